@@ -1,0 +1,77 @@
+// clsDate: one date held in both the Gregorian and the Chinese lunar calendar,
+// answering every calendar question about it from fixed tables (lunar years 1900-2049).
+//
+// Texts are UTF-8. Failures reach the caller as exceptions: std::out_of_range for a
+// table index, a lunar year or a date that cannot be represented, std::overflow_error
+// for an argument of sInitDate beyond the 16-bit range.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class clsDate {
+public:
+    clsDate() = default;
+
+    // Properties of the current date, in the order the calendar's users know them.
+    std::string lSolarTerm() const;  // solar term falling on the date, or ""
+    std::string wHoliday() const;    // festival fixed by a week rule, or ""
+    std::string lHoliday() const;    // lunar festival or 除夕, or ""
+    std::string sHoliday() const;    // Gregorian festival, or ""
+    bool sHolidayRecess() const;     // the Gregorian festival is a day off
+    bool lHolidayRecess() const;     // the lunar festival is a day off
+    bool IsLeap() const { return isLeap_; }
+    int32_t lDay() const { return lDay_; }
+    int32_t lMonth() const { return lMonth_; }
+    int32_t lYear() const { return lYear_; }
+    int32_t sWeekDay() const;  // 1 = Sunday .. 7 = Saturday
+    std::string sWeekDayStr() const;
+    std::string Constellation2(int32_t m, int32_t d) const;
+    int32_t sDay() const { return sDay_; }
+    int32_t sMonth() const { return sMonth_; }
+    int32_t sYear() const { return sYear_; }
+    bool IsToday(int32_t Y, int32_t m, int32_t d) const;
+    std::string Era(int32_t Y) const;
+    std::string GanZhi(int32_t num) const;
+    std::string YearAttribute(int32_t Y) const;
+    std::string UpNumber(const std::string& digits) const;
+    std::string CDayStr(int32_t d) const;
+    std::string Constellation(int32_t m, int32_t d) const;
+    void sInitDate(int32_t Y, int32_t m, int32_t d);
+    void lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag);
+
+    // True when the lunar fields name a real lunar date: the current date lies in
+    // 1900-01-31 .. 2050-01-22, where the tables answer.
+    bool lValid() const { return lMonth_ >= 1 && lMonth_ <= 12 && lDay_ >= 1 && lDay_ <= 30; }
+
+    // First and last day numbers (days since 1899-12-30) that the lunar tables cover.
+    static constexpr int32_t kFirstLunarDay = 32;    // 1900-01-31
+    static constexpr int32_t kLastLunarDay = 54810;  // 2050-01-22
+
+private:
+    friend struct clsDateInternals;  // lets tests reach the table readers
+
+    struct LunarDate {
+        int32_t year = 0;
+        int32_t month = 0;
+        int32_t day = 0;
+        bool leap = false;
+    };
+
+    static bool TestBit(int32_t value, int32_t bit);
+    static int32_t lYearLength(int32_t Y);
+    static int32_t lMonthLength(int32_t Y, int32_t m);
+    static int32_t lLeapMonth(int32_t Y);
+    static int32_t lLeapLength(int32_t Y);
+    static LunarDate lunarFromDayNumber(int64_t dayNumber);
+    static std::string UpDigit(char c);
+
+    double sDate_ = 0;  // day number, always whole
+    int32_t sYear_ = 0;
+    int32_t sMonth_ = 0;
+    int32_t sDay_ = 0;
+    int32_t lYear_ = 0;
+    int32_t lMonth_ = 0;
+    int32_t lDay_ = 0;
+    bool isLeap_ = false;
+};

@@ -1,0 +1,202 @@
+// Fixed tables of the calendar engine. Internal to engine/ and its tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace calendar_tables {
+
+// One record per lunar year 1900..2049, index = year - 1900; index 150 (2050) is 0.
+//   bits 0-3   leap month number 1..12, 0 = no leap month (it follows the regular month)
+//   bits 4-15  regular month m has 30 days when bit (16 - m) is set, else 29
+//   bit 16     the leap month has 30 days
+//   bit 20     always 1, read by nothing
+// Months begin on the day of the new moon in UTC+8 and the leap month is the first
+// month without a principal term; 1933, 1954, 1956, 1978, 1996 and 2033 carry the
+// values that agree day by day with the Hong Kong Observatory's tables.
+inline constexpr std::array<int32_t, 151> LunarYearInfo = {
+    0x104BD8, 0x104AE0, 0x10A570, 0x1054D5, 0x10D260, 0x10D950, 0x116554, 0x1056A0, 0x109AD0, 0x1055D2,  // 1900
+    0x104AE0, 0x10A5B6, 0x10A4D0, 0x10D250, 0x11D255, 0x10B540, 0x10D6A0, 0x10ADA2, 0x1095B0, 0x114977,  // 1910
+    0x104970, 0x10A4B0, 0x10B4B5, 0x106A50, 0x106D40, 0x11AB54, 0x102B60, 0x109570, 0x1052F2, 0x104970,  // 1920
+    0x106566, 0x10D4A0, 0x10EA50, 0x116A95, 0x105AD0, 0x102B60, 0x1186E3, 0x1092E0, 0x11C8D7, 0x10C950,  // 1930
+    0x10D4A0, 0x11D8A6, 0x10B550, 0x1056A0, 0x11A5B4, 0x1025D0, 0x1092D0, 0x10D2B2, 0x10A950, 0x10B557,  // 1940
+    0x106CA0, 0x10B550, 0x115355, 0x104DA0, 0x10A5B0, 0x114573, 0x1052B0, 0x10A9A8, 0x10E950, 0x106AA0,  // 1950
+    0x10AEA6, 0x10AB50, 0x104B60, 0x10AAE4, 0x10A570, 0x105260, 0x10F263, 0x10D950, 0x105B57, 0x1056A0,  // 1960
+    0x1096D0, 0x104DD5, 0x104AD0, 0x10A4D0, 0x10D4D4, 0x10D250, 0x10D558, 0x10B540, 0x10B6A0, 0x1195A6,  // 1970
+    0x1095B0, 0x1049B0, 0x10A974, 0x10A4B0, 0x10B27A, 0x106A50, 0x106D40, 0x10AF46, 0x10AB60, 0x109570,  // 1980
+    0x104AF5, 0x104970, 0x1064B0, 0x1074A3, 0x10EA50, 0x106B58, 0x105AC0, 0x10AB60, 0x1096D5, 0x1092E0,  // 1990
+    0x10C960, 0x10D954, 0x10D4A0, 0x10DA50, 0x107552, 0x1056A0, 0x10ABB7, 0x1025D0, 0x1092D0, 0x10CAB5,  // 2000
+    0x10A950, 0x10B4A0, 0x10BAA4, 0x10AD50, 0x1055D9, 0x104BA0, 0x10A5B0, 0x115176, 0x1052B0, 0x10A930,  // 2010
+    0x107954, 0x106AA0, 0x10AD50, 0x105B52, 0x104B60, 0x10A6E6, 0x10A4E0, 0x10D260, 0x10EA65, 0x10D530,  // 2020
+    0x105AA0, 0x1076A3, 0x1096D0, 0x104AFB, 0x104AD0, 0x10A4D0, 0x11D0B6, 0x10D250, 0x10D520, 0x10DD45,  // 2030
+    0x10B5A0, 0x1056D0, 0x1055B2, 0x1049B0, 0x10A577, 0x10A4B0, 0x10AA50, 0x11B255, 0x106D20, 0x10ADA0,  // 2040
+    0,                                                                                                      // 2050
+};
+
+// Length of a lunar year as its record implies: 348, plus one per 30-day regular
+// month, plus the leap month's 29 or 30 days.
+constexpr int32_t yearLengthOf(int32_t info) {
+    int32_t days = 348;
+    for (int bit = 4; bit <= 15; ++bit)
+        days += (info >> bit) & 1;
+    if ((info & 0xF) != 0)
+        days += (info & 0x10000) ? 30 : 29;
+    return info == 0 ? 0 : days;
+}
+
+inline constexpr std::array<int32_t, 151> LunarYearDays = [] {
+    std::array<int32_t, 151> days{};
+    for (std::size_t i = 0; i < 150; ++i)
+        days[i] = yearLengthOf(LunarYearInfo[i]);
+    return days;
+}();
+
+static_assert(LunarYearDays[0] == 384 && LunarYearDays[1] == 354 && LunarYearDays[149] == 355);
+static_assert([] {
+    int32_t sum = 0;
+    for (int32_t d : LunarYearDays)
+        sum += d;
+    return sum;
+}() == 54779);
+
+inline constexpr std::array<std::string_view, 10> Gan = {"甲", "乙", "丙", "丁", "戊",
+                                                         "己", "庚", "辛", "壬", "癸"};
+inline constexpr std::array<std::string_view, 12> Zhi = {"子", "丑", "寅", "卯", "辰", "巳",
+                                                         "午", "未", "申", "酉", "戌", "亥"};
+inline constexpr std::array<std::string_view, 12> Animals = {"鼠", "牛", "虎", "兔", "龙", "蛇",
+                                                             "马", "羊", "猴", "鸡", "狗", "猪"};
+
+inline constexpr std::array<std::string_view, 24> SolarTermNames = {
+    "小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满", "芒种", "夏至",
+    "小暑", "大暑", "立秋", "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
+
+// Offset of each term within a mean tropical year, in minutes from 小寒.
+inline constexpr std::array<int32_t, 24> SolarTermMinutes = {
+    0,      21208,  42467,  63836,  85337,  107014, 128867, 150921, 173149, 195551, 218072, 240693,
+    263343, 285989, 308563, 331033, 353350, 375494, 397447, 419210, 440795, 462224, 483532, 504758};
+
+inline constexpr std::array<std::string_view, 11> ChineseDigits = {
+    "日", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+// Tens prefixes of lunar day names; entry 4 is the ideographic space U+3000.
+inline constexpr std::array<std::string_view, 5> DayPrefixes = {"初", "十", "廿", "卅", "\u3000"};
+
+struct FestivalRow {
+    int32_t HolidayMonth;
+    int32_t HolidayDay;
+    int32_t HolidayFlag;
+    std::string_view HolidayName;
+};
+
+// Gregorian festivals: month, day, 1 = day off, name. The first matching row wins.
+inline constexpr std::array<FestivalRow, 66> SolarFestivals = {{
+    {1, 1, 1, "元旦"},
+    {2, 2, 0, "世界湿地日"},
+    {2, 14, 0, "情人节"},
+    {2, 10, 0, "国际气象节"},
+    {3, 1, 0, "国际海豹日"},
+    {3, 5, 0, "学雷锋纪念日"},
+    {3, 8, 0, "妇女节"},
+    {3, 12, 0, "植树节 孙中山逝世纪念日"},
+    {3, 14, 0, "国际警察日"},
+    {3, 15, 0, "消费者权益日"},
+    {3, 17, 0, "中国国医节 国际航海日"},
+    {3, 21, 0, "世界森林日 消除种族歧视国际日 世界儿歌日"},
+    {3, 22, 0, "世界水日"},
+    {3, 24, 0, "世界防治结核病日"},
+    {4, 1, 0, "愚人节"},
+    {4, 28, 0, "08'胶济铁路火车相撞"},
+    {4, 7, 0, "世界卫生日"},
+    {4, 22, 0, "世界地球日"},
+    {5, 1, 1, "劳动节"},
+    {5, 4, 0, "青年节"},
+    {5, 12, 0, "08'汶川地震 护士节"},
+    {5, 31, 0, "世界无烟日"},
+    {5, 8, 0, "世界红十字日"},
+    {5, 12, 0, "国际护士节"},
+    {6, 1, 0, "儿童节"},
+    {6, 5, 0, "世界环境保护日"},
+    {6, 26, 0, "国际禁毒日"},
+    {7, 1, 0, "建党节 香港回归纪念 世界建筑日"},
+    {7, 11, 0, "世界人口日"},
+    {8, 1, 0, "建军节"},
+    {8, 8, 0, "中国男子节 父亲节"},
+    {8, 15, 0, "抗日战争胜利纪念"},
+    {9, 9, 0, "毛泽东逝世纪念"},
+    {9, 10, 0, "教师节"},
+    {9, 18, 0, "九·一八事变纪念日"},
+    {9, 28, 0, "孔子诞辰"},
+    {9, 20, 0, "国际爱牙日"},
+    {9, 27, 0, "世界旅游日"},
+    {10, 1, 1, "国庆节 国际音乐日"},  // National Day is a day off, like the two days after it
+    {10, 2, 1, "国庆节假日"},
+    {10, 3, 1, "国庆节假日"},
+    {10, 6, 0, "老人节"},
+    {10, 24, 0, "联合国日"},
+    {11, 12, 0, "孙中山诞辰纪念"},
+    {11, 3, 0, "澄星万年历纪念日"},
+    {11, 1, 0, "国际旅游电影节"},
+    {11, 8, 0, "中国记者日"},
+    {11, 10, 0, "世界青年日"},
+    {11, 14, 0, "世界糖尿病日"},
+    {11, 17, 0, "世界学生节"},
+    {12, 1, 0, "世界艾滋病日"},
+    {12, 3, 0, "世界残疾人日"},
+    {12, 20, 0, "澳门回归纪念"},
+    {12, 24, 0, "平安夜"},
+    {12, 25, 0, "圣诞节"},
+    {12, 26, 0, "毛泽东诞辰纪念"},
+    {12, 9, 0, "世界足球日"},
+    {12, 10, 0, "世界人权日"},
+    {12, 13, 0, "南京大屠杀纪念日"},
+    {9, 3, 0, "抗日战争胜利日"},
+    {9, 17, 0, "国际和平日"},
+    {9, 20, 0, "全国爱牙日"},
+    {10, 8, 0, "全国高血压日"},
+    {10, 15, 0, "国际盲人节(白手杖日)"},
+    {10, 16, 0, "世界粮食日"},
+    {10, 31, 0, "万圣节"},
+}};
+
+// Lunar festivals: lunar month, lunar day, 1 = day off, name. A leap month matches the
+// festivals of the regular month of the same number.
+inline constexpr std::array<FestivalRow, 9> LunarFestivals = {{
+    {1, 1, 1, "春节"},
+    {1, 15, 0, "元宵节"},
+    {5, 5, 1, "端午节"},
+    {7, 7, 0, "七夕情人节"},
+    {7, 15, 0, "中元节 盂兰盆节"},
+    {8, 15, 1, "中秋节"},
+    {9, 9, 0, "重阳节"},
+    {12, 8, 0, "腊八节"},
+    {12, 24, 0, "小年"},
+}};
+
+// Week-rule festivals: month, n, weekday (1 = Sunday): the n-th such weekday of the month.
+inline constexpr std::array<FestivalRow, 8> WeekFestivals = {{
+    {5, 2, 1, "国际母亲节"},
+    {5, 3, 1, "全国助残日"},
+    {6, 3, 1, "父亲节"},
+    {9, 3, 3, "国际和平日"},
+    {9, 4, 1, "国际聋人节"},
+    {10, 1, 2, "国际住房日"},
+    {10, 1, 4, "国际减轻自然灾害日"},
+    {11, 4, 5, "感恩节"},
+}};
+
+// Entry i has only bit i set; entry 31 is the sign bit.
+inline constexpr std::array<int32_t, 32> BitMask = [] {
+    std::array<int32_t, 32> mask{};
+    for (int i = 0; i < 31; ++i)
+        mask[i] = int32_t{1} << i;
+    mask[31] = INT32_MIN;
+    return mask;
+}();
+
+// Checked access: an index outside a table is an error the caller sees.
+template <typename T, std::size_t N>
+constexpr const T& at(const std::array<T, N>& table, int64_t index) {
+    return table.at(static_cast<std::size_t>(index < 0 ? N : index));
+}
+
+}  // namespace calendar_tables

@@ -1,0 +1,136 @@
+#include "engine/clsDate.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+clsDate at(int y, int m, int d) {
+    clsDate date;
+    date.sInitDate(y, m, d);
+    return date;
+}
+
+}  // namespace
+
+TEST(Festivals, Gregorian) {
+    struct Case {
+        int m, d;
+        const char* name;
+        bool dayOff;
+    } cases[] = {
+        {1, 1, "元旦", true},
+        {1, 2, "", false},
+        {5, 1, "劳动节", true},
+        {5, 12, "08'汶川地震 护士节", false},  // the earlier row of the two for 5-12
+        {9, 20, "国际爱牙日", false},
+        {10, 1, "国庆节 国际音乐日", true},
+        {10, 2, "国庆节假日", true},
+        {10, 3, "国庆节假日", true},
+        {3, 21, "世界森林日 消除种族歧视国际日 世界儿歌日", false},
+        {9, 17, "国际和平日", false},
+        {10, 31, "万圣节", false},
+        {12, 25, "圣诞节", false},
+    };
+    for (const Case& c : cases) {
+        clsDate date = at(2024, c.m, c.d);
+        EXPECT_EQ(date.sHoliday(), c.name) << c.m << "-" << c.d;
+        EXPECT_EQ(date.sHolidayRecess(), c.dayOff) << c.m << "-" << c.d;
+    }
+}
+
+TEST(Festivals, UnsetObjectHasNone) {
+    clsDate never;
+    EXPECT_EQ(never.sHoliday(), "");
+    EXPECT_EQ(never.lHoliday(), "");
+    EXPECT_EQ(never.wHoliday(), "");
+    EXPECT_FALSE(never.sHolidayRecess());
+    EXPECT_FALSE(never.lHolidayRecess());
+}
+
+TEST(Festivals, Lunar) {
+    struct Case {
+        int y, m, d;
+        const char* name;
+        bool dayOff;
+    } cases[] = {
+        {2024, 2, 10, "春节", true},     {2024, 2, 24, "元宵节", false},
+        {2024, 6, 10, "端午节", true},   {2024, 9, 17, "中秋节", true},
+        {2024, 8, 10, "七夕情人节", false}, {2024, 10, 11, "重阳节", false},
+        {2024, 2, 3, "小年", false},     {2024, 1, 18, "腊八节", false},
+        {2009, 6, 27, "端午节", true},   // day 5 of a leap fifth month
+        {2009, 5, 28, "端午节", true},
+        {2024, 2, 9, "除夕", false},     // 12-30 of a 30-day twelfth month
+        {2024, 2, 8, "", false},         // 12-29 of the same month
+        {2025, 1, 28, "除夕", false},    // 12-29 of a 29-day month
+        {2019, 2, 3, "", false},
+        {2050, 1, 22, "除夕", false},    // the last day of the tables
+        {2024, 3, 1, "", false},
+    };
+    for (const Case& c : cases) {
+        clsDate date = at(c.y, c.m, c.d);
+        EXPECT_EQ(date.lHoliday(), c.name) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(date.lHolidayRecess(), c.dayOff) << c.y << "-" << c.m << "-" << c.d;
+    }
+}
+
+TEST(Festivals, NewYearsEveLeavesTheDateAlone) {
+    clsDate date = at(2019, 2, 3);
+    EXPECT_EQ(date.lHoliday(), "");
+    EXPECT_EQ(date.lSolarTerm(), "");  // still 2019-02-03, not the 立春 of the next day
+    EXPECT_EQ(date.sDay(), 3);
+    EXPECT_EQ(date.lDay(), 29);
+    EXPECT_EQ(at(2019, 2, 4).lSolarTerm(), "立春");
+}
+
+TEST(Festivals, OneNewYearsEvePerLunarYear) {
+    clsDate date;
+    for (int y = 1901; y <= 2049; ++y) {
+        int eves = 0;
+        for (int n = 0; n < 366; ++n) {
+            date.sInitDate(y, 1, 1 + n);
+            if (date.lHoliday() == "除夕") {
+                ++eves;
+                clsDate next;
+                next.sInitDate(y, 1, 2 + n);
+                EXPECT_EQ(next.lMonth(), 1);
+                EXPECT_EQ(next.lDay(), 1);
+            }
+        }
+        EXPECT_EQ(eves, 1) << y;
+    }
+}
+
+TEST(Festivals, WeekRuleIsTheNthWeekdayOfTheMonth) {
+    struct Case {
+        int y, m, d;
+        const char* name;
+    } cases[] = {
+        {2016, 5, 8, "国际母亲节"},  {2023, 5, 14, "国际母亲节"}, {2024, 5, 12, "国际母亲节"},
+        {2016, 5, 15, "全国助残日"}, {2016, 5, 1, ""},            {2016, 5, 22, ""},
+        {2023, 11, 23, "感恩节"},    {2024, 11, 28, "感恩节"},    {2016, 11, 24, "感恩节"},
+        {2023, 11, 30, ""},          {2023, 10, 2, "国际住房日"},  {2023, 10, 4, "国际减轻自然灾害日"},
+        {2023, 10, 9, ""},           {2024, 9, 17, "国际和平日"},  {2024, 9, 24, ""},
+        {2024, 6, 16, "父亲节"},     {2024, 9, 22, "国际聋人节"},  {2024, 5, 13, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(at(c.y, c.m, c.d).wHoliday(), c.name) << c.y << "-" << c.m << "-" << c.d;
+}
+
+// Every week rule names exactly one day in every year.
+TEST(Festivals, EveryWeekRuleOncePerYear) {
+    clsDate date;
+    for (int y = 1901; y <= 2049; ++y) {
+        std::map<std::string, int> seen;
+        for (int n = 0; n < 366; ++n) {
+            date.sInitDate(y, 1, 1 + n);
+            if (std::string name = date.wHoliday(); !name.empty())
+                ++seen[name];
+        }
+        EXPECT_EQ(seen.size(), 8u) << y;
+        for (const auto& [name, count] : seen)
+            EXPECT_EQ(count, 1) << y << " " << name;
+    }
+}

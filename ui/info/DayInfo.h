@@ -1,0 +1,37 @@
+// The day-information text: the calendar facts of the selected day followed by the
+// descriptive records that the six text collections hold for its date, star sign and
+// zodiac animal. Plain functions of their inputs, so tests compose without a window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class clsDate;
+
+// The six collections, each split into records as stored.
+struct TextCollections {
+    QStringList arrBirthday;  // 101
+    QStringList arrSignLove;  // 102
+    QStringList arrAnimal;    // 103
+    QStringList arrFlower;    // 104
+    QStringList arrDayNum;    // 105
+    QStringList arrSignInfo;  // 106
+};
+
+// Splits decoded text at every CR LF; nothing is trimmed, a trailing separator gives
+// a last empty record, lone LF characters stay inside their record.
+QStringList splitRecords(const QString& text);
+
+// Reads resource ":/CUSTOM/<number>" and decodes it from GBK; empty when missing.
+QString readCollection(int number);
+
+// All six collections, 101 to 106, from the embedded resources.
+TextCollections loadTextCollections();
+
+// "澄星万年历 - [" + title + "]"
+QString mainWindowCaption(const QString& title);
+
+// The whole text for Text1, CR LF line breaks. Sets objDate to the date and leaves it
+// there. Never throws: a date the engine cannot convert loses its lunar lines.
+QString composeDayInfo(clsDate& objDate, int year, int month, int day,
+                       const TextCollections& texts);

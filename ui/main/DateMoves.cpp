@@ -1,0 +1,175 @@
+#include "ui/main/DateMoves.h"
+
+#include <Qt>
+
+namespace {
+
+constexpr int kFirstYear = 1901;
+constexpr int kLastYear = 2049;
+
+int16_t narrow(int value) { return static_cast<int16_t>(value); }
+
+// The year limits only stop a year that has just stepped onto 1900 (going back) or
+// 2050 (going forward); a year already outside the range moves on freely.
+int16_t holdBackward(int year) { return year == kFirstYear - 1 ? narrow(kFirstYear) : narrow(year); }
+int16_t holdForward(int year) { return year == kLastYear + 1 ? narrow(kLastYear) : narrow(year); }
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+void stepMonth(DateState& s, int delta)
+{
+    int month = s.iMonth + delta;
+    int year = s.iYear;
+    if (month == 0) {
+        month = 12;
+        --year;
+    } else if (month == 13) {
+        month = 1;
+        ++year;
+    }
+    s.iMonth = narrow(month);
+    s.iYear = delta < 0 ? holdBackward(year) : holdForward(year);
+}
+
+}  // namespace
+
+int16_t GetMonthDayCount(int16_t Year, int16_t Month)
+{
+    switch (Month) {
+    case 2:
+        return isLeapYear(Year) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+        return 31;
+    default:
+        return 0;
+    }
+}
+
+DateState dateStateOf(QDate day)
+{
+    return {narrow(day.year()), narrow(day.month()), narrow(day.day())};
+}
+
+void applyMove(DateState& s, int index, QDate today)
+{
+    switch (index) {
+    case int(Move::PreviousYear):
+        s.iDay = 1;
+        s.iYear = holdBackward(s.iYear - 1);
+        break;
+    case int(Move::PreviousMonth):
+        s.iDay = 1;
+        stepMonth(s, -1);
+        break;
+    case int(Move::NextMonth):
+        s.iDay = 1;
+        stepMonth(s, +1);
+        break;
+    case int(Move::NextYear):
+        s.iDay = 1;
+        s.iYear = holdForward(s.iYear + 1);
+        break;
+    case int(Move::Today):
+        s = dateStateOf(today);
+        break;
+    default:
+        break;
+    }
+}
+
+GridKey gridKeyFromQt(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Right:
+        return GridKey::Right;
+    case Qt::Key_Down:
+        return GridKey::Down;
+    case Qt::Key_Left:
+        return GridKey::Left;
+    case Qt::Key_Up:
+        return GridKey::Up;
+    case Qt::Key_PageUp:
+        return GridKey::PageUp;
+    case Qt::Key_PageDown:
+        return GridKey::PageDown;
+    default:
+        return GridKey::Other;
+    }
+}
+
+namespace {
+
+// Past the month's last day: the 1st of the next month.
+void forwardRule(DateState& s)
+{
+    if (s.iDay <= GetMonthDayCount(s.iYear, s.iMonth))
+        return;
+    s.iDay = 1;
+    int month = s.iMonth + 1;
+    int year = s.iYear;
+    if (month > 12) {
+        month = 1;
+        ++year;
+    }
+    s.iMonth = narrow(month);
+    s.iYear = holdForward(year);
+}
+
+// Before the 1st: the last day of the previous month.
+void backwardRule(DateState& s)
+{
+    if (s.iDay >= 1)
+        return;
+    int month = s.iMonth - 1;
+    int year = s.iYear;
+    if (month < 1) {
+        month = 12;
+        --year;
+    }
+    s.iMonth = narrow(month);
+    s.iYear = holdBackward(year);
+    s.iDay = GetMonthDayCount(s.iYear, s.iMonth);
+}
+
+}  // namespace
+
+void applyKey(DateState& s, GridKey key)
+{
+    switch (key) {
+    case GridKey::Right:
+        s.iDay = narrow(s.iDay + 1);
+        forwardRule(s);
+        break;
+    case GridKey::Down:
+        s.iDay = narrow(s.iDay + 7);
+        forwardRule(s);
+        break;
+    case GridKey::Left:
+        s.iDay = narrow(s.iDay - 1);
+        backwardRule(s);
+        break;
+    case GridKey::Up:
+        s.iDay = narrow(s.iDay - 7);
+        backwardRule(s);
+        break;
+    case GridKey::PageUp:
+        applyMove(s, int(Move::PreviousMonth), {});
+        break;
+    case GridKey::PageDown:
+        applyMove(s, int(Move::NextMonth), {});
+        break;
+    case GridKey::Other:
+        break;
+    }
+}

@@ -1,0 +1,40 @@
+// Date state of the main window and every way the user moves it: the five toolbar moves,
+// the grid keys and the month length they rely on. Plain functions, no window needed.
+#pragma once
+
+#include <QDate>
+#include <cstdint>
+
+// The displayed year and month and the selected day. The moves keep the year from
+// stepping onto 1900 or 2050; a year that starts outside (today's, from the clock)
+// is taken as it is.
+struct DateState {
+    int16_t iYear = 0;
+    int16_t iMonth = 0;
+    int16_t iDay = 0;
+
+    friend bool operator==(const DateState&, const DateState&) = default;
+};
+
+// Days of a Gregorian month (full leap rule), 0 when Month is not 1..12.
+int16_t GetMonthDayCount(int16_t Year, int16_t Month);
+
+// Toolbar and menu moves, indexed as the five toolbar pictures.
+enum class Move { PreviousYear = 0, PreviousMonth = 1, NextMonth = 2, NextYear = 3, Today = 4 };
+
+// Applies toolbar move `index` (0..4); any other index changes nothing.
+void applyMove(DateState& state, int index, QDate today);
+
+// The grid keys, named as on the keyboard; the virtual-key codes are those of the
+// original key table (Right 39, Down 40, Left 37, Up 38, Page Up 33, Page Down 34).
+enum class GridKey { Right = 39, Down = 40, Left = 37, Up = 38, PageUp = 33, PageDown = 34, Other = 0 };
+
+// Maps a Qt key code (Qt::Key) to a grid key; modifiers are never looked at.
+GridKey gridKeyFromQt(int qtKey);
+
+// Applies a grid key. Arrows that leave the month land on the 1st of the next one
+// (forward) or the last day of the previous one (backward).
+void applyKey(DateState& state, GridKey key);
+
+// The state for a date, narrowed to the 16-bit fields.
+DateState dateStateOf(QDate day);

@@ -4,7 +4,7 @@
 #include "engine/calendar_days.h"
 #include "engine/tables.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -40,21 +40,24 @@ int32_t clsDate::lLeapLength(int32_t Y) {
 }
 
 clsDate::LunarDate clsDate::lunarFromDayNumber(int64_t dayNumber) {
-    // Walk the years from lunar 1900-1-1 (day 32), then the months of the year found.
-    // Dates before the tables end in 1900 month 1 with a day <= 0; dates after them in
-    // 2050 month 13: lValid() tells callers apart.
+    // Find the lunar year among the year starts, then walk its months. Dates before the
+    // tables end in 1900 month 1 with a day <= 0; dates after them in 2050 month 13
+    // (as walking the years one by one would leave them): lValid() tells them apart.
+    const auto& start = calendar_tables::LunarYearStart;
     LunarDate lunar;
-    int64_t offset = dayNumber - 31;  // 1 on the first day of lunar 1900
-    int64_t len = 0;
-    int32_t y = 1900;
-    for (; y <= 2049; ++y) {
-        len = lYearLength(y);
-        offset -= len;
-        if (offset <= 0)
-            break;
+    int64_t offset;  // day of the lunar year, from 1
+    if (dayNumber < start.front()) {
+        lunar.year = 1900;
+        offset = dayNumber - 31;
+    } else if (dayNumber >= start.back()) {
+        lunar.year = 2050;
+        offset = dayNumber - start[149] + 1;  // counted on from the start of 2049
+    } else {
+        auto next = std::upper_bound(start.begin(), start.end(), dayNumber);
+        lunar.year = 1900 + static_cast<int32_t>(next - start.begin() - 1);
+        offset = dayNumber - *(next - 1) + 1;
     }
-    lunar.year = y;
-    offset += len;
+    int64_t len = 0;
 
     int32_t leap = lLeapMonth(lunar.year);
     bool inLeap = false;

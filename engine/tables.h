@@ -52,6 +52,17 @@ inline constexpr std::array<int32_t, 151> LunarYearDays = [] {
     return days;
 }();
 
+// Day number (days since 1899-12-30) of the first day of each lunar year 1900..2050:
+// the year lengths summed, so finding a year is a search rather than a walk.
+inline constexpr std::array<int32_t, 151> LunarYearStart = [] {
+    std::array<int32_t, 151> start{};
+    start[0] = 32;  // 1900-01-31
+    for (std::size_t i = 0; i < 150; ++i)
+        start[i + 1] = start[i] + LunarYearDays[i];
+    return start;
+}();
+
+static_assert(LunarYearStart[150] == 54811);  // 2050-01-23
 static_assert(LunarYearDays[0] == 384 && LunarYearDays[1] == 354 && LunarYearDays[149] == 355);
 static_assert([] {
     int32_t sum = 0;

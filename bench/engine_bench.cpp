@@ -1,0 +1,44 @@
+// What the window asks of the engine: one conversion, and one whole month grid.
+#include "engine/clsDate.h"
+
+#include <benchmark/benchmark.h>
+
+// One Gregorian-to-lunar conversion with the lunar fields read, over dates spread
+// across the whole table range (late years walk the most).
+static void BM_Conversion(benchmark::State& state) {
+    clsDate date;
+    int year = 1901, day = 1;
+    for (auto _ : state) {
+        date.sInitDate(year, 7, day);
+        benchmark::DoNotOptimize(date.lYear() + date.lMonth() + date.lDay() + date.IsLeap());
+        if (++day > 28) {
+            day = 1;
+            year = year == 2049 ? 1901 : year + 1;
+        }
+    }
+}
+BENCHMARK(BM_Conversion);
+
+// The engine work for one month of the grid: per day, the date, the day-off flag, the
+// two festivals, the solar term and the lunar day name.
+static void BM_MonthGrid(benchmark::State& state) {
+    clsDate date;
+    int year = 1901, month = 1;
+    for (auto _ : state) {
+        for (int day = 1; day <= 31; ++day) {
+            date.sInitDate(year, month, day);
+            bool off = date.sHolidayRecess() || date.lHolidayRecess();
+            std::string s = date.sHoliday();
+            std::string l = date.lHoliday();
+            std::string t = date.lSolarTerm();
+            std::string n = date.CDayStr(date.lDay());
+            benchmark::DoNotOptimize(off);
+            benchmark::DoNotOptimize(s.size() + l.size() + t.size() + n.size());
+        }
+        if (++month > 12) {
+            month = 1;
+            year = year == 2049 ? 1901 : year + 1;
+        }
+    }
+}
+BENCHMARK(BM_MonthGrid)->Unit(benchmark::kMicrosecond);

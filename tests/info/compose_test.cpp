@@ -1,0 +1,173 @@
+// The day-information text, composed without a window.
+#include "engine/clsDate.h"
+#include "ui/info/DayInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSep(35, QLatin1Char('='));
+
+// A small set of collections: records for 1 January, 1 May and 1 November (the key
+// 1月1日 is also inside 11月1日), one sign and two animals.
+TextCollections fixture() {
+    TextCollections t;
+    t.arrBirthday = {QStringLiteral("摩蝎座的生日(1月1日)：元旦生人"),
+                     QStringLiteral("金牛座的生日(5月1日)：五一生人"),
+                     QStringLiteral("天蝎座的生日(11月1日)：十一月生人"), QString()};
+    t.arrFlower = {QStringLiteral("1月1日出生的人：\\n【生日花】雪莲"),
+                   QStringLiteral("5月1日出生的人：\\n【生日花】铃兰\\n【花语】幸福"),
+                   QStringLiteral("11月1日出生的人：\\n【生日花】菊花")};
+    for (int d = 1; d <= 31; ++d)
+        t.arrDayNum << QStringLiteral("%1日出生的人：第%1天").arg(d);
+    t.arrSignInfo = {QStringLiteral("金牛座人的资料：$星座优点：$踏实")};
+    t.arrSignLove = {QStringLiteral("金牛座的男人和女人\\n男\\n女")};
+    t.arrAnimal = {QStringLiteral("鼠\\n“鼠”字的传说：\\n故事"), QStringLiteral("龙\\n“龙”字的传说：\\n腾云")};
+    return t;
+}
+
+QString compose(int y, int m, int d, const TextCollections& texts) {
+    clsDate date;
+    return composeDayInfo(date, y, m, d, texts);
+}
+
+QStringList linesOf(const QString& text) { return text.split(QStringLiteral("\r\n")); }
+
+}  // namespace
+
+TEST(DayInfo, WholeTextWithEveryLookupFound) {
+    const QString text = compose(2024, 5, 1, fixture());
+    const QStringList expected = {
+        kSep,
+        QStringLiteral("日程信息 (2024年5月1日)"),
+        kSep,
+        QStringLiteral("年份：中华人民共和国成立七十五周年"),
+        QStringLiteral("公历：2024年5月1日 星期三"),
+        QStringLiteral("农历：甲辰(龙)年三月廿三"),
+        kSep,
+        QStringLiteral("公历节日："),
+        QStringLiteral("劳动节 "),
+        QStringLiteral("农历节日："),
+        QString(),
+        kSep,
+        QStringLiteral("1日出生的人：第1天"),
+        kSep,
+        QStringLiteral("生日花语 - 5月1日出生的人："),
+        QStringLiteral("【生日花】铃兰"),
+        QStringLiteral("【花语】幸福"),
+        kSep,
+        QStringLiteral("星座：金牛座(阴性、地象星座，守护行星：金星)"),
+        QStringLiteral("金牛座的生日(5月1日)：五一生人"),
+        QString(),  // one empty line after the birthday
+        QStringLiteral("金牛座人的资料："),
+        QStringLiteral("星座优点："),
+        QStringLiteral("踏实"),
+        QString(),
+        QString(),  // two after the profile
+        QStringLiteral("金牛座的男人和女人"),
+        QStringLiteral("男"),
+        QStringLiteral("女"),
+        kSep,
+        QStringLiteral("属相：龙"),
+        QStringLiteral("“龙”字的传说："),
+        QStringLiteral("腾云"),
+        QString(),  // the text ends with CR LF
+    };
+    EXPECT_EQ(linesOf(text), expected);
+}
+
+TEST(DayInfo, MissingRecordsLeaveNoPlaceholder) {
+    // 2 January: no birthday, flower, profile or love record; the animal is missing too.
+    TextCollections texts = fixture();
+    texts.arrAnimal.clear();
+    const QString text = compose(2023, 1, 2, texts);
+    EXPECT_TRUE(text.contains(QStringLiteral("生日花语 - ") + kSep + QStringLiteral("\r\n星座：摩蝎座(")));
+    EXPECT_TRUE(text.contains(QStringLiteral("守护行星：土星)\r\n\r\n") + kSep + QStringLiteral("\r\n属相：")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("属相：")));
+}
+
+TEST(DayInfo, FirstMatchingRecordWins) {
+    // 1 January finds its own record, not the 11月1日 one that also contains 1月1日.
+    const QString jan = compose(2023, 1, 1, fixture());
+    EXPECT_TRUE(jan.contains(QStringLiteral("元旦生人")));
+    EXPECT_TRUE(jan.contains(QStringLiteral("【生日花】雪莲")));
+    EXPECT_FALSE(jan.contains(QStringLiteral("十一月生人")));
+    const QString nov = compose(2023, 11, 1, fixture());
+    EXPECT_TRUE(nov.contains(QStringLiteral("十一月生人")));
+    EXPECT_TRUE(nov.contains(QStringLiteral("【生日花】菊花")));
+}
+
+TEST(DayInfo, CalendarFactsBlock) {
+    struct Case {
+        int y, m, d;
+        QStringList lines;  // lines 4..10 of the text: era, dates, festivals
+    } cases[] = {
+        {2020, 5, 24,
+         {"年份：中华人民共和国成立七十一周年", "公历：2020年5月24日 星期日", "农历：庚子(鼠)年闰四月初二",
+          kSep, "公历节日：", " ", "农历节日：", ""}},
+        // Still the lunar year 癸卯 of the rabbit, though the Gregorian year is 2024.
+        {2024, 1, 15,
+         {"年份：中华人民共和国成立七十五周年", "公历：2024年1月15日 星期一", "农历：癸卯(兔)年十二月初五",
+          kSep, "公历节日：", " ", "农历节日：", ""}},
+        {2024, 2, 10,
+         {"年份：中华人民共和国成立七十五周年", "公历：2024年2月10日 星期六", "农历：甲辰(龙)年一月初一",
+          kSep, "公历节日：", "国际气象节 ", "农历节日：", "春节"}},
+        {2024, 2, 9,
+         {"年份：中华人民共和国成立七十五周年", "公历：2024年2月9日 星期五", "农历：癸卯(兔)年十二月三十",
+          kSep, "公历节日：", " ", "农历节日：", "除夕"}},
+        {2023, 5, 14,
+         {"年份：中华人民共和国成立七十四周年", "公历：2023年5月14日 星期日", "农历：癸卯(兔)年三月廿五",
+          kSep, "公历节日：", " 国际母亲节", "农历节日：", ""}},
+        {2024, 9, 17,
+         {"年份：中华人民共和国成立七十五周年", "公历：2024年9月17日 星期二", "农历：甲辰(龙)年八月十五",
+          kSep, "公历节日：", "国际和平日 国际和平日", "农历节日：", "中秋节"}},
+        {2000, 1, 1,
+         {"年份：千禧年", "公历：2000年1月1日 星期六", "农历：己卯(兔)年十一月廿五", kSep, "公历节日：",
+          "元旦 ", "农历节日：", ""}},
+        {1901, 1, 1,
+         {"年份：清朝光绪二十七年", "公历：1901年1月1日 星期二", "农历：庚子(鼠)年十一月十一", kSep,
+          "公历节日：", "元旦 ", "农历节日：", ""}},
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = linesOf(compose(c.y, c.m, c.d, fixture()));
+        ASSERT_GE(lines.size(), 12);
+        EXPECT_EQ(lines[1], QStringLiteral("日程信息 (%1年%2月%3日)").arg(c.y).arg(c.m).arg(c.d));
+        EXPECT_EQ(lines.mid(3, c.lines.size()), c.lines) << c.y << "-" << c.m << "-" << c.d;
+    }
+}
+
+TEST(DayInfo, DateOutsideTheTablesStillComposes) {
+    for (int year : {1850, 2051, 2200, 9999}) {
+        const QString text = compose(year, 6, 1, fixture());
+        EXPECT_FALSE(text.contains(QStringLiteral("农历："))) << year;
+        EXPECT_TRUE(text.contains(QStringLiteral("公历：%1年6月1日 ").arg(year))) << year;
+        EXPECT_TRUE(text.contains(QStringLiteral("儿童节"))) << year;
+        EXPECT_TRUE(text.contains(QStringLiteral("属相："))) << year;
+    }
+    // Not even a day number: only the plain facts.
+    const QString far = compose(12000, 6, 1, fixture());
+    EXPECT_TRUE(far.contains(QStringLiteral("公历：12000年6月1日 \r\n")));
+}
+
+TEST(DayInfo, MainWindowCaption) {
+    EXPECT_EQ(mainWindowCaption(QStringLiteral("2024年2月10日 星期六")),
+              QStringLiteral("澄星万年历 - [2024年2月10日 星期六]"));
+}
+
+TEST(DayInfo, SplitRecords) {
+    struct Case {
+        QString text;
+        QStringList records;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\n", {"a", ""}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\nb\r\nc", {"a\nb", "c"}},  // a lone LF stays in its record
+        {"a\rb", {"a\rb"}},
+        {QString("x\0y", 3), {QString("x\0y", 3)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitRecords(c.text), c.records) << c.text.toStdString();
+}

@@ -1,0 +1,148 @@
+#include "ui/info/DayInfo.h"
+
+#include "engine/clsDate.h"
+#include "ui/info/LocaleNames.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <exception>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kSeparator = QString(35, QLatin1Char('='));
+
+// Index of the first record containing the text, or -1.
+qsizetype firstContaining(const QStringList& records, const QString& text) {
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (records[i].contains(text))
+            return i;
+    return -1;
+}
+
+QString withBreaks(QString record, const QString& marker) {
+    return record.replace(marker, kCrLf);
+}
+
+QString number(int value) { return QString::number(value); }
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+QStringList splitRecords(const QString& text) {
+    return text.split(kCrLf, Qt::KeepEmptyParts);
+}
+
+QString readCollection(int number) {
+    QFile file(QStringLiteral(":/CUSTOM/%1").arg(number));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder gbk("GBK");
+    return gbk(file.readAll());
+}
+
+TextCollections loadTextCollections() {
+    TextCollections texts;
+    texts.arrBirthday = splitRecords(readCollection(101));
+    texts.arrSignLove = splitRecords(readCollection(102));
+    texts.arrAnimal = splitRecords(readCollection(103));
+    texts.arrFlower = splitRecords(readCollection(104));
+    texts.arrDayNum = splitRecords(readCollection(105));
+    texts.arrSignInfo = splitRecords(readCollection(106));
+    return texts;
+}
+
+QString mainWindowCaption(const QString& title) {
+    return QStringLiteral("澄星万年历 - [") + title + QLatin1Char(']');
+}
+
+QString composeDayInfo(clsDate& objDate, int year, int month, int day,
+                       const TextCollections& texts) {
+    const QString Y = number(year), M = number(month), D = number(day);
+    bool dateSet = true;
+    try {
+        objDate.sInitDate(year, month, day);
+    } catch (const std::exception&) {
+        dateSet = false;  // a year the day number cannot hold: only the plain facts remain
+    }
+    const bool lunar = dateSet && objDate.lValid();
+
+    QString t;
+    t.reserve(4096);
+    t += kSeparator + kCrLf;
+    t += QStringLiteral("日程信息 (") + Y + u'年' + M + u'月' + D + QStringLiteral("日)") + kCrLf;
+    t += kSeparator + kCrLf;
+    t += QStringLiteral("年份：") + fromUtf8(objDate.Era(year)) + kCrLf;
+    t += QStringLiteral("公历：") + Y + u'年' + M + u'月' + D + QStringLiteral("日 ") +
+         (dateSet ? fromUtf8(objDate.sWeekDayStr()) : QString()) + kCrLf;
+    if (lunar) {
+        // The stem-branch and animal of the lunar year the day belongs to: 15 January
+        // 2024 is still 癸卯, the year of the rabbit.
+        t += QStringLiteral("农历：") + fromUtf8(objDate.GanZhi(objDate.lYear())) + u'(' +
+             fromUtf8(objDate.YearAttribute(objDate.lYear())) + QStringLiteral(")年") +
+             (objDate.IsLeap() ? QStringLiteral("闰") : QString()) +
+             LocaleNames::monthName(objDate.lMonth()) + fromUtf8(objDate.CDayStr(objDate.lDay())) +
+             kCrLf;
+    }
+    t += kSeparator + kCrLf;
+    t += QStringLiteral("公历节日：") + kCrLf;
+    if (dateSet)
+        t += fromUtf8(objDate.sHoliday()) + u' ' + fromUtf8(objDate.wHoliday());
+    t += kCrLf;
+    t += QStringLiteral("农历节日：") + kCrLf;
+    if (lunar)
+        t += fromUtf8(objDate.lHoliday());
+    t += kCrLf;
+    t += kSeparator + kCrLf;
+
+    if (day >= 1 && day <= texts.arrDayNum.size())
+        t += texts.arrDayNum[day - 1];
+    t += kCrLf;
+    t += kSeparator + kCrLf;
+
+    // Calendar order makes the first hit the right one: 1月1日 is also inside 11月1日.
+    const QString dateKey = M + u'月' + D + u'日';
+    const qsizetype birthday = firstContaining(texts.arrBirthday, dateKey);
+    t += QStringLiteral("生日花语 - ");
+    if (birthday >= 0 && birthday < texts.arrFlower.size())
+        t += withBreaks(texts.arrFlower[birthday], QStringLiteral("\\n")) + kCrLf;
+    t += kSeparator + kCrLf;
+
+    const QString sign = fromUtf8(objDate.Constellation(month, day));
+    t += QStringLiteral("星座：") + sign + QStringLiteral("座(") +
+         fromUtf8(objDate.Constellation2(month, day)) + u')' + kCrLf;
+    if (birthday >= 0)
+        t += texts.arrBirthday[birthday] + kCrLf + kCrLf;
+    if (!sign.isEmpty()) {
+        const QString profileHead = sign + u'座';
+        for (const QString& record : texts.arrSignInfo) {
+            if (record.left(3) == profileHead) {
+                t += withBreaks(record, QStringLiteral("$")) + kCrLf + kCrLf;
+                break;
+            }
+        }
+    }
+    t += kCrLf;
+    if (!sign.isEmpty()) {
+        const qsizetype love = firstContaining(texts.arrSignLove, sign + QStringLiteral("座的男人和女人"));
+        if (love >= 0)
+            t += withBreaks(texts.arrSignLove[love], QStringLiteral("\\n")) + kCrLf;
+    }
+    t += kSeparator + kCrLf;
+
+    t += QStringLiteral("属相：");
+    QString animal;
+    try {
+        // Outside the tables the Gregorian year stands in for the lunar one.
+        animal = fromUtf8(objDate.YearAttribute(lunar ? objDate.lYear() : year));
+    } catch (const std::exception&) {
+    }
+    if (!animal.isEmpty()) {
+        const qsizetype record = firstContaining(texts.arrAnimal, animal);
+        if (record >= 0)
+            t += withBreaks(texts.arrAnimal[record], QStringLiteral("\\n")) + kCrLf;
+    }
+    return t;
+}

@@ -1,0 +1,31 @@
+#include "ui/info/LocaleNames.h"
+
+#include <QLocale>
+
+namespace {
+
+QLocale namesLocale() {
+    QLocale user;
+    if (user.language() == QLocale::Chinese)
+        return user;
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
+
+}  // namespace
+
+namespace LocaleNames {
+
+QString weekdayName(int weekday) {
+    if (weekday < 1 || weekday > 7)
+        return {};
+    // Qt counts 1 = Monday .. 7 = Sunday.
+    return namesLocale().dayName(weekday == 1 ? 7 : weekday - 1, QLocale::LongFormat);
+}
+
+QString monthName(int month) {
+    if (month < 1 || month > 12)
+        return {};
+    return namesLocale().monthName(month, QLocale::LongFormat);
+}
+
+}  // namespace LocaleNames

@@ -161,7 +161,11 @@ TEST(Collections, EveryDateComposesCompleteInformation) {
         EXPECT_TRUE(text.contains(sign + QStringLiteral("座的生日(") + key(d))) << key(d).toStdString();
         EXPECT_TRUE(text.contains(sign + QStringLiteral("座人的资料：\r\n"))) << key(d).toStdString();
         EXPECT_TRUE(text.contains(sign + QStringLiteral("座的男人和女人\r\n"))) << key(d).toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("属相：龙\r\n"))) << key(d).toStdString();
+        // The animal of the lunar year: the rabbit until lunar new year on 10 February.
+        const QString animal = (d.month == 1 || (d.month == 2 && d.day < 10)) ? QStringLiteral("兔")
+                                                                              : QStringLiteral("龙");
+        EXPECT_TRUE(text.contains(QStringLiteral("属相：") + animal + QStringLiteral("\r\n“") + animal))
+            << key(d).toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
         EXPECT_FALSE(text.contains(QStringLiteral("\\n")));
         EXPECT_FALSE(text.contains(u'$'));

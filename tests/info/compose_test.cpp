@@ -166,7 +166,7 @@ TEST(DayInfo, SplitRecords) {
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"a\nb\r\nc", {"a\nb", "c"}},  // a lone LF stays in its record
         {"a\rb", {"a\rb"}},
-        {QString("x\0y", 3), {QString("x\0y", 3)}},
+        {QString::fromLatin1("x\0y", 3), {QString::fromLatin1("x\0y", 3)}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitRecords(c.text), c.records) << c.text.toStdString();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -70,4 +73,32 @@ TEST(SolarTerms, UnsetDateIsAnError) {
     clsDate early;
     early.sInitDate(100, 1, 1);  // the model's 小寒 of year 100 still falls in year 100
     EXPECT_NO_THROW((void)early.lSolarTerm());
+}
+
+// The mean-year model stays within a day of the astronomical terms (UTC+8) derived from
+// an independent library; it is off by a day for 113 of the 3,576 terms of 1901-2049.
+TEST(SolarTerms, WithinADayOfTheAstronomicalTerms) {
+    std::ifstream file(std::string(CALENDAR_TEST_DATA) + "/solar-terms.txt");
+    ASSERT_TRUE(file) << "missing solar-terms.txt";
+    static const char* names[] = {"小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨",
+                                  "立夏", "小满", "芒种", "夏至", "小暑", "大暑", "立秋", "处暑",
+                                  "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
+    int year, k, y, m, d, terms = 0, offByADay = 0;
+    std::string line;
+    clsDate date;
+    while (std::getline(file, line)) {
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d-%d-%d", &year, &k, &y, &m, &d), 5) << line;
+        ++terms;
+        date.sInitDate(y, m, d);
+        if (date.lSolarTerm() == names[k])
+            continue;
+        date.sInitDate(y, m, d - 1);
+        const bool dayBefore = date.lSolarTerm() == names[k];
+        date.sInitDate(y, m, d + 1);
+        const bool dayAfter = date.lSolarTerm() == names[k];
+        EXPECT_TRUE(dayBefore || dayAfter) << line;
+        ++offByADay;
+    }
+    EXPECT_EQ(terms, 3576);
+    EXPECT_EQ(offByADay, 113);
 }

@@ -7,17 +7,24 @@ namespace {
 constexpr int kFirstYear = 1901;
 constexpr int kLastYear = 2049;
 
-int16_t narrow(int value) { return static_cast<int16_t>(value); }
+int16_t narrow(int value) {
+    return static_cast<int16_t>(value);
+}
 
 // The year limits only stop a year that has just stepped onto 1900 (going back) or
 // 2050 (going forward); a year already outside the range moves on freely.
-int16_t holdBackward(int year) { return year == kFirstYear - 1 ? narrow(kFirstYear) : narrow(year); }
-int16_t holdForward(int year) { return year == kLastYear + 1 ? narrow(kLastYear) : narrow(year); }
+int16_t holdBackward(int year) {
+    return year == kFirstYear - 1 ? narrow(kFirstYear) : narrow(year);
+}
+int16_t holdForward(int year) {
+    return year == kLastYear + 1 ? narrow(kLastYear) : narrow(year);
+}
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
-void stepMonth(DateState& s, int delta)
-{
+void stepMonth(DateState& s, int delta) {
     int month = s.iMonth + delta;
     int year = s.iYear;
     if (month == 0) {
@@ -31,10 +38,9 @@ void stepMonth(DateState& s, int delta)
     s.iYear = delta < 0 ? holdBackward(year) : holdForward(year);
 }
 
-}  // namespace
+} // namespace
 
-int16_t GetMonthDayCount(int16_t Year, int16_t Month)
-{
+int16_t GetMonthDayCount(int16_t Year, int16_t Month) {
     switch (Month) {
     case 2:
         return isLeapYear(Year) ? 29 : 28;
@@ -56,13 +62,11 @@ int16_t GetMonthDayCount(int16_t Year, int16_t Month)
     }
 }
 
-DateState dateStateOf(QDate day)
-{
+DateState dateStateOf(QDate day) {
     return {narrow(day.year()), narrow(day.month()), narrow(day.day())};
 }
 
-void applyMove(DateState& s, int index, QDate today)
-{
+void applyMove(DateState& s, int index, QDate today) {
     switch (index) {
     case int(Move::PreviousYear):
         s.iDay = 1;
@@ -88,8 +92,7 @@ void applyMove(DateState& s, int index, QDate today)
     }
 }
 
-GridKey gridKeyFromQt(int qtKey)
-{
+GridKey gridKeyFromQt(int qtKey) {
     switch (qtKey) {
     case Qt::Key_Right:
         return GridKey::Right;
@@ -111,8 +114,7 @@ GridKey gridKeyFromQt(int qtKey)
 namespace {
 
 // Past the month's last day: the 1st of the next month.
-void forwardRule(DateState& s)
-{
+void forwardRule(DateState& s) {
     if (s.iDay <= GetMonthDayCount(s.iYear, s.iMonth))
         return;
     s.iDay = 1;
@@ -127,8 +129,7 @@ void forwardRule(DateState& s)
 }
 
 // Before the 1st: the last day of the previous month.
-void backwardRule(DateState& s)
-{
+void backwardRule(DateState& s) {
     if (s.iDay >= 1)
         return;
     int month = s.iMonth - 1;
@@ -142,10 +143,9 @@ void backwardRule(DateState& s)
     s.iDay = GetMonthDayCount(s.iYear, s.iMonth);
 }
 
-}  // namespace
+} // namespace
 
-void applyKey(DateState& s, GridKey key)
-{
+void applyKey(DateState& s, GridKey key) {
     switch (key) {
     case GridKey::Right:
         s.iDay = narrow(s.iDay + 1);

@@ -27,7 +27,15 @@ void applyMove(DateState& state, int index, QDate today);
 
 // The grid keys, named as on the keyboard; the virtual-key codes are those of the
 // original key table (Right 39, Down 40, Left 37, Up 38, Page Up 33, Page Down 34).
-enum class GridKey { Right = 39, Down = 40, Left = 37, Up = 38, PageUp = 33, PageDown = 34, Other = 0 };
+enum class GridKey {
+    Right = 39,
+    Down = 40,
+    Left = 37,
+    Up = 38,
+    PageUp = 33,
+    PageDown = 34,
+    Other = 0
+};
 
 // Maps a Qt key code (Qt::Key) to a grid key; modifiers are never looked at.
 GridKey gridKeyFromQt(int qtKey);

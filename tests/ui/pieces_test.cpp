@@ -1,0 +1,579 @@
+// The plain pieces of the main window, tested without a window: date moves and keys,
+// month lengths, the font filter and sorted insertion, grid geometry, cell texts and
+// colours, the title, hit-testing, layout arithmetic and the web-link check.
+#include "engine/clsDate.h"
+#include "ui/main/Clock.h"
+#include "ui/main/DateMoves.h"
+#include "ui/main/FontFilter.h"
+#include "ui/main/FontSource.h"
+#include "ui/main/MonthGrid.h"
+#include "ui/main/WebLinks.h"
+#include "ui/main/WindowLayout.h"
+
+#include <QLocale>
+#include <QTest>
+
+Q_DECLARE_METATYPE(DateState)
+Q_DECLARE_METATYPE(GridKey)
+
+namespace {
+DateState ymd(int y, int m, int d) {
+    return {int16_t(y), int16_t(m), int16_t(d)};
+}
+QString show(const DateState& s) {
+    return QStringLiteral("%1-%2-%3").arg(s.iYear).arg(s.iMonth).arg(s.iDay);
+}
+} // namespace
+
+class PiecesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    void monthDayCount_data();
+    void monthDayCount();
+    void moves_data();
+    void moves();
+    void keys_data();
+    void keys();
+    void qtKeys_data();
+    void qtKeys();
+    void fontFilter_data();
+    void fontFilter();
+    void sortedInsertion();
+    void songtiSubstitutes_data();
+    void songtiSubstitutes();
+    void weekdayAndOffset();
+    void cellOriginRoundsHalfToEven();
+    void cellPlacement_data();
+    void cellPlacement();
+    void cellColours_data();
+    void cellColours();
+    void cellLines_data();
+    void cellLines();
+    void cellOutsideTables();
+    void monthPlanReadsClockPerCell();
+    void title_data();
+    void title();
+    void hitTest_data();
+    void hitTest();
+    void twips();
+    void controlLayout();
+    void docking();
+    void centring();
+    void enlargedSize();
+    void webLinks_data();
+    void webLinks();
+    void webLinkSettingsAreOpenable();
+};
+
+void PiecesTest::monthDayCount_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("days");
+    QTest::newRow("2000-02 leap century") << 2000 << 2 << 29;
+    QTest::newRow("2023-02") << 2023 << 2 << 28;
+    QTest::newRow("2024-02") << 2024 << 2 << 29;
+    QTest::newRow("1900-02 no leap century") << 1900 << 2 << 28;
+    QTest::newRow("2100-02 no leap century") << 2100 << 2 << 28;
+    QTest::newRow("2024-01") << 2024 << 1 << 31;
+    QTest::newRow("2024-04") << 2024 << 4 << 30;
+    QTest::newRow("2024-11") << 2024 << 11 << 30;
+    QTest::newRow("2024-12") << 2024 << 12 << 31;
+    QTest::newRow("month 0") << 2024 << 0 << 0;
+    QTest::newRow("month 13") << 2024 << 13 << 0;
+    QTest::newRow("month -1") << 2024 << -1 << 0;
+}
+
+void PiecesTest::monthDayCount() {
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, days);
+    QCOMPARE(GetMonthDayCount(int16_t(year), int16_t(month)), days);
+}
+
+void PiecesTest::moves_data() {
+    QTest::addColumn<DateState>("from");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<DateState>("to");
+    QTest::newRow("previous year from 29 Feb") << ymd(2024, 2, 29) << 0 << ymd(2023, 2, 1);
+    QTest::newRow("previous year held at 1901") << ymd(1901, 3, 3) << 0 << ymd(1901, 3, 1);
+    QTest::newRow("previous month") << ymd(2024, 3, 15) << 1 << ymd(2024, 2, 1);
+    QTest::newRow("previous month over the year") << ymd(2024, 1, 20) << 1 << ymd(2023, 12, 1);
+    QTest::newRow("previous month from Jan 1901") << ymd(1901, 1, 15) << 1 << ymd(1901, 12, 1);
+    QTest::newRow("next month") << ymd(2024, 1, 31) << 2 << ymd(2024, 2, 1);
+    QTest::newRow("next month over the year") << ymd(2023, 12, 5) << 2 << ymd(2024, 1, 1);
+    QTest::newRow("next month from Dec 2049") << ymd(2049, 12, 31) << 2 << ymd(2049, 1, 1);
+    QTest::newRow("next year") << ymd(2024, 2, 29) << 3 << ymd(2025, 2, 1);
+    QTest::newRow("next year held at 2049") << ymd(2049, 5, 5) << 3 << ymd(2049, 5, 1);
+    QTest::newRow("today") << ymd(1950, 7, 7) << 4 << ymd(2024, 2, 14);
+    QTest::newRow("unknown index changes nothing") << ymd(2024, 5, 6) << 5 << ymd(2024, 5, 6);
+    QTest::newRow("negative index changes nothing") << ymd(2024, 5, 6) << -1 << ymd(2024, 5, 6);
+    // A year from the clock outside the range is not pulled back into it.
+    QTest::newRow("year moves freely above 2050") << ymd(2060, 3, 3) << 3 << ymd(2061, 3, 1);
+    QTest::newRow("forward into 2050 is held") << ymd(2050, 2, 9) << 2 << ymd(2049, 3, 1);
+    QTest::newRow("back from 2051 reaches 2050") << ymd(2051, 1, 9) << 1 << ymd(2050, 12, 1);
+    QTest::newRow("below 1900 moves freely") << ymd(1850, 6, 6) << 0 << ymd(1849, 6, 1);
+}
+
+void PiecesTest::moves() {
+    QFETCH(DateState, from);
+    QFETCH(int, index);
+    QFETCH(DateState, to);
+    DateState state = from;
+    applyMove(state, index, QDate(2024, 2, 14));
+    QCOMPARE(show(state), show(to));
+}
+
+void PiecesTest::keys_data() {
+    QTest::addColumn<DateState>("from");
+    QTest::addColumn<GridKey>("key");
+    QTest::addColumn<DateState>("to");
+    QTest::newRow("Right within the month")
+        << ymd(2024, 2, 28) << GridKey::Right << ymd(2024, 2, 29);
+    QTest::newRow("Right on 31 Jan") << ymd(2024, 1, 31) << GridKey::Right << ymd(2024, 2, 1);
+    QTest::newRow("Down past the end lands on the 1st")
+        << ymd(2024, 1, 28) << GridKey::Down << ymd(2024, 2, 1);
+    QTest::newRow("Down within the month") << ymd(2024, 1, 3) << GridKey::Down << ymd(2024, 1, 10);
+    QTest::newRow("Left on 1 Mar of a leap year")
+        << ymd(2024, 3, 1) << GridKey::Left << ymd(2024, 2, 29);
+    QTest::newRow("Up before the 1st lands on the last day")
+        << ymd(2023, 3, 3) << GridKey::Up << ymd(2023, 2, 28);
+    QTest::newRow("Up over the year") << ymd(2024, 1, 5) << GridKey::Up << ymd(2023, 12, 31);
+    QTest::newRow("Left within the month") << ymd(2024, 1, 5) << GridKey::Left << ymd(2024, 1, 4);
+    QTest::newRow("Page Down on 31 Jan")
+        << ymd(2024, 1, 31) << GridKey::PageDown << ymd(2024, 2, 1);
+    QTest::newRow("Page Up on 15 Mar") << ymd(2024, 3, 15) << GridKey::PageUp << ymd(2024, 2, 1);
+    QTest::newRow("Left on 1 Jan 1901 holds the year")
+        << ymd(1901, 1, 1) << GridKey::Left << ymd(1901, 12, 31);
+    QTest::newRow("Right on 31 Dec 2049 holds the year")
+        << ymd(2049, 12, 31) << GridKey::Right << ymd(2049, 1, 1);
+    QTest::newRow("Page Up from Jan 1901")
+        << ymd(1901, 1, 9) << GridKey::PageUp << ymd(1901, 12, 1);
+    QTest::newRow("Page Down from Dec 2049")
+        << ymd(2049, 12, 9) << GridKey::PageDown << ymd(2049, 1, 1);
+    QTest::newRow("any other key") << ymd(2024, 7, 9) << GridKey::Other << ymd(2024, 7, 9);
+}
+
+void PiecesTest::keys() {
+    QFETCH(DateState, from);
+    QFETCH(GridKey, key);
+    QFETCH(DateState, to);
+    DateState state = from;
+    applyKey(state, key);
+    QCOMPARE(show(state), show(to));
+}
+
+void PiecesTest::qtKeys_data() {
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<int>("code");
+    QTest::newRow("Right") << int(Qt::Key_Right) << 39;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 40;
+    QTest::newRow("Left") << int(Qt::Key_Left) << 37;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 38;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 33;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 34;
+    QTest::newRow("letter") << int(Qt::Key_A) << 0;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << 0;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+}
+
+void PiecesTest::qtKeys() {
+    QFETCH(int, qtKey);
+    QFETCH(int, code);
+    QCOMPARE(int(gridKeyFromQt(qtKey)), code);
+}
+
+void PiecesTest::fontFilter_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("Times New Roman") << "Times New Roman" << true;
+    QTest::newRow("Times New Roman Baltic") << "Times New Roman Baltic" << false;
+    QTest::newRow("Arial") << "Arial" << true;
+    QTest::newRow("Arial Black") << "Arial Black" << false;
+    QTest::newRow("Arial Narrow") << "Arial Narrow" << false;
+    QTest::newRow("ARIAL in capitals") << "ARIAL" << true;
+    QTest::newRow("Courier New") << "Courier New" << true;
+    QTest::newRow("Courier New CE") << "Courier New CE" << false;
+    QTest::newRow("MingLiU") << "MingLiU" << false;
+    QTest::newRow("mingliu_hkscs") << "mingliu_hkscs" << false;
+    QTest::newRow("MINGLIU-ExtB") << "MINGLIU-ExtB" << false;
+    QTest::newRow("PMingLiU") << "PMingLiU" << false;
+    QTest::newRow("PMingLiU-ExtB") << "PMingLiU-ExtB" << false;
+    QTest::newRow("vertical face") << "@宋体" << false;
+    QTest::newRow("方正 face") << "方正舒体" << false;
+    QTest::newRow("华文 face") << "华文行楷" << false;
+    QTest::newRow("GB 18030 face") << "SimSun-18030" << false;
+    QTest::newRow("MS prefix") << "MS Sans Serif" << false;
+    QTest::newRow("Ms prefix passes") << "Ms Custom" << true;
+    QTest::newRow("Bold suffix") << "Segoe UI Bold" << false;
+    QTest::newRow("bold suffix passes") << "Segoe UI bold" << true;
+    QTest::newRow("WINGDINGS") << "WINGDINGS" << false;
+    QTest::newRow("Webdings") << "Webdings" << false;
+    QTest::newRow("Wingdings 3") << "Wingdings 3" << false;
+    QTest::newRow("Symbol") << "Symbol" << false;
+    QTest::newRow("Bookshelf Symbol 7") << "Bookshelf Symbol 7" << false;
+    QTest::newRow("david") << "David" << false;
+    QTest::newRow("MV Boli") << "MV Boli" << false;
+    QTest::newRow("Simplified Arabic Fixed") << "Simplified Arabic Fixed" << false;
+    QTest::newRow("short name vs long prefix") << "Ari" << true;
+    QTest::newRow("宋体") << "宋体" << true;
+    QTest::newRow("Noto Serif CJK SC") << "Noto Serif CJK SC" << true;
+    QTest::newRow("Symbol-like but not equal") << "Symbola" << true;
+    QTest::newRow("empty") << "" << true;
+}
+
+void PiecesTest::fontFilter() {
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    QCOMPARE(fontPassesFilter(name), listed);
+}
+
+void PiecesTest::sortedInsertion() {
+    QStringList list;
+    for (const char* name : {"Noto Sans", "arial", "DejaVu Serif", "宋体", "Courier New", "Arial",
+                             "dejavu sans", "Noto Sans"}) {
+        list.insert(sortedInsertIndex(list, QString::fromUtf8(name)), QString::fromUtf8(name));
+    }
+    const QStringList expected{"Arial",        "arial",     "Courier New", "dejavu sans",
+                               "DejaVu Serif", "Noto Sans", "Noto Sans",   "宋体"};
+    QCOMPARE(list, expected);
+    QCOMPARE(sortedInsertIndex({}, "x"), 0);
+}
+
+void PiecesTest::songtiSubstitutes_data() {
+    QTest::addColumn<QStringList>("all");
+    QTest::addColumn<QStringList>("chinese");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("Debian with Noto CJK")
+        << QStringList{"DejaVu Sans", "Noto Sans CJK SC", "Noto Serif CJK SC"}
+        << QStringList{"Noto Sans CJK SC", "Noto Serif CJK SC"} << QStringList{"Noto Serif CJK SC"};
+    QTest::newRow("SimSun under its Latin name first")
+        << QStringList{"SimSun", "NSimSun", "Noto Serif CJK SC"}
+        << QStringList{"SimSun", "NSimSun", "Noto Serif CJK SC"}
+        << QStringList{"SimSun", "NSimSun", "Noto Serif CJK SC"};
+    QTest::newRow("Ming face") << QStringList{"AR PL UMing CN"} << QStringList{"AR PL UMing CN"}
+                               << QStringList{"AR PL UMing CN"};
+    QTest::newRow("only a sans face")
+        << QStringList{"WenQuanYi Zen Hei"} << QStringList{"WenQuanYi Zen Hei"}
+        << QStringList{"WenQuanYi Zen Hei"};
+    QTest::newRow("no Chinese face")
+        << QStringList{"DejaVu Sans"} << QStringList{} << QStringList{};
+}
+
+void PiecesTest::songtiSubstitutes() {
+    QFETCH(QStringList, all);
+    QFETCH(QStringList, chinese);
+    QFETCH(QStringList, expected);
+    QCOMPARE(::songtiSubstitutes(all, chinese), expected);
+}
+
+void PiecesTest::weekdayAndOffset() {
+    QCOMPARE(weekdayOf(2000, 1, 1), 7);  // Saturday
+    QCOMPARE(weekdayOf(2024, 2, 10), 7); // Saturday
+    QCOMPARE(weekdayOf(2024, 1, 15), 2); // Monday
+    QCOMPARE(weekdayOf(2060, 1, 1), 5);  // Thursday, beyond the lunar tables
+    QCOMPARE(weekdayOf(1850, 1, 1), 3);  // Tuesday, before them
+    QCOMPARE(monthOffset(2015, 2), 0);   // starts on a Sunday
+    QCOMPARE(monthOffset(2015, 8), 6);   // starts on a Saturday
+    QCOMPARE(monthOffset(2024, 2), 4);   // Thursday
+}
+
+void PiecesTest::cellOriginRoundsHalfToEven() {
+    // SW 458.5 gives cells 65.5 wide: column 1 starts at 66.5 -> 66, column 3 at 197.5 -> 198.
+    const GridGeometry g{458.5f, 226.0f, 16.0f};
+    QCOMPARE(g.cellOrigin(1, 0).x(), 66);
+    QCOMPARE(g.cellOrigin(3, 0).x(), 198);
+    QCOMPARE(g.cellOrigin(0, 0), QPoint(1, 22));
+    // Rows of (226 - 16 - 4) / 6 = 34.333: row 3 starts at 22 + 103 = 125.
+    QCOMPARE(g.cellOrigin(0, 3).y(), 125);
+    const GridGeometry halfRows{457.0f, 227.0f, 16.0f}; // rows 34.5 high
+    QCOMPARE(halfRows.cellOrigin(0, 1).y(), 56);        // 22 + 34.5 = 56.5 -> 56
+    QCOMPARE(halfRows.cellOrigin(0, 3).y(), 126);       // 22 + 103.5 = 125.5 -> 126
+    QCOMPARE(halfRows.cellWidth(), 457.0f / 7);
+    QCOMPARE(halfRows.cellHeight(), 34.5f);
+}
+
+void PiecesTest::cellPlacement_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::newRow("1 Feb 2015 in the corner") << 2015 << 2 << 1 << 0 << 0;
+    QTest::newRow("28 Feb 2015 ends row 3") << 2015 << 2 << 28 << 6 << 3;
+    QTest::newRow("1 Aug 2015 on Saturday") << 2015 << 8 << 1 << 6 << 0;
+    QTest::newRow("31 Aug 2015 in row 5") << 2015 << 8 << 31 << 1 << 5;
+    QTest::newRow("29 Feb 2024") << 2024 << 2 << 29 << 4 << 4;
+}
+
+void PiecesTest::cellPlacement() {
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    clsDate objDate;
+    const GridGeometry g{457, 227, 16};
+    const DayCell cell = planDayCell(objDate, g, year, month, day, 1, QDate(2024, 2, 14));
+    QCOMPARE(cell.column, column);
+    QCOMPARE(cell.row, row);
+    QCOMPARE(cell.origin, g.cellOrigin(column, row));
+}
+
+void PiecesTest::cellColours_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QColor>("colour");
+    const QDate elsewhere(2023, 7, 7);
+    QTest::newRow("weekday") << QDate(2024, 2, 13) << elsewhere << QColor(0, 0, 0);
+    QTest::newRow("Sunday") << QDate(2024, 2, 18) << elsewhere << QColor(255, 0, 0);
+    QTest::newRow("Saturday") << QDate(2024, 2, 17) << elsewhere << QColor(0, 128, 0);
+    QTest::newRow("today, a weekday")
+        << QDate(2024, 2, 14) << QDate(2024, 2, 14) << QColor(0, 0, 255);
+    QTest::newRow("today, a Saturday")
+        << QDate(2024, 2, 17) << QDate(2024, 2, 17) << QColor(0, 0, 255);
+    QTest::newRow("same day of another year")
+        << QDate(2024, 2, 14) << QDate(2023, 2, 14) << QColor(0, 0, 0);
+    QTest::newRow("same day of another month")
+        << QDate(2024, 2, 14) << QDate(2024, 3, 14) << QColor(0, 0, 0);
+    // Days off: Gregorian rows and lunar rows alike, over today's blue and the weekend.
+    QTest::newRow("2 Oct, a day off, even today")
+        << QDate(2024, 10, 2) << QDate(2024, 10, 2) << QColor(255, 0, 0);
+    QTest::newRow("春节 on a Saturday") << QDate(2024, 2, 10) << elsewhere << QColor(255, 0, 0);
+    QTest::newRow("春节 on that very day")
+        << QDate(2024, 2, 10) << QDate(2024, 2, 10) << QColor(255, 0, 0);
+    QTest::newRow("端午节 on a Monday") << QDate(2024, 6, 10) << elsewhere << QColor(255, 0, 0);
+    QTest::newRow("中秋节 on a Tuesday") << QDate(2024, 9, 17) << elsewhere << QColor(255, 0, 0);
+    QTest::newRow("元宵节 is no day off") << QDate(2024, 2, 24) << elsewhere << QColor(0, 128, 0);
+    QTest::newRow("Sunday beyond the tables")
+        << QDate(2060, 1, 4) << elsewhere << QColor(255, 0, 0);
+}
+
+void PiecesTest::cellColours() {
+    QFETCH(QDate, day);
+    QFETCH(QDate, today);
+    QFETCH(QColor, colour);
+    clsDate objDate;
+    const DayCell cell =
+        planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(), 1, today);
+    QCOMPARE(cell.colour, colour);
+}
+
+void PiecesTest::cellLines_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
+    QTest::newRow("first of a lunar month")
+        << QDate(2024, 2, 10) << QStringList{"10 初一", "国际气象节", "春节"};
+    // Festival and solar term without a lunar festival: the term moves up to line 3.
+    QTest::newRow("festival and term")
+        << QDate(2024, 3, 5) << QStringList{"5 廿五", "学雷锋纪念日", "惊蛰"};
+    QTest::newRow("term only") << QDate(2024, 2, 4) << QStringList{"4 廿五", "立春"};
+    // 国际母亲节 is fixed by a week rule and never shows in the grid.
+    QTest::newRow("week-rule festival left out")
+        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节"};
+    QTest::newRow("除夕") << QDate(2024, 2, 9) << QStringList{"9 三十", "除夕"};
+}
+
+void PiecesTest::cellLines() {
+    QFETCH(QDate, day);
+    QFETCH(QStringList, lines);
+    clsDate objDate;
+    const DayCell cell =
+        planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(), 1, {});
+    QCOMPARE(cell.lines, lines);
+}
+
+void PiecesTest::cellOutsideTables() {
+    clsDate objDate;
+    const GridGeometry g{457, 227, 16};
+    // Beyond the lunar tables the Gregorian facts remain and the lunar lines are left out.
+    const DayCell newYear = planDayCell(objDate, g, 2060, 1, 1, 1, {});
+    QCOMPARE(newYear.lines, QStringList({"1", "元旦"}));
+    QCOMPARE(newYear.colour, QColor(255, 0, 0)); // 元旦 is a day off
+    QVERIFY(newYear.bold);
+    const DayCell plain = planDayCell(objDate, g, 2060, 1, 6, 1, {});
+    QCOMPARE(plain.lines.first(), QStringLiteral("6"));
+    QVERIFY(!plain.bold);
+    // A year the engine cannot hold at all still gets its cell.
+    const DayCell far = planDayCell(objDate, g, 12000, 3, 4, 4, {});
+    QCOMPARE(far.lines, QStringList({"4"}));
+    QCOMPARE(far.colour, dayTextColour(weekdayOf(12000, 3, 4), false, false));
+}
+
+namespace {
+// Counts how often the grid asks for today.
+class CountingClock final : public Clock {
+public:
+    QDate today() const override {
+        ++calls;
+        return QDate(2024, 2, 14);
+    }
+    mutable int calls = 0;
+};
+} // namespace
+
+void PiecesTest::monthPlanReadsClockPerCell() {
+    clsDate objDate;
+    CountingClock clock;
+    const QVector<DayCell> cells = planMonth(objDate, {457, 227, 16}, 2024, 2, 20, clock);
+    QCOMPARE(cells.size(), 29);
+    QCOMPARE(clock.calls, 29);
+    for (const DayCell& cell : cells) {
+        QCOMPARE(cell.bold, cell.day == 20);
+        QCOMPARE(cell.colour == QColor(0, 0, 255), cell.day == 14);
+    }
+}
+
+void PiecesTest::title_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("title");
+    // The year's names are those of the lunar year the day belongs to.
+    QTest::newRow("15 Jan 2024, still 癸卯")
+        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 十二月初五");
+    QTest::newRow("10 Feb 2024, new year")
+        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 一月初一");
+    QTest::newRow("1 May 2024") << QDate(2024, 5, 1)
+                                << QString("2024年5月1日 星期三  甲辰(龙) 三月廿三");
+    // The leap flag is not shown.
+    QTest::newRow("24 May 2020, leap month")
+        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 四月初二");
+    QTest::newRow("beyond the tables") << QDate(2060, 3, 15) << QString("2060年3月15日 星期一");
+    QTest::newRow("before the tables") << QDate(1850, 1, 1) << QString("1850年1月1日 星期二");
+    QTest::newRow("beyond the day numbers")
+        << QDate(12000, 3, 4)
+        << QString("12000年3月4日 ") + QLocale().dayName(QDate(12000, 3, 4).dayOfWeek());
+}
+
+void PiecesTest::title() {
+    QFETCH(QDate, day);
+    QFETCH(QString, title);
+    clsDate objDate;
+    QCOMPARE(composeTitle(objDate, day.year(), day.month(), day.day()), title);
+}
+
+void PiecesTest::hitTest_data() {
+    // February 2024 (offset 4, 29 days) in a picMain 457 x 227 with H = 16: cells 65.2857
+    // wide (rounded 65) and (227 - 20) / 6 = 34.5 high (rounded to even: 34).
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<float>("cellWidth");
+    QTest::addColumn<float>("cellHeight");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("day");
+    const float w = 457.0f / 7;
+    const float h = 34.5f;
+    const int header = int(GridHit::Kind::Header);
+    const int none = int(GridHit::Kind::NoDay);
+    const int day = int(GridHit::Kind::Day);
+    QTest::newRow("header band") << 100.0 << 5.0 << w << h << header << 0;
+    QTest::newRow("just below the rule") << 100.0 << 21.9 << w << h << header << 0;
+    QTest::newRow("first row starts at H + 6") << 300.0 << 22.0 << w << h << day << 1;
+    QTest::newRow("blank cell before the 1st") << 10.0 << 30.0 << w << h << none << 0;
+    QTest::newRow("x = 63 is column 0") << 63.0 << 60.0 << w << h << day << 4;
+    QTest::newRow("x = 64 is column 1") << 64.0 << 60.0 << w << h << day << 5;
+    QTest::newRow("Saturday of row 0") << 420.0 << 30.0 << w << h << day << 3;
+    // Past seven rounded widths (455) the press still belongs to column 6.
+    QTest::newRow("sliver right of column 7") << 455.0 << 30.0 << w << h << day << 3;
+    QTest::newRow("last pixel column") << 456.0 << 60.0 << w << h << day << 10;
+    QTest::newRow("29 Feb in row 4") << 300.0 << 22.0 + 4 * 34 + 5 << w << h << day << 29;
+    QTest::newRow("blank cell after the last day")
+        << 330.0 << 22.0 + 4 * 34 + 5 << w << h << none << 0;
+    QTest::newRow("row 5 is empty") << 10.0 << 22.0 + 5 * 34 + 5 << w << h << none << 0;
+    QTest::newRow("below the last row") << 10.0 << 600.0 << w << h << none << 0;
+    QTest::newRow("cell width rounds to 0") << 10.0 << 60.0 << 0.4f << h << none << 0;
+    QTest::newRow("cell height rounds to 0") << 10.0 << 60.0 << w << 0.5f << none << 0;
+    QTest::newRow("negative cell height") << 300.0 << 60.0 << w << -2.0f << none << 0;
+    QTest::newRow("huge coordinate") << 1e12 << 60.0 << w << h << none << 0;
+}
+
+void PiecesTest::hitTest() {
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(float, cellWidth);
+    QFETCH(float, cellHeight);
+    QFETCH(int, kind);
+    QFETCH(int, day);
+    const GridHit hit = hitTestDay(x, y, 16, cellWidth, cellHeight, 4, 29);
+    QCOMPARE(int(hit.kind), kind);
+    QCOMPARE(hit.day, day);
+}
+
+void PiecesTest::twips() {
+    QCOMPARE(Twips::toPixels(Design::mainClient, 96), QSize(457, 307));
+    QCOMPARE(Twips::toPixels(Design::picMain, 96), QRect(0, 80, 497, 321));
+    QCOMPARE(Twips::toPixels(Design::infoClient, 96), QSize(237, 398));
+    QCOMPARE(Twips::toPixels(Design::combo1, 96), QRect(344, 54, 105, 20));
+    QCOMPARE(Twips::toPixels(120, 96), 8);
+    QCOMPARE(Twips::toPixels(6855, 144), 686); // 150 % scaling
+    QCOMPARE(Twips::toPixels(1440, 120), 120);
+}
+
+void PiecesTest::controlLayout() {
+    const ControlSizes sizes{8, 105, 81, 80, 17, 17};
+    QCOMPARE(combo1Left(457, sizes), 344);
+    QCOMPARE(picToolbarLeft(344, sizes), 255);
+    QCOMPARE(command1Pos(457, sizes), QPoint(423, 0));
+    QCOMPARE(command2Pos(457, sizes), QPoint(440, 0));
+    QCOMPARE(picMainRect({457, 307}, sizes), std::optional<QRect>(QRect(0, 80, 457, 227)));
+    QCOMPARE(picMainRect({800, 600}, sizes), std::optional<QRect>(QRect(0, 80, 800, 520)));
+    QCOMPARE(picMainRect({457, 80}, sizes), std::optional<QRect>(QRect(0, 80, 457, 0)));
+    QVERIFY(!picMainRect({457, 60}, sizes).has_value()); // no room: the step is skipped
+}
+
+void PiecesTest::docking() {
+    QCOMPARE(dockedInfoFrame(QRect(100, 50, 459, 332), 239), QRect(559, 50, 239, 332));
+    QCOMPARE(dockedInfoFrame(QRect(-30, -5, 900, 700), 239), QRect(870, -5, 239, 700));
+    QVERIFY(infoShouldBeVisible(false, false));
+    QVERIFY(!infoShouldBeVisible(true, false));
+    QVERIFY(!infoShouldBeVisible(false, true));
+    QVERIFY(!infoShouldBeVisible(true, true));
+}
+
+void PiecesTest::centring() {
+    const QRect screen(0, 0, 1024, 768);
+    QCOMPARE(centredTopLeft(screen, {459, 332}, 239, false), QPoint(163, 218));
+    QCOMPARE(centredTopLeft(screen, {459, 332}, 239, true), QPoint(283, 218)); // 282.5 rounds up
+    QCOMPARE(centredTopLeft(QRect(1024, 0, 1024, 768), {459, 332}, 239, false), QPoint(1187, 218));
+}
+
+void PiecesTest::enlargedSize() {
+    // A 1024 x 768 screen is 15360 x 11520 twips: the main window becomes 9792 high
+    // (652.8 px) and the pair 13056 wide (870.4 px), at 1152, 864 (76.8, 57.6 px).
+    const QSize screen(1024, 768);
+    const QSize main = enlargedFrameSize(screen, 239, false);
+    QCOMPARE(main, QSize(631, 653));
+    QCOMPARE(main.width() + 239, 870);
+    QCOMPARE(centredTopLeft(QRect(QPoint(0, 0), screen), main, 239, false), QPoint(77, 58));
+    // With the information window hidden the main window alone takes the width.
+    QCOMPARE(enlargedFrameSize(screen, 239, true), QSize(870, 653));
+}
+
+void PiecesTest::webLinks_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("https") << "https://calendar.example.org/" << true;
+    QTest::newRow("http with path") << "http://example.com/download/setup.exe" << true;
+    QTest::newRow("scheme in capitals") << "HTTPS://example.com/" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("ftp") << "ftp://example.com/setup.exe" << false;
+    QTest::newRow("no scheme") << "www.example.com" << false;
+    QTest::newRow("no host") << "https:///path" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void PiecesTest::webLinks() {
+    QFETCH(QString, address);
+    QFETCH(bool, openable);
+    QCOMPARE(WebLinks::isOpenable(QUrl(address)), openable);
+}
+
+void PiecesTest::webLinkSettingsAreOpenable() {
+    QVERIFY(WebLinks::isOpenable(WebLinks::homePageUrl()));
+    QVERIFY(WebLinks::isOpenable(WebLinks::updateUrl()));
+}
+
+QTEST_GUILESS_MAIN(PiecesTest)
+#include "pieces_test.moc"

@@ -1,0 +1,35 @@
+// frmInfo: the side window with the selected day's information. A tool window of fixed
+// size without close, minimize or maximize button, holding one read-only, word-wrapping
+// text box. The user cannot close it; the main window docks it, shows and hides it, and
+// closes it when the program ends.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+
+class frmInfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmInfo(QWidget* owner = nullptr);
+
+    // Replaces the whole text (CR LF line breaks).
+    void setText(const QString& text);
+    // The text exactly as last set, line breaks included.
+    QString text() const { return text_; }
+
+    QPlainTextEdit* Text1() const { return text1_; }
+
+    // Closes the window on the program's behalf; the only close it accepts.
+    void unload();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPlainTextEdit* text1_;
+    QString text_;
+    bool unloading_ = false;
+};

@@ -1,0 +1,13 @@
+// Which installed fonts the grid font chooser lists, and where a name goes in its
+// sorted list. Symbol faces, vertical-text faces, the variants of the three core
+// families and a few faces that cannot show the grid are left out.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+bool fontPassesFilter(const QString& name);
+
+// Index at which `name` keeps `sorted` in order: alphabetical ignoring case, equal
+// names in case-sensitive order, after any equal entry.
+int sortedInsertIndex(const QStringList& sorted, const QString& name);

@@ -1,0 +1,70 @@
+// Layout arithmetic of the two windows: design units to pixels, where the controls of
+// frmMain go, where frmInfo docks, how the pair is centred and how large "enlarge"
+// makes the main window. Plain functions of sizes; frmMain applies the results.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <optional>
+
+// The design measures windows and controls in 1/1440 inch ("twips").
+namespace Twips {
+constexpr double kPerInch = 1440;
+// Pixels for a length in twips at the given logical DPI, to the nearest pixel.
+int toPixels(double twips, double dpi);
+QSize toPixels(QSize twips, double dpi);
+QRect toPixels(QRect twips, double dpi);
+} // namespace Twips
+
+// Design geometry of frmMain and frmInfo, in twips.
+namespace Design {
+inline constexpr QSize mainClient{6855, 4605};
+inline constexpr QRect combo1{5160, 817, 1575, 300};
+inline constexpr QRect picToolbar{3840, 840, 1215, 255};
+inline constexpr QRect picMain{0, 1200, 7455, 4815};
+inline constexpr QRect command1{6000, 120, 255, 255};
+inline constexpr QRect command2{6240, 120, 255, 255};
+inline constexpr QPoint label1{960, 360};
+inline constexpr QPoint label2{990, 390};
+inline constexpr QRect image1{120, 120, 720, 720};
+inline constexpr int image2Size = 240; // each toolbar picture, side by side from left 0
+inline constexpr int margin = 120;     // gap right of Combo1 and between it and the toolbar
+inline constexpr QSize infoClient{3555, 5970};
+} // namespace Design
+
+// Where the layout puts the controls of frmMain for a client area, all in pixels.
+struct ControlSizes {
+    int margin = 0;
+    int combo1Width = 0;
+    int picToolbarWidth = 0;
+    int picMainTop = 0;
+    int command1Width = 0;
+    int command2Width = 0;
+};
+
+int combo1Left(int clientWidth, const ControlSizes& sizes);
+int picToolbarLeft(int combo1Left, const ControlSizes& sizes);
+// picMain fills the client area below its top; nothing when that leaves no room (the
+// layout then keeps its old size).
+std::optional<QRect> picMainRect(QSize client, const ControlSizes& sizes);
+QPoint command1Pos(int clientWidth, const ControlSizes& sizes);
+QPoint command2Pos(int clientWidth, const ControlSizes& sizes);
+
+// Outer rectangle of frmInfo docked at the right edge of the main window's outer
+// rectangle: same top and height, its own width.
+QRect dockedInfoFrame(const QRect& mainFrame, int infoFrameWidth);
+
+// frmInfo is shown exactly when the main window is not minimized and the user has
+// not hidden it.
+inline bool infoShouldBeVisible(bool mainMinimized, bool infoHidden) {
+    return !mainMinimized && !infoHidden;
+}
+
+// Top-left of the main window's outer rectangle that centres it together with the
+// information window (or alone when that is hidden) on the screen.
+QPoint centredTopLeft(const QRect& screen, QSize mainFrame, int infoFrameWidth, bool infoHidden);
+
+// Outer size of the enlarged main window: the pair spans 17/20 of the screen width and
+// the main window 17/20 of its height.
+QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden);

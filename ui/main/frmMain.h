@@ -1,0 +1,132 @@
+// frmMain: the main window. It owns the date state, the calendar engine object, the text
+// collections and the information window, and wires the user's events to the plain
+// functions of DateMoves, MonthGrid, WindowLayout and FontFilter; what it draws comes
+// from those.
+#pragma once
+
+#include "engine/clsDate.h"
+#include "ui/info/DayInfo.h"
+#include "ui/info/frmInfo.h"
+#include "ui/main/DateMoves.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+#include <QUrl>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class Clock;
+class FontSource;
+class PictureBox;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the window takes from the system; tests replace any of them.
+    struct Services {
+        std::shared_ptr<const Clock> clock;       // default: the system's local date
+        std::shared_ptr<const FontSource> fonts;  // default: the installed fonts
+        std::function<bool(const QUrl&)> openUrl; // default: the desktop's handler
+    };
+
+    explicit frmMain(Services services = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Start-up: shows both windows on today's month, centres them, then lists the fonts
+    // while serving events. Returns when the list is complete or the window was closed.
+    void Load();
+
+    // Draws the displayed month, the title and the day information afresh.
+    void ReDrawCalendar();
+
+    // Toolbar and menu moves 0..4 (previous year, previous month, next month, next year,
+    // today); the move, then a redraw.
+    void Image2_Click(int index);
+
+    DateState dateState() const { return state_; }
+    // Shows a date as if the user had moved there.
+    void showDate(int year, int month, int day);
+    float sngCellWidth() const { return sngCellWidth_; }
+    float sngCellHeight() const { return sngCellHeight_; }
+    bool infoHidden() const { return bInfoHidden_; }
+    bool enlarged() const { return enlarge_.enlarged; }
+    // True once the font listing has ended or been asked to stop.
+    bool fontsStopped() const { return bStopFonts_; }
+    // The smallest client size of the window: its size before it was first shown.
+    QSize minimumClientSize() const { return minimumClient_; }
+    frmInfo* info() const { return info_; }
+    PictureBox* grid() const { return picMain_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildControls();
+    void picMain_KeyDown(int key);
+    void picMain_MouseDown(Qt::MouseButton button, QPointF position);
+    void Combo1_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void mnuViewShowInfo_Click();
+    void openWebLink(const QUrl& url);
+    void Timer1_Timer();
+
+    void layoutControls();
+    void keepMinimumSize();
+    void placePicToolbar();
+    void sizePicMain();
+    void dockInfo();
+    void keepInfoVisibility();
+    void centrePair();
+    void setOuterSize(QSize outer);
+    int infoFrameWidth() const;
+    void addFontSorted(const QString& name);
+    void UpdateDayInfo();
+
+    Services services_;
+    clsDate objDate_;
+    TextCollections texts_;
+    DateState state_;
+    float sngCellWidth_ = 0;
+    float sngCellHeight_ = 0;
+    bool bStopFonts_ = false;
+    bool bInfoHidden_ = false;
+    std::array<bool, 2> bBtnDown_{false, false};
+    struct {
+        bool enlarged = false;
+        QSize saved; // outer size before enlarging
+    } enlarge_;
+    QSize minimumClient_;
+    double dpi_ = 96;
+    QStringList fontNames_; // the entries of Combo1, in its order
+
+    QPointer<frmInfo> info_;
+    PictureBox* picMain_ = nullptr;
+    QComboBox* Combo1_ = nullptr;
+    QWidget* picToolbar_ = nullptr;
+    std::array<QLabel*, 5> Image2_{};
+    QLabel* Image1_ = nullptr;
+    QLabel* Label1_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QPushButton* Command1_ = nullptr;
+    QPushButton* Command2_ = nullptr;
+    QAction* mnuCalendarLastMonth_ = nullptr;
+    QAction* mnuCalendarNextMonth_ = nullptr;
+    QAction* mnuViewShowInfo_ = nullptr;
+    QTimer* Timer1_ = nullptr;
+};

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# End-to-end test of the built program: runs it under Xvfb with the openbox window
+# manager, today fixed by faketime at 14 February 2024, and drives it with xdotool.
+# Checks the main window's title after start-up, keys and clicks; that the information
+# window sits at the main window's right edge with the same top and height; that
+# minimizing hides it and restoring brings it back; that the user cannot close it; the
+# colours of a Sunday, a Saturday, today and a day off in a screenshot; and that closing
+# the main window ends the program with status 0.
+#
+# Usage: run-e2e.sh PROGRAM [WORK_DIR]. Exits 77 (skipped) only when Xvfb is missing.
+set -u
+
+program=${1:?usage: run-e2e.sh PROGRAM [WORK_DIR]}
+work=${2:-$(mktemp -d)}
+mkdir -p "$work"
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "SKIP: Xvfb is not installed"
+    exit 77
+fi
+for tool in openbox faketime xdotool xprop xwininfo wmctrl convert import; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+started=()  # process ids this script started, ended in reverse order on exit
+cleanup() {
+    local i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill "${started[i]}" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# Polls a command until it succeeds or the time (in tenths of a second) runs out.
+wait_until() {
+    local tenths=$1
+    shift
+    local i
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# --- display and window manager -------------------------------------------------------
+display_file=$work/display
+: >"$display_file"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$display_file" >"$work/xvfb.log" 2>&1 &
+started+=($!)
+wait_until 100 test -s "$display_file" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(head -n1 "$display_file")
+
+openbox >"$work/openbox.log" 2>&1 &
+started+=($!)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 100 wm_ready || { echo "FAIL: openbox did not start"; exit 1; }
+
+# --- the program ----------------------------------------------------------------------
+FAKETIME_DONT_FAKE_MONOTONIC=1 LANG=C.UTF-8 \
+    faketime -f '@2024-02-14 10:00:00' "$program" >"$work/program.log" 2>&1 &
+runner=$!
+started+=($runner)
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+main_found() { main=$(find_window '^澄星万年历') && [ -n "$main" ]; }
+wait_until 150 main_found || { echo "FAIL: the main window did not appear"; cat "$work/program.log"; exit 1; }
+app_pid=$(xdotool getwindowpid "$main" 2>/dev/null) && started+=($app_pid)
+
+info_ready() { info=$(find_window '^↓ 日程信息$') && [ -n "$info" ]; }
+wait_until 300 info_ready || { echo "FAIL: the font listing did not finish"; exit 1; }
+pass "both windows shown, font listing finished"
+
+title() { xdotool getwindowname "$main"; }
+expect_title() { # expected day text, what caused it
+    local expected="澄星万年历 - [$1]"
+    title_is() { [ "$(title)" = "$expected" ]; }
+    if wait_until 50 title_is; then pass "title after $2: $1"; else fail "title after $2: '$(title)', expected '$expected'"; fi
+}
+
+# Outer rectangle "x y w h" from the client area and the frame extents.
+frame_rect() {
+    local x y w h
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(xwininfo -id "$1" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$1" | awk '/Height:/ {print $2}')
+    xprop -id "$1" _NET_FRAME_EXTENTS | tr -d ',' |
+        awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" \
+            '/=/ {print x - $3, y - $5, w + $3 + $4, h + $5 + $6}'
+}
+docked() {
+    local m i
+    m=($(frame_rect "$main"))
+    i=($(frame_rect "$info"))
+    [ ${#m[@]} -eq 4 ] && [ ${#i[@]} -eq 4 ] &&
+        [ "${i[0]}" -eq $((m[0] + m[2])) ] && [ "${i[1]}" -eq "${m[1]}" ] && [ "${i[3]}" -eq "${m[3]}" ]
+}
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+unmapped() { ! mapped "$1"; }
+check_docked() {
+    if wait_until 30 docked; then
+        pass "information window docked ($1)"
+    else
+        fail "information window not docked ($1): main $(frame_rect "$main"), info $(frame_rect "$info")"
+    fi
+}
+
+expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五" "start-up"
+check_docked "after start-up"
+
+# --- colours from a screenshot --------------------------------------------------------
+# The grid fills the client area below 1200/1440 inch; at start-up the window has its
+# design size, so picMain is the bottom 457 x 227 pixels of the client area.
+client_x=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
+client_y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
+client_h=$(xwininfo -id "$main" | awk '/Height:/ {print $2}')
+grid_x=$client_x
+grid_y=$((client_y + client_h - 227))
+menu_h=$((client_h - 307))
+
+shot=$work/screenshot.png
+import -window root "$shot"
+
+pixel() { convert "$shot" -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]" -crop "1x1+$1+$2" info:; }
+# The header band is H + 4 rows of (236, 233, 216); the rule below it is (182, 189, 210).
+band=0
+while [ "$(pixel $((grid_x + 2)) $((grid_y + band)))" = "236 233 216" ] && [ $band -lt 60 ]; do
+    band=$((band + 1))
+done
+H=$((band - 4))
+if [ $H -gt 4 ] && [ "$(pixel $((grid_x + 2)) $((grid_y + H + 5)))" = "182 189 210" ]; then
+    pass "header band $band rows, rule at H + 5 (H = $H)"
+else
+    fail "header band of $band rows, rule pixel $(pixel $((grid_x + 2)) $((grid_y + H + 5)))"
+fi
+
+# Counts the strongly coloured text pixels of one day cell: "red green blue black".
+cell_colours() { # column row
+    local area
+    area=($(awk -v c="$1" -v r="$2" -v H="$H" 'BEGIN {
+        w = 457 / 7; h = (227 - H - 4) / 6
+        x = int(c * w + 1 + 0.5); y = int(H + 6 + r * h + 0.5)
+        printf "%d %d %d %d", x + 2, y + 2, w - 6, h - 6 }'))
+    local x=$((grid_x + area[0])) y=$((grid_y + area[1]))
+    convert "$shot" -crop "${area[2]}x${area[3]}+$x+$y" +repage -alpha off -depth 8 txt:- |
+        awk -F'[(),]' 'NR > 1 {
+            r = $3 + 0; g = $4 + 0; b = $5 + 0
+            if (r >= 200 && g <= 120 && b <= 120 && (g - b) * (g - b) <= 1600) red++
+            else if (g >= 90 && r <= 110 && b <= 110 && g - r >= 40 && (r - b) * (r - b) <= 1600) green++
+            else if (b >= 200 && r <= 120 && g <= 120 && (r - g) * (r - g) <= 1600) blue++
+            else if (r <= 90 && g <= 90 && b <= 90) black++
+        } END { printf "%d %d %d %d\n", red, green, blue, black }'
+}
+expect_colour() { # column row colour what
+    local counts
+    counts=($(cell_colours "$1" "$2"))
+    local red=${counts[0]} green=${counts[1]} blue=${counts[2]} black=${counts[3]} ok=1
+    case $3 in
+    red) [ "$red" -gt 5 ] && [ "$green" -eq 0 ] && [ "$blue" -eq 0 ] && [ "$black" -eq 0 ] || ok=0 ;;
+    green) [ "$green" -gt 5 ] && [ "$red" -eq 0 ] && [ "$blue" -eq 0 ] && [ "$black" -eq 0 ] || ok=0 ;;
+    blue) [ "$blue" -gt 5 ] && [ "$red" -eq 0 ] && [ "$green" -eq 0 ] && [ "$black" -eq 0 ] || ok=0 ;;
+    black) [ "$black" -gt 5 ] && [ "$red" -eq 0 ] && [ "$green" -eq 0 ] && [ "$blue" -eq 0 ] || ok=0 ;;
+    esac
+    if [ $ok -eq 1 ]; then
+        pass "$4 is $3 (red $red, green $green, blue $blue, black $black)"
+    else
+        fail "$4 should be $3: red $red, green $green, blue $blue, black $black"
+    fi
+}
+# February 2024 starts on a Thursday (column 4).
+expect_colour 0 3 red "Sunday 18 February"
+expect_colour 6 2 green "Saturday 17 February"
+expect_colour 3 2 blue "today, 14 February"
+expect_colour 6 1 red "10 February (春节, a day off on a Saturday)"
+expect_colour 2 2 black "Tuesday 13 February"
+
+# --- keys and clicks ------------------------------------------------------------------
+xdotool windowactivate --sync "$main" >/dev/null 2>&1
+xdotool key --clearmodifiers Right
+expect_title "2024年2月15日 星期四  甲辰(龙) 一月初六" "Right"
+xdotool key --clearmodifiers Next
+expect_title "2024年3月1日 星期五  甲辰(龙) 一月廿一" "Page Down"
+xdotool key --clearmodifiers Prior
+expect_title "2024年2月1日 星期四  癸卯(兔) 十二月廿二" "Page Up"
+xdotool key --clearmodifiers Up
+expect_title "2024年1月31日 星期三  癸卯(兔) 十二月廿一" "Up"
+
+# Back to February, then a click on the cell of the 20th (column 2, row 3).
+xdotool key --clearmodifiers Next
+click_cell() { # column row
+    local at
+    at=$(awk -v c="$1" -v r="$2" -v H="$H" 'BEGIN {
+        w = 457 / 7; h = (227 - H - 4) / 6; printf "%d %d", (c + 0.5) * w, H + 6 + (r + 0.5) * h }')
+    set -- $at
+    xdotool mousemove "$((grid_x + $1))" "$((grid_y + $2))" click 1
+}
+click_cell 2 3
+expect_title "2024年2月20日 星期二  甲辰(龙) 一月十一" "a click on the 20th"
+click_cell 0 0
+expect_title "2024年2月20日 星期二  甲辰(龙) 一月十一" "a click on a blank cell"
+
+# The "today" picture: fifth of the toolbar, whose left is 3825/1440 inch after layout.
+xdotool mousemove "$((client_x + 255 + 4 * 16 + 8))" "$((client_y + menu_h + 56 + 8))" click 1
+expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五" "the today picture"
+
+# --- minimize, restore, close ---------------------------------------------------------
+xdotool windowminimize "$main"
+if wait_until 50 unmapped "$info"; then pass "minimizing hides the information window"; else fail "information window visible while minimized"; fi
+wmctrl -i -a "$main"
+if wait_until 50 mapped "$info"; then pass "restoring shows the information window"; else fail "information window not back after restore"; fi
+check_docked "after restore"
+
+wmctrl -i -c "$info"
+sleep 1
+if mapped "$info"; then pass "the user cannot close the information window"; else fail "the information window closed on the user's request"; fi
+
+# Moving the main window: the information window follows.
+xdotool windowmove "$main" 40 60
+check_docked "after moving the main window"
+
+wmctrl -i -c "$main"
+exited() { ! kill -0 "$runner" 2>/dev/null; }
+if wait_until 100 exited; then
+    wait "$runner"
+    status=$?
+    if [ $status -eq 0 ]; then pass "closing the main window ends the program with status 0"; else fail "exit status $status"; fi
+else
+    fail "the program did not end after its main window was closed"
+fi
+
+echo "screenshot: $shot"
+if [ $failures -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"

@@ -525,10 +525,10 @@ void PiecesTest::controlLayout() {
 void PiecesTest::docking() {
     QCOMPARE(dockedInfoFrame(QRect(100, 50, 459, 332), 239), QRect(559, 50, 239, 332));
     QCOMPARE(dockedInfoFrame(QRect(-30, -5, 900, 700), 239), QRect(870, -5, 239, 700));
-    QVERIFY(infoShouldBeVisible(false, false));
-    QVERIFY(!infoShouldBeVisible(true, false));
-    QVERIFY(!infoShouldBeVisible(false, true));
+    QVERIFY(infoShouldBeVisible(true, false));
+    QVERIFY(!infoShouldBeVisible(false, false));
     QVERIFY(!infoShouldBeVisible(true, true));
+    QVERIFY(!infoShouldBeVisible(false, true));
 }
 
 void PiecesTest::centring() {

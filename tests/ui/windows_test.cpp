@@ -515,6 +515,12 @@ void WindowsTest::minimizingHidesTheInformationWindow() {
     QCOMPARE(p.info()->frameGeometry(),
              dockedInfoFrame(p.window->frameGeometry(), p.info()->frameGeometry().width()));
 
+    // A window manager that maximizes the window anyway: not the normal state either.
+    p.window->showMaximized();
+    QVERIFY(!p.info()->isVisible());
+    p.window->showNormal();
+    QVERIFY(p.info()->isVisible());
+
     // Hidden by the user, it stays hidden after a restore.
     QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
     p.window->showMinimized();

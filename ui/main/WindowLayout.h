@@ -55,10 +55,11 @@ QPoint command2Pos(int clientWidth, const ControlSizes& sizes);
 // rectangle: same top and height, its own width.
 QRect dockedInfoFrame(const QRect& mainFrame, int infoFrameWidth);
 
-// frmInfo is shown exactly when the main window is not minimized and the user has
-// not hidden it.
-inline bool infoShouldBeVisible(bool mainMinimized, bool infoHidden) {
-    return !mainMinimized && !infoHidden;
+// frmInfo is shown exactly when the main window is in its normal state (neither
+// minimized nor, where a window manager allows it, maximized) and the user has not
+// hidden it.
+inline bool infoShouldBeVisible(bool mainNormal, bool infoHidden) {
+    return mainNormal && !infoHidden;
 }
 
 // Top-left of the main window's outer rectangle that centres it together with the

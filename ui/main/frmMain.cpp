@@ -452,7 +452,9 @@ void frmMain::dockInfo() {
 void frmMain::keepInfoVisibility() {
     if (!info_ || !isVisible())
         return;
-    const bool wanted = infoShouldBeVisible(isMinimized(), bInfoHidden_);
+    const bool normal =
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const bool wanted = infoShouldBeVisible(normal, bInfoHidden_);
     if (info_->isVisible() != wanted)
         info_->setVisible(wanted);
 }

@@ -114,6 +114,16 @@ check_docked() {
 expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五" "start-up"
 check_docked "after start-up"
 
+# Centred as a pair on the 1024 x 768 screen (to a pixel of rounding).
+centred() {
+    local m i
+    m=($(frame_rect "$main"))
+    i=($(frame_rect "$info"))
+    local dx=$((m[0] - (1024 - m[2] - i[2]) / 2)) dy=$((m[1] - (768 - m[3]) / 2))
+    [ ${dx#-} -le 1 ] && [ ${dy#-} -le 1 ]
+}
+if wait_until 30 centred; then pass "the pair is centred"; else fail "the pair is not centred: main $(frame_rect "$main"), info $(frame_rect "$info")"; fi
+
 # --- colours from a screenshot --------------------------------------------------------
 # The grid fills the client area below 1200/1440 inch; at start-up the window has its
 # design size, so picMain is the bottom 457 x 227 pixels of the client area.

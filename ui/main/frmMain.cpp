@@ -211,6 +211,8 @@ void frmMain::Load() {
     Timer1_->start();
     show(); // its first resize draws today's month
     centrePair();
+    if (frameGeometry().size() == size())
+        centreWhenFramed_ = 60;
     activateWindow();
     picMain_->setFocus();
     Combo1_->setEnabled(false);
@@ -467,6 +469,13 @@ void frmMain::Timer1_Timer() {
     sizePicMain();
     dockInfo();
     keepInfoVisibility();
+    if (centreWhenFramed_ > 0) {
+        --centreWhenFramed_;
+        if (frameGeometry().size() != size()) {
+            centreWhenFramed_ = 0;
+            centrePair();
+        }
+    }
 }
 
 void frmMain::centrePair() {

@@ -112,6 +112,9 @@ private:
         QSize saved; // outer size before enlarging
     } enlarge_;
     QSize minimumClient_;
+    // Keeper ticks left to centre the pair again once the window manager has told the
+    // frame size (X11 tells it only after the window is mapped).
+    int centreWhenFramed_ = 0;
     double dpi_ = 96;
     QStringList fontNames_; // the entries of Combo1, in its order
 

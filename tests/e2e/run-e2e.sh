@@ -230,6 +230,17 @@ wmctrl -i -c "$info"
 sleep 1
 if mapped "$info"; then pass "the user cannot close the information window"; else fail "the information window closed on the user's request"; fi
 
+# Minimizing the information window through the window manager never parts the pair:
+# either it comes straight back, or (openbox iconifies a window with its owner) both
+# are minimized, and restoring the main window brings both back.
+xdotool windowminimize "$info"
+sleep 0.5
+as_pair() { { mapped "$info" && mapped "$main"; } || { unmapped "$info" && unmapped "$main"; }; }
+if wait_until 50 as_pair; then pass "minimizing the information window keeps the pair together"; else fail "the information window was minimized on its own"; fi
+wmctrl -i -a "$main"
+if wait_until 50 mapped "$info"; then pass "restoring brings the information window back"; else fail "the information window stayed minimized"; fi
+check_docked "after minimizing the information window"
+
 # Moving the main window: the information window follows.
 xdotool windowmove "$main" 40 60
 check_docked "after moving the main window"

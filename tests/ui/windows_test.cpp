@@ -521,6 +521,11 @@ void WindowsTest::minimizingHidesTheInformationWindow() {
     p.window->showNormal();
     QVERIFY(p.info()->isVisible());
 
+    // Minimized on its own (a window manager's button), it comes straight back.
+    p.info()->showMinimized();
+    QTRY_VERIFY(!p.info()->isMinimized());
+    QVERIFY(p.info()->isVisible());
+
     // Hidden by the user, it stays hidden after a restore.
     QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
     p.window->showMinimized();

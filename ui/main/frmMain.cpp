@@ -459,6 +459,10 @@ void frmMain::keepInfoVisibility() {
     const bool wanted = infoShouldBeVisible(normal, bInfoHidden_);
     if (info_->isVisible() != wanted)
         info_->setVisible(wanted);
+    // A window manager may offer to minimize the information window on its own; it
+    // belongs to the main window and comes straight back.
+    if (wanted && info_->isMinimized())
+        info_->setWindowState(info_->windowState() & ~Qt::WindowMinimized);
 }
 
 void frmMain::Timer1_Timer() {

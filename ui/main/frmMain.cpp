@@ -177,14 +177,14 @@ void frmMain::buildControls() {
         QRect at;
     } buttons[] = {{&Command1_, "Command1", QStringLiteral("↗"), Design::command1},
                    {&Command2_, "Command2", QStringLiteral("←"), Design::command2}};
-    for (const auto& spec : buttons) {
-        auto* button = new QPushButton(spec.caption, client);
-        button->setObjectName(QLatin1StringView(spec.name));
+    for (const auto& design : buttons) {
+        auto* button = new QPushButton(design.caption, client);
+        button->setObjectName(QLatin1StringView(design.name));
         button->setFont(buttonFont);
-        button->setGeometry(px(spec.at));
+        button->setGeometry(px(design.at));
         button->setAutoDefault(false);
         button->installEventFilter(this);
-        *spec.button = button;
+        *design.button = button;
     }
     connect(Command1_, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command2_, &QPushButton::clicked, this, &frmMain::Command2_Click);

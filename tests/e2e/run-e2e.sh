@@ -22,44 +22,9 @@ for tool in openbox faketime xdotool xprop xwininfo wmctrl convert import; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-started=()  # process ids this script started, ended in reverse order on exit
-cleanup() {
-    local i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null
-    done
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-# Polls a command until it succeeds or the time (in tenths of a second) runs out.
-wait_until() {
-    local tenths=$1
-    shift
-    local i
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
-# --- display and window manager -------------------------------------------------------
-display_file=$work/display
-: >"$display_file"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$display_file" >"$work/xvfb.log" 2>&1 &
-started+=($!)
-wait_until 100 test -s "$display_file" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$display_file")
-
-openbox >"$work/openbox.log" 2>&1 &
-started+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 100 wm_ready || { echo "FAIL: openbox did not start"; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_display
+e2e_window_manager
 
 # --- the program ----------------------------------------------------------------------
 FAKETIME_DONT_FAKE_MONOTONIC=1 LANG=C.UTF-8 \
@@ -67,7 +32,6 @@ FAKETIME_DONT_FAKE_MONOTONIC=1 LANG=C.UTF-8 \
 runner=$!
 started+=($runner)
 
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 main_found() { main=$(find_window '^澄星万年历') && [ -n "$main" ]; }
 wait_until 150 main_found || { echo "FAIL: the main window did not appear"; cat "$work/program.log"; exit 1; }
 app_pid=$(xdotool getwindowpid "$main" 2>/dev/null) && started+=($app_pid)
@@ -83,17 +47,6 @@ expect_title() { # expected day text, what caused it
     if wait_until 50 title_is; then pass "title after $2: $1"; else fail "title after $2: '$(title)', expected '$expected'"; fi
 }
 
-# Outer rectangle "x y w h" from the client area and the frame extents.
-frame_rect() {
-    local x y w h
-    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
-    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
-    w=$(xwininfo -id "$1" | awk '/Width:/ {print $2}')
-    h=$(xwininfo -id "$1" | awk '/Height:/ {print $2}')
-    xprop -id "$1" _NET_FRAME_EXTENTS | tr -d ',' |
-        awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" \
-            '/=/ {print x - $3, y - $5, w + $3 + $4, h + $5 + $6}'
-}
 docked() {
     local m i
     m=($(frame_rect "$main"))
@@ -101,8 +54,6 @@ docked() {
     [ ${#m[@]} -eq 4 ] && [ ${#i[@]} -eq 4 ] &&
         [ "${i[0]}" -eq $((m[0] + m[2])) ] && [ "${i[1]}" -eq "${m[1]}" ] && [ "${i[3]}" -eq "${m[3]}" ]
 }
-mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
-unmapped() { ! mapped "$1"; }
 check_docked() {
     if wait_until 30 docked; then
         pass "information window docked ($1)"
@@ -256,8 +207,4 @@ else
 fi
 
 echo "screenshot: $shot"
-if [ $failures -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+e2e_finish

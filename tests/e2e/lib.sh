@@ -1,0 +1,78 @@
+# Shared pieces of the end-to-end scripts: checks and their tally, processes ended on
+# exit, polling, a display with a window manager, and reading windows back. Source it,
+# then call e2e_display [WIDTHxHEIGHT] and e2e_window_manager.
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+started=()  # process ids this script started, ended in reverse order on exit
+cleanup() {
+    local i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill "${started[i]}" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# Polls a command until it succeeds or the time (in tenths of a second) runs out.
+wait_until() {
+    local tenths=$1
+    shift
+    local i
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# --- display and window manager -------------------------------------------------------
+# Starts Xvfb on a free display (default screen 1024x768) and exports DISPLAY.
+e2e_display() {
+    local size=${1:-1024x768}
+    local display_file=$work/display
+    : >"$display_file"
+    Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp 5>"$display_file" >"$work/xvfb.log" 2>&1 &
+    started+=($!)
+    wait_until 100 test -s "$display_file" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+    export DISPLAY=:$(head -n1 "$display_file")
+}
+
+# Starts openbox with a scratch HOME of its own, so nothing it does reaches the user's
+# configuration, and waits until it manages the screen.
+e2e_window_manager() {
+    mkdir -p "$work/wm-home"
+    HOME=$work/wm-home openbox >"$work/openbox.log" 2>&1 &
+    started+=($!)
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_until 100 wm_ready || { echo "FAIL: openbox did not start"; exit 1; }
+}
+
+# --- reading windows back -------------------------------------------------------------
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+
+# Outer rectangle "x y w h" from the client area and the frame extents.
+frame_rect() {
+    local x y w h
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(xwininfo -id "$1" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$1" | awk '/Height:/ {print $2}')
+    xprop -id "$1" _NET_FRAME_EXTENTS | tr -d ',' |
+        awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" \
+            '/=/ {print x - $3, y - $5, w + $3 + $4, h + $5 + $6}'
+}
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+unmapped() { ! mapped "$1"; }
+
+# Ends the script: the tally of failed checks decides the status.
+e2e_finish() {
+    if [ $failures -ne 0 ]; then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}

@@ -20,3 +20,6 @@ build/ci/bench/engine_bench --benchmark_min_time=0.2
 if [ -x build/ci/bench/dayinfo_bench ]; then
   QT_QPA_PLATFORM=offscreen build/ci/bench/dayinfo_bench --benchmark_min_time=0.2
 fi
+if [ -x build/ci/bench/grid_bench ]; then
+  QT_QPA_PLATFORM=offscreen build/ci/bench/grid_bench --benchmark_min_time=0.2
+fi

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <functional>
@@ -141,6 +143,7 @@ private slots:
     void systemDateOutsideTheTables();
     void webLinksMinimizeAndOpen();
     void gridPixels();
+    void tooltipsListEveryFactOfTheCell();
 };
 
 void WindowsTest::startUpShowsTodayCentredAndDocked() {
@@ -693,6 +696,23 @@ void WindowsTest::gridPixels() {
     p.grid()->repaint();
     QCOMPARE(p.grid()->drawingCount(), drawing);
     QCOMPARE(p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+}
+
+void WindowsTest::tooltipsListEveryFactOfTheCell() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const auto tipAt = [&p](QPoint at) {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+            return QStringLiteral("(the previous tooltip stayed)");
+        QHelpEvent help(QEvent::ToolTip, at, p.grid()->mapToGlobal(at));
+        QApplication::sendEvent(p.grid(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(cellCentre(p, 10)), QStringLiteral("10 初一\n春节\n国际气象节"));
+    QCOMPARE(tipAt(cellCentre(p, 9)), QStringLiteral("9 三十\n除夕"));
+    QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
+    QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
+    QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节"));
 }
 
 QTEST_MAIN(WindowsTest)

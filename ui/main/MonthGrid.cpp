@@ -205,7 +205,7 @@ void layoutCell(DayCell& cell, const QFontMetrics& text, const QFontMetrics& mar
             width = cell.markRect.left() - CellPadding::markGap - area.left();
         const QString shown = text.elidedText(cell.lines[i], Qt::ElideRight, width);
         if (shown.isEmpty())
-            continue;
+            break; // the lines drawn stay the most important ones
         cell.drawn.push_back({shown, QRect(area.left(), top, width, height), top + text.ascent()});
     }
 }
@@ -252,6 +252,20 @@ QSize minimumGridPicture(const QFont& font, const QPaintDevice* device) {
     const int cellWidth = CellPadding::left + firstLine + CellPadding::markGap +
                           marks.horizontalAdvance(QStringLiteral("休")) + CellPadding::right + 2;
     return {7 * cellWidth, regular.height() + 4 + 6 * cellHeight};
+}
+
+QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
+                     const QPaintDevice* device) {
+    double growth = gridFontGrowth(picture, defaultPicture);
+    const QSize room = picture.toSize();
+    while (growth > 1) {
+        const QFont font = grownFont(base, growth);
+        const QSize needed = minimumGridPicture(font, device);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return font;
+        growth = std::max(1.0, growth - 0.05);
+    }
+    return base;
 }
 
 MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font,

@@ -132,6 +132,10 @@ inline constexpr double kMaxFontGrowth = 2.25;
 double gridFontGrowth(QSizeF picture, QSizeF defaultPicture);
 // The font at that growth (point or pixel size, whichever the font uses).
 QFont grownFont(const QFont& base, double growth);
+// The grid font for a picture: grown as gridFontGrowth says, less where the font's
+// rounded metrics would leave a cell without its three whole lines.
+QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
+                     const QPaintDevice* device);
 // Font of the 休/班 marks for a grid font.
 QFont markFont(const QFont& gridFont);
 

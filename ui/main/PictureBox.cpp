@@ -18,7 +18,11 @@ void PictureBox::setFontName(const QString& family) {
 }
 
 QFont PictureBox::gridFont() const {
-    return grownFont(font_, gridFontGrowth(QSizeF(size()), QSizeF(defaultPicture_)));
+    // Measuring a few sizes costs more than a redraw, so the answer is kept per size.
+    if (fitted_.size != size() || fitted_.base != font_ || fitted_.defaultPicture != defaultPicture_)
+        fitted_ = {size(), font_, defaultPicture_,
+                   fittedGridFont(font_, QSizeF(size()), QSizeF(defaultPicture_), this)};
+    return fitted_.font;
 }
 
 float PictureBox::TextHeight(const QString& text) const {

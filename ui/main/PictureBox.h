@@ -55,4 +55,10 @@ private:
     QSize defaultPicture_;
     MonthPlan plan_;
     int drawings_ = 0;
+    mutable struct {
+        QSize size;
+        QFont base;
+        QSize defaultPicture;
+        QFont font;
+    } fitted_;
 };

@@ -144,6 +144,7 @@ private slots:
     void webLinksMinimizeAndOpen();
     void gridPixels();
     void tooltipsListEveryFactOfTheCell();
+    void hugeWindowStaysBounded();
 };
 
 void WindowsTest::startUpShowsTodayCentredAndDocked() {
@@ -713,6 +714,21 @@ void WindowsTest::tooltipsListEveryFactOfTheCell() {
     QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
     QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
     QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节"));
+}
+
+// A window manager (or none) asking for a window far beyond the desktop gets the desktop's
+// size at most, and the grid's text grows only within its limit.
+void WindowsTest::hugeWindowStaysBounded() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const QSize desktop = p.window->screen()->virtualSize();
+    const qreal base = p.grid()->drawingFont().pointSizeF();
+    p.window->resize(16000, 16000);
+    QTRY_COMPARE(p.window->size(), desktop);
+    QCOMPARE(p.grid()->plan().geometry.SW, float(desktop.width()));
+    QVERIFY(p.grid()->plan().font.pointSizeF() <= kMaxFontGrowth * base);
+    QVERIFY(p.grid()->plan().font.pointSizeF() > base);
+    QTest::keyClick(p.grid(), Qt::Key_Right);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-15"));
 }
 
 QTEST_MAIN(WindowsTest)

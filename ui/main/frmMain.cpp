@@ -63,6 +63,13 @@ frmMain::frmMain(Services services, QWidget* parent)
     // Design client area below the menu bar.
     const QSize client = Twips::toPixels(Design::mainClient, dpi_);
     designClient_ = QSize(client.width(), client.height() + menuBar()->sizeHint().height());
+    // A window larger than the whole desktop shows nothing more, while the toolkit keeps a
+    // picture of every window's full size: a window manager's odd request or an absurd
+    // font DPI stays bounded.
+    if (const QScreen* where = screen()) {
+        setMaximumSize(where->virtualSize());
+        designClient_ = designClient_.boundedTo(maximumSize());
+    }
     resize(designClient_ + defaultGridGrowth(client));
 }
 
@@ -351,6 +358,11 @@ void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    // Without a window manager nothing holds the maximum size but the window itself.
+    if (const QSize bounded = size().boundedTo(maximumSize()); bounded != size()) {
+        resize(bounded);
+        return;
+    }
     layoutControls();
 }
 

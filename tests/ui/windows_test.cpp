@@ -3,6 +3,7 @@
 // minimizing, closing, and a system date outside the calendar's tables.
 #include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
+#include "ui/info/HolidaySource.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/Clock.h"
 #include "ui/main/FontSource.h"
@@ -157,7 +158,10 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
 
     clsDate oracleDate;
-    QCOMPARE(p.info()->text(), composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections()));
+    const HolidaySource holidays = HolidaySource::loadDefault();
+    QCOMPARE(p.info()->text(), composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections(),
+                                              &holidays.schedule()));
+    QVERIFY(p.info()->text().contains(QStringLiteral("假日安排：春节假期（休）")));
     QVERIFY(p.info()->isVisible());
     QVERIFY(p.window->isVisible());
     QCOMPARE(p.info()->windowTitle(), QStringLiteral("↓ 日程信息"));

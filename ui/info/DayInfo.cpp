@@ -1,6 +1,7 @@
 #include "ui/info/DayInfo.h"
 
 #include "engine/clsDate.h"
+#include "holidays/Schedule.h"
 #include "ui/info/LocaleNames.h"
 
 #include <QFile>
@@ -58,8 +59,26 @@ QString mainWindowCaption(const QString& title) {
     return QStringLiteral("澄星万年历 - [") + title + QLatin1Char(']');
 }
 
+QString holidayLines(const holidays::Schedule& schedule, int year, int month, int day) {
+    constexpr std::size_t kShown = 5;  // a broken file must not push the day's text away
+    const QString head = QStringLiteral("假日安排：");
+    QString lines;
+    const std::string arrangement = holidays::describe(schedule.lookup(year, month, day));
+    if (!arrangement.empty())
+        lines += head + fromUtf8(arrangement) + kCrLf;
+    const std::vector<holidays::Problem> problems = schedule.problemsOf(year);
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
+        lines += head + QStringLiteral("用户文件第 %1 行有误（%2）")
+                            .arg(problems[i].line)
+                            .arg(fromUtf8(problems[i].reason)) +
+                 kCrLf;
+    if (problems.size() > kShown)
+        lines += head + QStringLiteral("用户文件另有 %1 处有误").arg(problems.size() - kShown) + kCrLf;
+    return lines;
+}
+
 QString composeDayInfo(clsDate& objDate, int year, int month, int day,
-                       const TextCollections& texts) {
+                       const TextCollections& texts, const holidays::Schedule* schedule) {
     const QString Y = number(year), M = number(month), D = number(day);
     bool dateSet = true;
     try {
@@ -95,6 +114,8 @@ QString composeDayInfo(clsDate& objDate, int year, int month, int day,
     if (lunar)
         t += fromUtf8(objDate.lHoliday());
     t += kCrLf;
+    if (schedule)
+        t += holidayLines(*schedule, year, month, day);
     t += kSeparator + kCrLf;
 
     if (day >= 1 && day <= texts.arrDayNum.size())

@@ -201,6 +201,7 @@ void frmMain::buildControls() {
 
 void frmMain::Load() {
     texts_ = loadTextCollections();
+    holidays_ = HolidaySource::loadDefault();
     info_->show();
     // The size before the first showing is the smallest the window may take.
     minimumClient_ = size();
@@ -337,7 +338,8 @@ void frmMain::ReDrawCalendar() {
 void frmMain::UpdateDayInfo() {
     setWindowTitle(mainWindowCaption(Label1_->text()));
     try {
-        info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_));
+        info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_,
+                                     &holidays_.schedule()));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

@@ -6,6 +6,7 @@
 
 #include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
+#include "ui/info/HolidaySource.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
 
@@ -101,6 +102,7 @@ private:
     Services services_;
     clsDate objDate_;
     TextCollections texts_;
+    HolidaySource holidays_; // built-in schedule with the user's holidays.txt over it
     DateState state_;
     float sngCellWidth_ = 0;
     float sngCellHeight_ = 0;

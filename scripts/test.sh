@@ -17,6 +17,7 @@ ctest --preset asan -j"$jobs"
 
 echo "== benchmarks (figures only; targets are checked by reading them) =="
 build/ci/bench/engine_bench --benchmark_min_time=0.2
+build/ci/bench/holidays_bench --benchmark_min_time=0.2
 if [ -x build/ci/bench/dayinfo_bench ]; then
   QT_QPA_PLATFORM=offscreen build/ci/bench/dayinfo_bench --benchmark_min_time=0.2
 fi

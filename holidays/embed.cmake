@@ -4,7 +4,7 @@ file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
-string(REGEX REPLACE "((('\\\\x[0-9a-f][0-9a-f]',)){24})" "\\1\n" bytes "${bytes}")
+string(REPLACE "'\\x0a'," "'\\x0a',\n" bytes "${bytes}")  # one source line per text line
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from holidays.txt at build time; do not edit.\n"
   "#include <cstddef>\n"

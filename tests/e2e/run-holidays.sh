@@ -44,7 +44,7 @@ run_program() { # day label
     info_ready() { find_window '^↓ 日程信息$' >/dev/null && [ -n "$(find_window '^↓ 日程信息$')" ]; }
     wait_until 300 info_ready || { echo "FAIL: the font listing did not finish"; exit 1; }
 
-    # At start-up the window has its design size: picMain is the bottom 457 x 227
+    # At start-up the window has its initial size: picMain is the bottom 457 x 227
     # pixels of the client area.
     local client_x client_y client_h
     client_x=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')

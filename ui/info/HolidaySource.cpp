@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -21,8 +22,10 @@ QString HolidaySource::userFilePath() {
 
 HolidaySource HolidaySource::load(const QString& userFile, FILE* problemLog) {
     HolidaySource source;
+    // Only a regular file: a directory, a device or a pipe is no extension (a pipe
+    // could block start-up).
     QFile file(userFile);
-    if (userFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (userFile.isEmpty() || !QFileInfo(userFile).isFile() || !file.open(QIODevice::ReadOnly))
         return source;
     // One byte past the bound lets the parser see, and say, that the file is too big.
     const QByteArray text = file.read(qint64(holidays::kMaxTextBytes) + 1);

@@ -218,6 +218,13 @@ TEST(ScheduleBuiltIn, DaysOfTheNotices) {
     }
 
     const std::vector<std::tuple<Day, DayKind, std::string>> days = {
+        {{2008, 5, 3}, DayKind::Off, "劳动节"},   // the first year of three-day 劳动节
+        {{2008, 5, 4}, DayKind::Work, "劳动节"},
+        {{2015, 9, 3}, DayKind::Off, "抗战胜利日"},
+        {{2015, 9, 6}, DayKind::Work, "抗战胜利日"},
+        {{2020, 2, 1}, DayKind::Off, "春节"},     // was to be worked; the break was extended
+        {{2020, 2, 2}, DayKind::Off, "春节"},
+        {{2021, 2, 20}, DayKind::Work, "春节"},
         {{2023, 12, 30}, DayKind::Off, "元旦节"},
         {{2024, 2, 4}, DayKind::Work, "春节"},
         {{2024, 2, 9}, DayKind::None, ""},  // 除夕 2024 was not a day off

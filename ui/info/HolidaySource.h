@@ -26,6 +26,8 @@ public:
     static QString userFilePath();
 
     const holidays::Schedule& schedule() const { return schedule_; }
+    // The skipped lines of the user's file that concern the year (or no known year).
+    std::vector<holidays::Problem> problemsOf(int year) const { return schedule_.problemsOf(year); }
 
 private:
     holidays::Schedule schedule_;

@@ -22,14 +22,18 @@ QString compose(int y, int m, int d, const holidays::Schedule* schedule) {
     return composeDayInfo(date, y, m, d, TextCollections{}, schedule);
 }
 
-// The lines between the lunar festival line and the separator that follows it.
+// The "假日安排：" lines, which must come straight after the lunar festival line.
 QStringList afterFestivals(const QString& text) {
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     const qsizetype lunar = lines.indexOf(QStringLiteral("农历节日："));
     if (lunar < 0)
         return {QStringLiteral("<no 农历节日 line>")};
-    const qsizetype sep = lines.indexOf(kSep, lunar);
-    return lines.mid(lunar + 2, sep - lunar - 2);
+    QStringList found;
+    for (qsizetype i = lunar + 2; i < lines.size() && lines[i].startsWith(QStringLiteral("假日安排：")); ++i)
+        found << lines[i];
+    if (text.count(QStringLiteral("假日安排：")) != found.size())
+        found << QStringLiteral("<假日安排 lines elsewhere>");
+    return found;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

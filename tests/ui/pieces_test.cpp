@@ -431,14 +431,20 @@ void PiecesTest::title_data() {
     QTest::addColumn<QString>("title");
     // The year's names are those of the lunar year the day belongs to.
     QTest::newRow("15 Jan 2024, still 癸卯")
-        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 十二月初五");
+        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 腊月初五");
     QTest::newRow("10 Feb 2024, new year")
-        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 一月初一");
+        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 正月初一");
     QTest::newRow("1 May 2024") << QDate(2024, 5, 1)
                                 << QString("2024年5月1日 星期三  甲辰(龙) 三月廿三");
-    // The leap flag is not shown.
+    // Traditional month names, with 闰 for a leap month.
+    QTest::newRow("23 May 2020, leap month")
+        << QDate(2020, 5, 23) << QString("2020年5月23日 星期六  庚子(鼠) 闰四月初一");
     QTest::newRow("24 May 2020, leap month")
-        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 四月初二");
+        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 闰四月初二");
+    QTest::newRow("22 Dec 2033, leap eleventh month")
+        << QDate(2033, 12, 22) << QString("2033年12月22日 星期四  癸丑(牛) 闰冬月初一");
+    QTest::newRow("22 Nov 2033, eleventh month")
+        << QDate(2033, 11, 22) << QString("2033年11月22日 星期二  癸丑(牛) 冬月初一");
     QTest::newRow("beyond the tables") << QDate(2060, 3, 15) << QString("2060年3月15日 星期一");
     QTest::newRow("before the tables") << QDate(1850, 1, 1) << QString("1850年1月1日 星期二");
     QTest::newRow("beyond the day numbers")

@@ -152,7 +152,7 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
     p.window->Load();
 
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-14"));
-    const QString title = QStringLiteral("2024年2月14日 星期三  甲辰(龙) 一月初五");
+    const QString title = QStringLiteral("2024年2月14日 星期三  甲辰(龙) 正月初五");
     QCOMPARE(p.title(), title);
     QCOMPARE(p.find<QLabel>("Label2")->text(), title);
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
@@ -272,22 +272,22 @@ void WindowsTest::keys_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("title");
     QTest::newRow("Right across the month") << QDate(2024, 1, 31) << int(Qt::Key_Right) << 0
-                                            << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+                                            << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Shift+Down acts as Down")
         << QDate(2024, 1, 28) << int(Qt::Key_Down) << int(Qt::ShiftModifier)
-        << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+        << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Left into a leap February")
-        << QDate(2024, 3, 1) << int(Qt::Key_Left) << 0 << "2024年2月29日 星期四  甲辰(龙) 一月二十";
+        << QDate(2024, 3, 1) << int(Qt::Key_Left) << 0 << "2024年2月29日 星期四  甲辰(龙) 正月二十";
     QTest::newRow("Ctrl+Up") << QDate(2023, 3, 3) << int(Qt::Key_Up) << int(Qt::ControlModifier)
                              << "2023年2月28日 星期二  癸卯(兔) 二月初九";
     QTest::newRow("Page Down") << QDate(2024, 1, 31) << int(Qt::Key_PageDown) << 0
-                               << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+                               << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Page Up") << QDate(2024, 3, 15) << int(Qt::Key_PageUp) << 0
-                             << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+                             << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Left on 1 Jan 1901") << QDate(1901, 1, 1) << int(Qt::Key_Left) << 0
-                                        << "1901年12月31日 星期二  辛丑(牛) 十一月廿一";
+                                        << "1901年12月31日 星期二  辛丑(牛) 冬月廿一";
     QTest::newRow("Right on 31 Dec 2049") << QDate(2049, 12, 31) << int(Qt::Key_Right) << 0
-                                          << "2049年1月1日 星期五  戊辰(龙) 十一月廿八";
+                                          << "2049年1月1日 星期五  戊辰(龙) 冬月廿八";
 }
 
 void WindowsTest::keys() {

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -101,14 +102,18 @@ QString composeDayInfo(clsDate& objDate, int year, int month, int day,
         // 2024 is still 癸卯, the year of the rabbit.
         t += QStringLiteral("农历：") + fromUtf8(objDate.GanZhi(objDate.lYear())) + u'(' +
              fromUtf8(objDate.YearAttribute(objDate.lYear())) + QStringLiteral(")年") +
-             (objDate.IsLeap() ? QStringLiteral("闰") : QString()) +
-             LocaleNames::monthName(objDate.lMonth()) + fromUtf8(objDate.CDayStr(objDate.lDay())) +
-             kCrLf;
+             fromUtf8(objDate.lMonthName()) + fromUtf8(objDate.CDayStr(objDate.lDay())) + kCrLf;
     }
     t += kSeparator + kCrLf;
     t += QStringLiteral("公历节日：") + kCrLf;
-    if (dateSet)
-        t += fromUtf8(objDate.sHoliday()) + u' ' + fromUtf8(objDate.wHoliday());
+    if (dateSet) {
+        const QString gregorian = fromUtf8(objDate.sHoliday());
+        QString week = fromUtf8(objDate.wHoliday());
+        // A festival named by both a date and a week rule is written once.
+        if (!week.isEmpty() && gregorian.split(u' ').contains(week))
+            week.clear();
+        t += gregorian + u' ' + week;
+    }
     t += kCrLf;
     t += QStringLiteral("农历节日：") + kCrLf;
     if (lunar)
@@ -116,6 +121,20 @@ QString composeDayInfo(clsDate& objDate, int year, int month, int day,
     t += kCrLf;
     if (schedule)
         t += holidayLines(*schedule, year, month, day);
+    if (dateSet) {
+        std::optional<SolarTermTime> term;
+        try {
+            term = objDate.lSolarTermTime();
+        } catch (const std::exception&) {
+            // a year whose terms the day number cannot hold: no term line
+        }
+        if (term)
+            t += QStringLiteral("节气：%1 %2:%3")
+                     .arg(fromUtf8(term->name))
+                     .arg(term->hour, 2, 10, QLatin1Char('0'))
+                     .arg(term->minute, 2, 10, QLatin1Char('0')) +
+                 kCrLf;
+    }
     t += kSeparator + kCrLf;
 
     if (day >= 1 && day <= texts.arrDayNum.size())

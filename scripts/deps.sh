@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk)
-test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick
+test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth)
 
 want=("${build[@]}")

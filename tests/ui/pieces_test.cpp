@@ -52,7 +52,7 @@ private slots:
     void cellLines_data();
     void cellLines();
     void cellOutsideTables();
-    void monthPlanReadsClockPerCell();
+    void monthPlanReadsClockOnce();
     void title_data();
     void title();
     void hitTest_data();
@@ -365,14 +365,19 @@ void PiecesTest::cellLines_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
     QTest::newRow("first of a lunar month")
-        << QDate(2024, 2, 10) << QStringList{"10 初一", "国际气象节", "春节"};
-    // Festival and solar term without a lunar festival: the term moves up to line 3.
+        << QDate(2024, 2, 10) << QStringList{"10 初一", "春节", "国际气象节"};
+    // Without a lunar festival the solar term comes before the Gregorian festival.
     QTest::newRow("festival and term")
-        << QDate(2024, 3, 5) << QStringList{"5 廿五", "学雷锋纪念日", "惊蛰"};
+        << QDate(2024, 3, 5) << QStringList{"5 廿五", "惊蛰", "学雷锋纪念日"};
     QTest::newRow("term only") << QDate(2024, 2, 4) << QStringList{"4 廿五", "立春"};
-    // 国际母亲节 is fixed by a week rule and never shows in the grid.
-    QTest::newRow("week-rule festival left out")
-        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节"};
+    // 国际母亲节 is fixed by a week rule and joins the Gregorian festivals.
+    QTest::newRow("week-rule festival after the fixed ones")
+        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节 国际母亲节"};
+    // A Gregorian day-off festival goes before the lunar festival and the solar term.
+    QTest::newRow("元旦 before 腊八节")
+        << QDate(2012, 1, 1) << QStringList{"1 初八", "元旦", "腊八节"};
+    QTest::newRow("中秋节 and 国庆节, both days off")
+        << QDate(2001, 10, 1) << QStringList{"1 十五", "中秋节", "国庆节 国际音乐日 国际住房日"};
     QTest::newRow("除夕") << QDate(2024, 2, 9) << QStringList{"9 三十", "除夕"};
 }
 
@@ -414,12 +419,13 @@ public:
 };
 } // namespace
 
-void PiecesTest::monthPlanReadsClockPerCell() {
+void PiecesTest::monthPlanReadsClockOnce() {
     clsDate objDate;
     CountingClock clock;
-    const QVector<DayCell> cells = planMonth(objDate, {457, 227, 16}, 2024, 2, 20, clock);
+    const QVector<DayCell> cells =
+        planMonth(objDate, {457, 227}, QFont(), nullptr, 2024, 2, 20, clock).cells;
     QCOMPARE(cells.size(), 29);
-    QCOMPARE(clock.calls, 29);
+    QCOMPARE(clock.calls, 1);
     for (const DayCell& cell : cells) {
         QCOMPARE(cell.bold, cell.day == 20);
         QCOMPARE(cell.colour == QColor(0, 0, 255), cell.day == 14);
@@ -581,5 +587,5 @@ void PiecesTest::webLinkSettingsAreOpenable() {
     QVERIFY(WebLinks::isOpenable(WebLinks::updateUrl()));
 }
 
-QTEST_GUILESS_MAIN(PiecesTest)
+QTEST_MAIN(PiecesTest)
 #include "pieces_test.moc"

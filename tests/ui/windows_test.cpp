@@ -99,15 +99,13 @@ QPoint cellCentre(const Program& p, int day) {
                   int(H + 6 + (index / 7 + 0.5f) * p.window->sngCellHeight()));
 }
 
-// Leaves a mark in the grid's drawing, to tell later whether the grid was redrawn.
-const QColor kMark(1, 2, 3);
-const QPoint kMarkAt(200, 150);
+// Remembers the grid's drawing, to tell later whether the grid was redrawn.
+int markedDrawing = -1;
 void mark(const Program& p) {
-    p.grid()->setForeColor(kMark);
-    p.grid()->FillRect(kMarkAt, kMarkAt + QPointF(3, 3));
+    markedDrawing = p.grid()->drawingCount();
 }
 bool marked(const Program& p) {
-    return p.grid()->image().pixelColor(kMarkAt + QPoint(1, 1)) == kMark;
+    return p.grid()->drawingCount() == markedDrawing;
 }
 
 QRect screenRect(const Program& p) {
@@ -166,13 +164,20 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
     QVERIFY(p.window->isVisible());
     QCOMPARE(p.info()->windowTitle(), QStringLiteral("↓ 日程信息"));
 
-    // Design client area and grid at this DPI.
+    // The design client area at this DPI, grown just enough for three lines of the grid
+    // font in every cell; the design size stays the minimum.
     const double dpi = p.window->logicalDpiX();
-    QCOMPARE(p.window->centralWidget()->size(), Twips::toPixels(Design::mainClient, dpi));
-    QCOMPARE(p.grid()->geometry(), QRect(0, Twips::toPixels(1200, dpi), Twips::toPixels(6855, dpi),
-                                         Twips::toPixels(3405, dpi)));
-    QCOMPARE(p.window->minimumClientSize(), before);
-    QCOMPARE(p.window->minimumSize(), before);
+    const QSize design = Twips::toPixels(Design::mainClient, dpi);
+    const QSize designPicture(Twips::toPixels(6855, dpi), Twips::toPixels(3405, dpi));
+    const QSize growth =
+        (minimumGridPicture(p.grid()->drawingFont(), p.grid()) - designPicture).expandedTo({0, 0});
+    QVERIFY(growth.height() > 0); // the Chinese locale's CJK face needs more than the design
+    QCOMPARE(p.window->centralWidget()->size(), design + growth);
+    QCOMPARE(p.grid()->geometry(),
+             QRect(QPoint(0, Twips::toPixels(1200, dpi)), designPicture + growth));
+    QCOMPARE(p.grid()->defaultPictureSize(), designPicture + growth);
+    QCOMPARE(p.window->minimumClientSize(), before - growth);
+    QCOMPARE(p.window->minimumSize(), before - growth);
 
     // Centred as a pair, the information window against the right edge.
     const QRect mainFrame = p.window->frameGeometry();
@@ -335,10 +340,21 @@ void WindowsTest::clicksOnDaysBlankCellsAndTheHeader() {
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-20"));
     QVERIFY(marked(p));
 
-    // The sliver right of the seventh rounded column belongs to the seventh column.
+    // Zones follow the drawn grid lines: a line belongs to the cell right of it, and the
+    // last pixel column to the seventh column.
+    const GridGeometry& g = p.grid()->plan().geometry;
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {}, QPoint(g.columnLine(5), cellCentre(p, 3).y()));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-2"));
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {},
+                      QPoint(g.columnLine(5) - 1, cellCentre(p, 3).y()));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-1"));
     const int right = p.grid()->width() - 1;
-    QVERIFY(right >= 7 * qRound(p.window->sngCellWidth()));
     QTest::mouseClick(p.grid(), Qt::LeftButton, {}, QPoint(right, cellCentre(p, 3).y()));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-3"));
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {}, QPoint(cellCentre(p, 10).x(), g.rowLine(1)));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-10"));
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {},
+                      QPoint(cellCentre(p, 10).x(), g.rowLine(1) - 1));
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-3"));
 }
 
@@ -660,7 +676,7 @@ void WindowsTest::webLinksMinimizeAndOpen() {
 
 void WindowsTest::gridPixels() {
     Program p = startProgram(QDate(2024, 2, 14));
-    const QImage& image = p.grid()->image();
+    const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->TextHeight(QStringLiteral("星期")));
     // The header band, then the rule one pixel high at H + 5.
     QCOMPARE(image.pixelColor(2, H + 2), GridColours::headerBand);
@@ -676,8 +692,11 @@ void WindowsTest::gridPixels() {
         for (int x = today.origin.x() + 2; x < today.origin.x() + 40; ++x)
             blue |= image.pixelColor(x, y) == GridColours::todayText;
     QVERIFY(blue);
-    QCOMPARE(p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32),
-             image.convertToFormat(QImage::Format_RGB32));
+    // A repaint without a redraw shows the same drawing.
+    const int drawing = p.grid()->drawingCount();
+    p.grid()->repaint();
+    QCOMPARE(p.grid()->drawingCount(), drawing);
+    QCOMPARE(p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
 }
 
 QTEST_MAIN(WindowsTest)

@@ -29,8 +29,6 @@ namespace {
 // main window without visible lag while an idle program stays idle.
 constexpr int kKeeperIntervalMs = 16;
 
-const QString kWeekHeight = QStringLiteral("星期");
-
 QString pictureName(int index) {
     static const char* const names[] = {"up", "left", "right", "down", "today"};
     return QStringLiteral(":/pictures/%1.png").arg(QLatin1StringView(names[index]));
@@ -64,7 +62,27 @@ frmMain::frmMain(Services services, QWidget* parent)
 
     // Design client area below the menu bar.
     const QSize client = Twips::toPixels(Design::mainClient, dpi_);
-    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    designClient_ = QSize(client.width(), client.height() + menuBar()->sizeHint().height());
+    resize(designClient_ + defaultGridGrowth(client));
+}
+
+// Where the grid font needs taller or wider cells than the design gives (a CJK face has
+// a taller line), the default window grows just enough; the design size stays the
+// minimum. The growth never takes the window past its screen.
+QSize frmMain::defaultGridGrowth(QSize designClient) {
+    const QSize designPicture(designClient.width(), designClient.height() - picMain_->y());
+    QSize growth =
+        (minimumGridPicture(picMain_->drawingFont(), picMain_) - designPicture).expandedTo({0, 0});
+    if (const QScreen* where = screen()) {
+        const QSize room = where->availableGeometry().size();
+        // Room for the information window beside it and for the frames.
+        const int infoWidth = Twips::toPixels(Design::infoClient, dpi_).width();
+        growth = growth.boundedTo(
+            QSize(std::max(0, room.width() - infoWidth - 16 - designClient.width()),
+                  std::max(0, room.height() - 64 - designClient.height())));
+    }
+    picMain_->setDefaultPictureSize(designPicture + growth);
+    return growth;
 }
 
 frmMain::~frmMain() = default;
@@ -192,7 +210,6 @@ void frmMain::buildControls() {
     picMain_ = new PictureBox(client);
     picMain_->setObjectName(QStringLiteral("picMain"));
     picMain_->setGeometry(px(Design::picMain));
-    picMain_->setBackColor(GridColours::background);
     connect(picMain_, &PictureBox::keyDown, this, &frmMain::picMain_KeyDown);
     connect(picMain_, &PictureBox::mouseDown, this, &frmMain::picMain_MouseDown);
 }
@@ -204,7 +221,7 @@ void frmMain::Load() {
     holidays_ = HolidaySource::loadDefault();
     info_->show();
     // The size before the first showing is the smallest the window may take.
-    minimumClient_ = size();
+    minimumClient_ = designClient_;
     setMinimumSize(minimumClient_);
     state_ = dateStateOf(services_.clock->today());
     mnuCalendarLastMonth_->setText(mnuCalendarLastMonth_->text() + QStringLiteral("\tPage Up"));
@@ -281,51 +298,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
 // ---- the month grid --------------------------------------------------------------
 
 void frmMain::ReDrawCalendar() {
-    PictureBox& pic = *picMain_;
-    pic.setBackColor(GridColours::background);
-    pic.Cls();
-    const GridGeometry geometry{pic.ScaleWidth(), pic.ScaleHeight(), pic.TextHeight(kWeekHeight)};
-    const float SW = geometry.SW;
-    const float SH = geometry.SH;
-    const float H = geometry.H;
-
-    pic.setForeColor(GridColours::headerBand);
-    pic.FillRect({0, 0}, {SW, H + 4});
-    pic.setForeColor(GridColours::gridLine);
-    pic.Line({0, H + 5}, {SW, H + 5});
-    sngCellWidth_ = geometry.cellWidth();
-    sngCellHeight_ = geometry.cellHeight();
-
-    // Cells in order, each fill covering what earlier cells ran over into it.
-    const QVector<DayCell> cells =
-        planMonth(objDate_, geometry, state_.iYear, state_.iMonth, state_.iDay, *services_.clock);
-    for (const DayCell& cell : cells) {
-        const float X = cell.origin.x();
-        const float Y = cell.origin.y();
-        pic.setFontBold(cell.bold);
-        pic.setForeColor(GridColours::background);
-        pic.FillRect({X, Y}, {X + sngCellWidth_, Y + sngCellHeight_});
-        pic.setForeColor(cell.colour);
-        pic.setCurrentY(Y + 4);
-        for (const QString& line : cell.lines) {
-            pic.setCurrentX(X + 4);
-            pic.Print(line);
-        }
-    }
-
-    pic.setForeColor(GridColours::gridLine);
-    for (int k = 1; k <= 7; ++k)
-        pic.Line({k * sngCellWidth_, 0}, {k * sngCellWidth_, SH});
-    for (int k = 1; k <= 6; ++k)
-        pic.Line({0, H + 4 + k * sngCellHeight_}, {SW, H + 4 + k * sngCellHeight_});
-
-    pic.setForeColor(GridColours::headerText);
-    pic.setFontBold(false);
-    for (int k = 1; k <= 7; ++k) {
-        pic.setCurrentX((k - 1) * sngCellWidth_ + 3);
-        pic.setCurrentY(3);
-        pic.Print(LocaleNames::weekdayName(k));
-    }
+    // The month is planned once and painted from the plan; repaints reuse it.
+    MonthPlan plan = planMonth(objDate_, QSizeF(picMain_->size()), picMain_->gridFont(), picMain_,
+                               state_.iYear, state_.iMonth, state_.iDay, *services_.clock);
+    sngCellWidth_ = plan.geometry.cellWidth();
+    sngCellHeight_ = plan.geometry.cellHeight();
+    picMain_->setPlan(std::move(plan));
 
     const QString title = composeTitle(objDate_, state_.iYear, state_.iMonth, state_.iDay);
     Label1_->setText(title);
@@ -363,10 +341,7 @@ void frmMain::picMain_KeyDown(int key) {
 }
 
 void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
-    const GridHit hit =
-        hitTestDay(position.x(), position.y(), picMain_->TextHeight(kWeekHeight), sngCellWidth_,
-                   sngCellHeight_, monthOffset(state_.iYear, state_.iMonth),
-                   GetMonthDayCount(state_.iYear, state_.iMonth));
+    const GridHit hit = hitTestPlan(picMain_->plan(), position);
     if (hit.kind == GridHit::Kind::Header)
         return;
     if (hit.kind == GridHit::Kind::Day)

@@ -98,6 +98,7 @@ private:
     int infoFrameWidth() const;
     void addFontSorted(const QString& name);
     void UpdateDayInfo();
+    QSize defaultGridGrowth(QSize designClient);
 
     Services services_;
     clsDate objDate_;
@@ -114,6 +115,7 @@ private:
         QSize saved; // outer size before enlarging
     } enlarge_;
     QSize minimumClient_;
+    QSize designClient_; // the design size, the smallest the window may take
     // Keeper ticks left to centre the pair again once the window manager has told the
     // frame size (X11 tells it only after the window is mapped).
     int centreWhenFramed_ = 0;

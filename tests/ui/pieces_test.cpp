@@ -259,6 +259,13 @@ void PiecesTest::songtiSubstitutes_data() {
         << QStringList{"WenQuanYi Zen Hei"};
     QTest::newRow("no Chinese face")
         << QStringList{"DejaVu Sans"} << QStringList{} << QStringList{};
+    QTest::newRow("the Simplified faces first, whatever the system's order")
+        << QStringList{"Noto Serif CJK HK", "Noto Serif CJK JP", "AR PL UMing TW", "Noto Serif CJK SC",
+                       "AR PL UMing CN"}
+        << QStringList{"Noto Serif CJK JP", "Noto Serif CJK HK", "AR PL UMing TW", "Noto Serif CJK SC",
+                       "AR PL UMing CN"}
+        << QStringList{"AR PL UMing CN", "Noto Serif CJK SC", "AR PL UMing TW", "Noto Serif CJK HK",
+                       "Noto Serif CJK JP"};
 }
 
 void PiecesTest::songtiSubstitutes() {
@@ -583,8 +590,9 @@ void PiecesTest::webLinks() {
 }
 
 void PiecesTest::webLinkSettingsAreOpenable() {
-    QVERIFY(WebLinks::isOpenable(WebLinks::homePageUrl()));
-    QVERIFY(WebLinks::isOpenable(WebLinks::updateUrl()));
+    // Empty (the item is disabled) or a complete web address.
+    for (const QUrl& url : {WebLinks::homePageUrl(), WebLinks::updateUrl()})
+        QVERIFY2(url.isEmpty() || WebLinks::isOpenable(url), qPrintable(url.toString()));
 }
 
 QTEST_MAIN(PiecesTest)

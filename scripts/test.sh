@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test: engine, text
-# collections, windows (offscreen), the real program under Xvfb; then the engine tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and prints the benchmarks.
+# collections, windows (offscreen), the real program under Xvfb; then all of them again,
+# the end-to-end runs included, under AddressSanitizer and UndefinedBehaviorSanitizer
+# (system-library noise in tests/sanitizers.supp), and prints the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

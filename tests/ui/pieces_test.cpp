@@ -36,6 +36,8 @@ private slots:
     void moves();
     void keys_data();
     void keys();
+    void stateOfClockDate_data();
+    void stateOfClockDate();
     void qtKeys_data();
     void qtKeys();
     void fontFilter_data();
@@ -114,6 +116,12 @@ void PiecesTest::moves_data() {
     QTest::newRow("forward into 2050 is held") << ymd(2050, 2, 9) << 2 << ymd(2049, 3, 1);
     QTest::newRow("back from 2051 reaches 2050") << ymd(2051, 1, 9) << 1 << ymd(2050, 12, 1);
     QTest::newRow("below 1900 moves freely") << ymd(1850, 6, 6) << 0 << ymd(1849, 6, 1);
+    // The ends of the engine's years hold like the table limits: the month still moves.
+    QTest::newRow("next year held at 9999") << ymd(9999, 5, 5) << 3 << ymd(9999, 5, 1);
+    QTest::newRow("next month from Dec 9999") << ymd(9999, 12, 31) << 2 << ymd(9999, 1, 1);
+    QTest::newRow("previous year held at 100") << ymd(100, 5, 5) << 0 << ymd(100, 5, 1);
+    QTest::newRow("previous month from Jan 100") << ymd(100, 1, 9) << 1 << ymd(100, 12, 1);
+    QTest::newRow("next year below the end") << ymd(9998, 7, 7) << 3 << ymd(9999, 7, 1);
 }
 
 void PiecesTest::moves() {
@@ -153,6 +161,38 @@ void PiecesTest::keys_data() {
     QTest::newRow("Page Down from Dec 2049")
         << ymd(2049, 12, 9) << GridKey::PageDown << ymd(2049, 1, 1);
     QTest::newRow("any other key") << ymd(2024, 7, 9) << GridKey::Other << ymd(2024, 7, 9);
+    QTest::newRow("Right on 31 Dec 9999 holds the year")
+        << ymd(9999, 12, 31) << GridKey::Right << ymd(9999, 1, 1);
+    QTest::newRow("Down on 28 Dec 9999 holds the year")
+        << ymd(9999, 12, 28) << GridKey::Down << ymd(9999, 1, 1);
+    QTest::newRow("Left on 1 Jan 100 holds the year")
+        << ymd(100, 1, 1) << GridKey::Left << ymd(100, 12, 31);
+    QTest::newRow("Up on 3 Jan 100 holds the year")
+        << ymd(100, 1, 3) << GridKey::Up << ymd(100, 12, 31);
+}
+
+void PiecesTest::stateOfClockDate_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<DateState>("state");
+    QTest::newRow("inside the tables") << QDate(2024, 2, 14) << ymd(2024, 2, 14);
+    QTest::newRow("last year the engine holds") << QDate(9999, 12, 31) << ymd(9999, 12, 31);
+    QTest::newRow("first year the engine holds") << QDate(100, 1, 1) << ymd(100, 1, 1);
+    QTest::newRow("16-bit maximum") << QDate(32767, 12, 31) << ymd(9999, 12, 31);
+    QTest::newRow("past 16 bits") << QDate(40000, 6, 1) << ymd(9999, 6, 1);
+    QTest::newRow("leap day fitted") << QDate(40000, 2, 29) << ymd(9999, 2, 28);
+    QTest::newRow("year 1") << QDate(1, 3, 4) << ymd(100, 3, 4);
+    QTest::newRow("before the common era") << QDate(-5, 6, 7) << ymd(100, 6, 7);
+    QTest::newRow("no date") << QDate() << ymd(100, 1, 1);
+}
+
+void PiecesTest::stateOfClockDate() {
+    QFETCH(QDate, today);
+    QFETCH(DateState, state);
+    QCOMPARE(show(dateStateOf(today)), show(state));
+    // The today move takes the same state.
+    DateState moved = ymd(2024, 5, 6);
+    applyMove(moved, int(Move::Today), today);
+    QCOMPARE(show(moved), show(state));
 }
 
 void PiecesTest::keys() {

@@ -743,6 +743,14 @@ void WindowsTest::systemDateOutsideTheTables_data() {
     QTest::newRow("2050, after the last lunar day") << QDate(2050, 2, 1) << "2050年2月1日 星期二"
                                                     << "2050-2-2"
                                                     << "2049-3-1";
+    // Beyond the engine's years the window shows the nearest one it holds, never a
+    // 16-bit wrap such as -32768 or -25536.
+    QTest::newRow("32767") << QDate(32767, 12, 31) << "9999年12月31日 星期五"
+                           << "9999-1-1"
+                           << "9999-2-1";
+    QTest::newRow("40000") << QDate(40000, 6, 1) << "9999年6月1日 星期二"
+                           << "9999-6-2"
+                           << "9999-7-1";
 }
 
 void WindowsTest::systemDateOutsideTheTables() {

@@ -887,7 +887,9 @@ void WindowsTest::midnightMovesToday() {
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
     clsDate oracle;
     const DateState s = p.window->dateState();
-    QCOMPARE(p.info()->text(), composeDayInfo(oracle, s.iYear, s.iMonth, s.iDay, loadTextCollections()));
+    const HolidaySource holidays = HolidaySource::loadDefault();
+    QCOMPARE(p.info()->text(), composeDayInfo(oracle, s.iYear, s.iMonth, s.iDay,
+                                              loadTextCollections(), &holidays.schedule()));
     // Armed again for the following midnight, a day away.
     QVERIFY(midnight->isActive());
     QVERIFY(midnight->remainingTime() > 23 * 3600 * 1000);

@@ -62,7 +62,7 @@ check_docked() {
     fi
 }
 
-expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五" "start-up"
+expect_title "2024年2月14日 星期三  甲辰(龙) 正月初五" "start-up"
 check_docked "after start-up"
 
 # Centred as a pair on the 1024 x 768 screen (to a pixel of rounding).
@@ -151,13 +151,13 @@ expect_colour 2 2 black "Tuesday 13 February"
 # --- keys and clicks ------------------------------------------------------------------
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool key --clearmodifiers Right
-expect_title "2024年2月15日 星期四  甲辰(龙) 一月初六" "Right"
+expect_title "2024年2月15日 星期四  甲辰(龙) 正月初六" "Right"
 xdotool key --clearmodifiers Next
-expect_title "2024年3月1日 星期五  甲辰(龙) 一月廿一" "Page Down"
+expect_title "2024年3月1日 星期五  甲辰(龙) 正月廿一" "Page Down"
 xdotool key --clearmodifiers Prior
-expect_title "2024年2月1日 星期四  癸卯(兔) 十二月廿二" "Page Up"
+expect_title "2024年2月1日 星期四  癸卯(兔) 腊月廿二" "Page Up"
 xdotool key --clearmodifiers Up
-expect_title "2024年1月31日 星期三  癸卯(兔) 十二月廿一" "Up"
+expect_title "2024年1月31日 星期三  癸卯(兔) 腊月廿一" "Up"
 
 # Back to February, then a click on the cell of the 20th (column 2, row 3).
 xdotool key --clearmodifiers Next
@@ -169,13 +169,13 @@ click_cell() { # column row
     xdotool mousemove "$((grid_x + $1))" "$((grid_y + $2))" click 1
 }
 click_cell 2 3
-expect_title "2024年2月20日 星期二  甲辰(龙) 一月十一" "a click on the 20th"
+expect_title "2024年2月20日 星期二  甲辰(龙) 正月十一" "a click on the 20th"
 click_cell 0 0
-expect_title "2024年2月20日 星期二  甲辰(龙) 一月十一" "a click on a blank cell"
+expect_title "2024年2月20日 星期二  甲辰(龙) 正月十一" "a click on a blank cell"
 
 # The "today" picture: fifth of the toolbar, which starts 202 pixels left of the client's right edge.
 xdotool mousemove "$((client_x + client_w - 202 + 4 * 16 + 8))" "$((client_y + menu_h + 56 + 8))" click 1
-expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五" "the today picture"
+expect_title "2024年2月14日 星期三  甲辰(龙) 正月初五" "the today picture"
 
 # --- minimize, restore, close ---------------------------------------------------------
 xdotool windowminimize "$main"

@@ -127,7 +127,7 @@ run_locale() { # locale short-name
     wait_until 150 main_found || { fail "$2: the main window did not appear"; cat "$work/program-$2.log"; return; }
     info_ready() { info=$(find_window '^↓ 日程信息$') && [ -n "$info" ]; }
     wait_until 300 info_ready || { fail "$2: the font listing did not finish"; return; }
-    expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五"
+    expect_title "2024年2月14日 星期三  甲辰(龙) 正月初五"
     sleep 0.5
 
     shot=$work/grid-$2-2024-02.png
@@ -161,7 +161,7 @@ run_locale() { # locale short-name
     wmctrl -i -r "$main" -e 0,0,0,700,620
     sleep 0.3
     xdotool key --clearmodifiers --repeat 8 --delay 30 Next
-    expect_title "2024年2月1日 星期四  癸卯(兔) 十二月廿二"
+    expect_title "2024年2月1日 星期四  癸卯(兔) 腊月廿二"
     sleep 0.5
     shot=$work/grid-$2-2024-02-enlarged.png
     import -window root "$shot"

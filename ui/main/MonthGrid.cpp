@@ -392,8 +392,7 @@ QString composeTitle(clsDate& objDate, int year, int month, int day) {
             const int lunarYear = objDate.lYear();
             return fromEngine(objDate.GanZhi(lunarYear)) + u'(' +
                    fromEngine(objDate.YearAttribute(lunarYear)) + QStringLiteral(") ") +
-                   LocaleNames::monthName(objDate.lMonth()) +
-                   fromEngine(objDate.CDayStr(objDate.lDay()));
+                   fromEngine(objDate.lMonthName()) + fromEngine(objDate.CDayStr(objDate.lDay()));
         },
         QString());
     if (!lunarPart.isEmpty())

@@ -44,17 +44,21 @@ run_program() { # day label
     info_ready() { find_window '^↓ 日程信息$' >/dev/null && [ -n "$(find_window '^↓ 日程信息$')" ]; }
     wait_until 300 info_ready || { echo "FAIL: the font listing did not finish"; exit 1; }
 
-    # At start-up the window has its initial size: picMain is the bottom 457 x 227
-    # pixels of the client area.
+    # picMain is the client area from the top of its header band down.
     local client_x client_y client_h
     client_x=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
     client_y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
     client_h=$(xwininfo -id "$main" | awk '/Height:/ {print $2}')
+    grid_w=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
     grid_x=$client_x
-    grid_y=$((client_y + client_h - 227))
     sleep 0.5
     shot=$work/screenshot-$2.png
     import -window root "$shot"
+    grid_y=$client_y
+    while [ "$(pixel $((grid_x + 2)) $grid_y)" != "236 233 216" ] && [ $grid_y -lt $((client_y + client_h)) ]; do
+        grid_y=$((grid_y + 1))
+    done
+    grid_h=$((client_y + client_h - grid_y))
 
     # The header band is H + 4 rows of (236, 233, 216).
     local band=0
@@ -78,8 +82,9 @@ pixel() { convert "$shot" -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(25
 # (white) nor one of the four text colours, such as anti-aliased edges.
 count_colours() { # column row x0 x1 y0 y1
     local area
-    area=($(awk -v c="$1" -v r="$2" -v H="$H" -v x0="$3" -v x1="$4" -v y0="$5" -v y1="$6" 'BEGIN {
-        w = 457 / 7; h = (227 - H - 4) / 6
+    area=($(awk -v c="$1" -v r="$2" -v H="$H" -v x0="$3" -v x1="$4" -v y0="$5" -v y1="$6" \
+        -v gw="$grid_w" -v gh="$grid_h" 'BEGIN {
+        w = gw / 7; h = (gh - H - 4) / 6
         x = int(c * w + 1 + 0.5); y = int(H + 6 + r * h + 0.5)
         ax = int(x + 2 + x0 * (w - 4)); ay = int(y + 2 + y0 * (h - 4))
         printf "%d %d %d %d", ax, ay, int((x1 - x0) * (w - 4)), int((y1 - y0) * (h - 4)) }'))

@@ -2,6 +2,7 @@
 // month lengths, the font filter and sorted insertion, grid geometry, cell texts and
 // colours, the title, hit-testing, layout arithmetic and the web-link check.
 #include "engine/clsDate.h"
+#include "holidays/Schedule.h"
 #include "ui/main/Clock.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/FontFilter.h"
@@ -427,7 +428,12 @@ void PiecesTest::cellLines_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
     QTest::newRow("first of a lunar month")
-        << QDate(2024, 2, 10) << QStringList{"10 初一", "春节", "国际气象节"};
+        << QDate(2024, 2, 10) << QStringList{"10 正月", "春节", "国际气象节"};
+    QTest::newRow("first of a leap month")
+        << QDate(2020, 5, 23) << QStringList{"23 闰四月"};
+    QTest::newRow("first of a leap eleventh month")
+        << QDate(2033, 12, 22) << QStringList{"22 闰冬月"};
+    QTest::newRow("second day of a leap month") << QDate(2020, 5, 24) << QStringList{"24 初二"};
     // Without a lunar festival the solar term comes before the Gregorian festival.
     QTest::newRow("festival and term")
         << QDate(2024, 3, 5) << QStringList{"5 廿五", "惊蛰", "学雷锋纪念日"};
@@ -518,21 +524,9 @@ int pixelsOnGridLines(const QImage& image, const GridGeometry& g) {
             bad += image.pixelColor(x, g.rowLine(k)) != GridColours::gridLine;
     return bad;
 }
-// The official schedule's days of the table below, standing in for the schedule.
-DayArrangement scheduleFixture(int year, int month, int day) {
-    if (year != 2024 && year != 2026)
-        return {};
-    static const struct {
-        int y, m, d;
-        Arranged kind;
-        const char* holiday;
-    } days[] = {{2024, 2, 4, Arranged::Work, "春节"},  {2024, 2, 10, Arranged::Off, "春节"},
-                {2024, 2, 17, Arranged::Off, "春节"},  {2024, 2, 18, Arranged::Work, "春节"},
-                {2024, 10, 12, Arranged::Work, "国庆节"}, {2026, 2, 14, Arranged::Work, "春节"}};
-    for (const auto& entry : days)
-        if (entry.y == year && entry.m == month && entry.d == day)
-            return {entry.kind, QString::fromUtf8(entry.holiday)};
-    return {Arranged::Ordinary, {}};
+const holidays::Schedule& officialSchedule() {
+    static const holidays::Schedule schedule = holidays::Schedule::builtIn();
+    return schedule;
 }
 } // namespace
 
@@ -567,7 +561,8 @@ void PiecesTest::crowdedMonthsFit() {
     clsDate objDate;
     FixedClock clock(QDate(year, month, 10));
     const MonthPlan plan =
-        planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10, clock, scheduleFixture);
+        planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10, clock,
+                  scheduleLookup(officialSchedule()));
     const QFontMetrics regular(plan.font, &image);
     QVERIFY(regular.lineSpacing() >= 16);
     const bool fitting = size == minimumGridPicture(cjkFont(), &image);
@@ -661,7 +656,10 @@ void PiecesTest::scheduleColoursAndMarks_data() {
     QTest::newRow("2024-10-12 班 on a Saturday") << QDate(2024, 10, 12) << black << "班";
     QTest::newRow("2026-02-14 班 on a Saturday") << QDate(2026, 2, 14) << black << "班";
     // An ordinary day of a covered year: the weekday decides, the festival flag does not.
-    QTest::newRow("2024-10-06 ordinary Sunday") << QDate(2024, 10, 6) << red << "";
+    QTest::newRow("2024-10-13 ordinary Sunday") << QDate(2024, 10, 13) << red << "";
+    QTest::newRow("2024-10-06 休 on a Sunday") << QDate(2024, 10, 6) << red << "休";
+    QTest::newRow("2024-02-12 休, 初三 is no festival day off")
+        << QDate(2024, 2, 12) << red << "休";
     QTest::newRow("2024-02-24 元宵节 Saturday") << QDate(2024, 2, 24) << green << "";
     // A year the schedule does not cover: the festival flags as before, no mark.
     QTest::newRow("2027-02-06 春节 from the flags only") << QDate(2027, 2, 6) << red << "";
@@ -675,11 +673,13 @@ void PiecesTest::scheduleColoursAndMarks() {
     QFETCH(QString, mark);
     clsDate objDate;
     const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(),
-                                     1, QDate(2023, 7, 7), scheduleFixture);
+                                     1, QDate(2023, 7, 7), scheduleLookup(officialSchedule()));
     QCOMPARE(cell.colour, colour);
     QCOMPARE(cell.mark, mark);
     if (!mark.isEmpty())
         QVERIFY(cell.tooltip.endsWith(QStringLiteral("（%1）").arg(mark)));
+    else
+        QVERIFY(!cell.tooltip.contains(QStringLiteral("假日安排")));
 }
 
 void PiecesTest::fontGrowth_data() {
@@ -717,7 +717,7 @@ void PiecesTest::grownTextStillFits() {
         clsDate objDate;
         FixedClock clock(QDate(2024, 2, 14));
         const MonthPlan plan =
-            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleFixture);
+            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleLookup(officialSchedule()));
         for (const DayCell& cell : plan.cells)
             QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
                      qPrintable(QStringLiteral("scale %1, day %2").arg(scale).arg(cell.day)));

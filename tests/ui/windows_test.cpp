@@ -830,7 +830,7 @@ void WindowsTest::webLinksWithoutAddressesAreDisabled() {
 }
 
 void WindowsTest::gridPixels() {
-    Program p = startProgram(QDate(2024, 2, 14));
+    Program p = startProgram(QDate(2024, 2, 21)); // an ordinary Wednesday
     const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->TextHeight(QStringLiteral("星期")));
     // The header band, then the rule one pixel high at H + 5.
@@ -838,15 +838,16 @@ void WindowsTest::gridPixels() {
     QCOMPARE(image.pixelColor(2, H + 5), GridColours::gridLine);
     QVERIFY(image.pixelColor(2, H + 4) != GridColours::gridLine);
     QCOMPARE(image.pixelColor(2, H + 6), GridColours::background);
-    // Today's cell is printed in blue, and a repaint shows the same drawing.
+    // Today's text is blue inside today's frame.
     const DayCell today = planDayCell(*std::make_unique<clsDate>(),
                                       {p.grid()->ScaleWidth(), p.grid()->ScaleHeight(), float(H)},
-                                      2024, 2, 14, 14, QDate(2024, 2, 14));
+                                      2024, 2, 21, 21, QDate(2024, 2, 21));
     bool blue = false;
     for (int y = today.origin.y() + 2; y < today.origin.y() + H + 4; ++y)
         for (int x = today.origin.x() + 2; x < today.origin.x() + 40; ++x)
             blue |= image.pixelColor(x, y) == GridColours::todayText;
     QVERIFY(blue);
+    QCOMPARE(image.pixelColor(today.rect.topLeft()), GridColours::todayFrame);
     // A repaint without a redraw shows the same drawing.
     const int drawing = p.grid()->drawingCount();
     p.grid()->repaint();
@@ -864,11 +865,12 @@ void WindowsTest::tooltipsListEveryFactOfTheCell() {
         QApplication::sendEvent(p.grid(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    QCOMPARE(tipAt(cellCentre(p, 10)), QStringLiteral("10 初一\n春节\n国际气象节"));
+    QCOMPARE(tipAt(cellCentre(p, 10)), QStringLiteral("10 正月\n春节\n国际气象节\n假日安排：春节假期（休）"));
     QCOMPARE(tipAt(cellCentre(p, 9)), QStringLiteral("9 三十\n除夕"));
     QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
     QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
-    QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节"));
+    QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节\n假日安排：春节假期（休）"));
+    QCOMPARE(tipAt(cellCentre(p, 21)), QStringLiteral("21 十二"));
 }
 
 // A window manager (or none) asking for a window far beyond the desktop gets the desktop's

@@ -1,6 +1,7 @@
 #include "ui/main/MonthGrid.h"
 
 #include "engine/clsDate.h"
+#include "holidays/Schedule.h"
 #include "ui/info/LocaleNames.h"
 #include "ui/main/Clock.h"
 #include "ui/main/DateMoves.h"
@@ -98,6 +99,21 @@ QRect GridGeometry::cellRect(int column, int row) const {
                  QPoint(columnLine(column + 1) - 1, rowLine(row + 1) - 1));
 }
 
+ArrangementLookup scheduleLookup(const holidays::Schedule& schedule) {
+    return [&schedule](int year, int month, int day) -> DayArrangement {
+        const holidays::Arrangement found = schedule.lookup(year, month, day);
+        switch (found.kind) {
+        case holidays::DayKind::Off:
+            return {Arranged::Off, QString::fromStdString(found.holiday)};
+        case holidays::DayKind::Work:
+            return {Arranged::Work, QString::fromStdString(found.holiday)};
+        case holidays::DayKind::None:
+            break;
+        }
+        return {schedule.covers(year) ? Arranged::Ordinary : Arranged::NotCovered, {}};
+    };
+}
+
 DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, int month, int day,
                     int selectedDay, QDate today, const ArrangementLookup& arrangements) {
     DayCell cell;
@@ -132,7 +148,8 @@ DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, in
 
     // The official schedule decides the colour of the years it covers; elsewhere the
     // festival flags do (春节 and 中秋节 are lunar rows).
-    const DayArrangement arranged = arrangements ? arrangements(year, month, day) : DayArrangement{};
+    const DayArrangement arranged =
+        arrangements ? arrangements(year, month, day) : DayArrangement{};
     bool dayOff = solarOff || lunarOff;
     bool workDay = false;
     if (arranged.kind != Arranged::NotCovered) {
@@ -147,8 +164,13 @@ DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, in
 
     QString first = QString::number(day);
     if (lunar) {
-        const QString lunarDay =
-            ask([&] { return fromEngine(objDate.CDayStr(objDate.lDay())); }, QString());
+        // The first day of a lunar month names the month, so a leap month can be seen.
+        const QString lunarDay = ask(
+            [&] {
+                return fromEngine(objDate.lDay() == 1 ? objDate.lMonthName()
+                                                      : objDate.CDayStr(objDate.lDay()));
+            },
+            QString());
         if (!lunarDay.isEmpty())
             first += u' ' + lunarDay;
     }
@@ -169,8 +191,11 @@ DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, in
 
     cell.tooltip = cell.lines.join(u'\n');
     if (!cell.mark.isEmpty()) {
-        const QString holiday = arranged.holiday.isEmpty() ? QString() : arranged.holiday;
-        cell.tooltip += QStringLiteral("\n假日安排：%1（%2）").arg(holiday, cell.mark);
+        // Worded as in the day information.
+        const holidays::Arrangement official{
+            arranged.kind == Arranged::Off ? holidays::DayKind::Off : holidays::DayKind::Work,
+            arranged.holiday.toStdString()};
+        cell.tooltip += QStringLiteral("\n假日安排：") + fromEngine(holidays::describe(official));
     }
     return cell;
 }
@@ -178,8 +203,8 @@ DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, in
 void layoutCell(DayCell& cell, const QFontMetrics& text, const QFontMetrics& mark) {
     cell.drawn.clear();
     cell.markRect = QRect();
-    const QRect area = cell.rect.adjusted(CellPadding::left, CellPadding::top,
-                                          -CellPadding::right, -CellPadding::bottom);
+    const QRect area = cell.rect.adjusted(CellPadding::left, CellPadding::top, -CellPadding::right,
+                                          -CellPadding::bottom);
     if (area.width() <= 0 || area.height() <= 0)
         return;
 
@@ -246,8 +271,7 @@ QSize minimumGridPicture(const QFont& font, const QPaintDevice* device) {
     const int spacing = std::max(regular.lineSpacing(), heavy.lineSpacing());
     const int height = std::max(regular.height(), heavy.height());
     // Each cell loses a pixel to its grid line and may lose one more to rounding.
-    const int cellHeight =
-        CellPadding::top + 2 * spacing + height + CellPadding::bottom + 2;
+    const int cellHeight = CellPadding::top + 2 * spacing + height + CellPadding::bottom + 2;
     const int firstLine = heavy.horizontalAdvance(QStringLiteral("28 闰冬月"));
     const int cellWidth = CellPadding::left + firstLine + CellPadding::markGap +
                           marks.horizontalAdvance(QStringLiteral("休")) + CellPadding::right + 2;
@@ -268,9 +292,9 @@ QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
     return base;
 }
 
-MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font,
-                    const QPaintDevice* device, int year, int month, int selectedDay,
-                    const Clock& clock, const ArrangementLookup& arrangements) {
+MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const QPaintDevice* device,
+                    int year, int month, int selectedDay, const Clock& clock,
+                    const ArrangementLookup& arrangements) {
     MonthPlan plan;
     plan.font = font;
     plan.boldFont = font;
@@ -279,8 +303,7 @@ MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font,
     const QFontMetrics regular(plan.font, device);
     const QFontMetrics bold(plan.boldFont, device);
     const QFontMetrics marks(plan.markFont, device);
-    plan.geometry = {float(picture.width()), float(picture.height()),
-                     float(regular.height())};
+    plan.geometry = {float(picture.width()), float(picture.height()), float(regular.height())};
     const GridGeometry& g = plan.geometry;
 
     for (int k = 1; k <= 7; ++k) {
@@ -288,8 +311,8 @@ MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font,
         const int width = g.columnLine(k) - 1 - left;
         const QString name =
             regular.elidedText(LocaleNames::weekdayName(k), Qt::ElideRight, std::max(0, width));
-        plan.header.push_back({name, QRect(left, 3, std::max(0, width), regular.height()),
-                               3 + regular.ascent()});
+        plan.header.push_back(
+            {name, QRect(left, 3, std::max(0, width), regular.height()), 3 + regular.ascent()});
     }
 
     plan.offset = monthOffset(year, month);
@@ -329,7 +352,7 @@ void paintMonth(QPainter& painter, const MonthPlan& plan) {
         if (!cell.markRect.isEmpty()) {
             painter.setFont(plan.markFont);
             painter.setPen(cell.mark == QStringLiteral("休") ? GridColours::offMark
-                                                              : GridColours::workMark);
+                                                             : GridColours::workMark);
             painter.drawText(QPoint(cell.markRect.left(), cell.markBaseline), cell.mark);
         }
     }

@@ -79,6 +79,11 @@ struct DayArrangement {
     QString holiday; // the holiday the day belongs to, e.g. "春节"
 };
 using ArrangementLookup = std::function<DayArrangement(int year, int month, int day)>;
+namespace holidays {
+class Schedule;
+}
+// The grid's question asked of the official schedule; it must outlive the lookup.
+ArrangementLookup scheduleLookup(const holidays::Schedule& schedule);
 
 // A line of text as it is drawn: already elided to its width.
 struct DrawnLine {
@@ -95,13 +100,13 @@ struct DayCell {
     QPoint origin;
     QRect rect; // inside the grid lines
     QColor colour;
-    bool bold = false;    // the selected day
-    bool today = false;   // framed in the today colour
-    QStringList lines;    // every fact: day number and lunar day, then by importance
-    QString mark;         // "休", "班" or empty
-    QString tooltip;      // every fact, whole
+    bool bold = false;        // the selected day
+    bool today = false;       // framed in the today colour
+    QStringList lines;        // every fact: day number and lunar day, then by importance
+    QString mark;             // "休", "班" or empty
+    QString tooltip;          // every fact, whole
     QVector<DrawnLine> drawn; // the lines that fit whole, in order
-    QRect markRect;       // where the mark is drawn; empty when it has no room
+    QRect markRect;           // where the mark is drawn; empty when it has no room
     int markBaseline = 0;
 };
 
@@ -149,17 +154,17 @@ struct MonthPlan {
     QFont font;
     QFont boldFont;
     QFont markFont;
-    int offset = 0;   // column of the 1st
-    int dayCount = 0; // days of the month
+    int offset = 0;            // column of the 1st
+    int dayCount = 0;          // days of the month
     QVector<DrawnLine> header; // the weekday names
     QVector<DayCell> cells;    // 1st to last
 };
 
 // Plans the month in the grid font for a picture of the given size; reads today's date
 // once. `device` gives the metrics the painting will have (null: the screen's).
-MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font,
-                    const QPaintDevice* device, int year, int month, int selectedDay,
-                    const Clock& clock, const ArrangementLookup& arrangements = {});
+MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const QPaintDevice* device,
+                    int year, int month, int selectedDay, const Clock& clock,
+                    const ArrangementLookup& arrangements = {});
 
 // Paints a plan with one painter: header band and rule, cells, grid lines, weekday names.
 void paintMonth(QPainter& painter, const MonthPlan& plan);

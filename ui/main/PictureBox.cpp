@@ -19,7 +19,8 @@ void PictureBox::setFontName(const QString& family) {
 
 QFont PictureBox::gridFont() const {
     // Measuring a few sizes costs more than a redraw, so the answer is kept per size.
-    if (fitted_.size != size() || fitted_.base != font_ || fitted_.defaultPicture != defaultPicture_)
+    if (fitted_.size != size() || fitted_.base != font_ ||
+        fitted_.defaultPicture != defaultPicture_)
         fitted_ = {size(), font_, defaultPicture_,
                    fittedGridFont(font_, QSizeF(size()), QSizeF(defaultPicture_), this)};
     return fitted_.font;

@@ -369,7 +369,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::ReDrawCalendar() {
     // The month is planned once and painted from the plan; repaints reuse it.
     MonthPlan plan = planMonth(objDate_, QSizeF(picMain_->size()), picMain_->gridFont(), picMain_,
-                               state_.iYear, state_.iMonth, state_.iDay, *services_.clock);
+                               state_.iYear, state_.iMonth, state_.iDay, *services_.clock,
+                               scheduleLookup(holidays_.schedule()));
     sngCellWidth_ = plan.geometry.cellWidth();
     sngCellHeight_ = plan.geometry.cellHeight();
     picMain_->setPlan(std::move(plan));

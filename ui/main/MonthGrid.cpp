@@ -327,23 +327,39 @@ MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const Q
     return plan;
 }
 
+namespace {
+
+// Qt's raster engine hands a fill of more than about 96 rows to its thread pool, which
+// starts threads for it on every key; bands of 64 rows are filled on this thread, faster.
+void fillInBands(QPainter& painter, const QRect& rect, const QColor& colour) {
+    constexpr int kBand = 64;
+    for (int top = rect.top(); top <= rect.bottom(); top += kBand)
+        painter.fillRect(
+            QRect(rect.left(), top, rect.width(), std::min(kBand, rect.bottom() - top + 1)),
+            colour);
+}
+
+} // namespace
+
 void paintMonth(QPainter& painter, const MonthPlan& plan) {
     const GridGeometry& g = plan.geometry;
-    const QRectF whole(0, 0, g.SW, g.SH);
-    painter.fillRect(whole, GridColours::background);
-    painter.fillRect(QRectF(0, 0, g.SW, g.H + 4), GridColours::headerBand);
-    painter.setPen(QPen(GridColours::gridLine, 0));
     const int right = int(std::ceil(g.SW));
     const int bottom = int(std::ceil(g.SH));
-    painter.drawLine(0, g.rowLine(0), right, g.rowLine(0));
+    fillInBands(painter, QRect(0, 0, right, bottom), GridColours::background);
+    fillInBands(painter, QRect(0, 0, right, int(g.H) + 4), GridColours::headerBand);
+    painter.fillRect(QRect(0, g.rowLine(0), right, 1), GridColours::gridLine);
 
     for (const DayCell& cell : plan.cells) {
         if (cell.bold && cell.rect.isValid())
-            painter.fillRect(cell.rect, GridColours::selectedBackground);
+            fillInBands(painter, cell.rect, GridColours::selectedBackground);
         if (cell.today && cell.rect.width() > 4 && cell.rect.height() > 4) {
-            painter.setPen(QPen(GridColours::todayFrame, 0));
-            painter.drawRect(cell.rect.adjusted(0, 0, -1, -1));
-            painter.drawRect(cell.rect.adjusted(1, 1, -2, -2));
+            const QRect& r = cell.rect; // a frame two pixels wide
+            painter.fillRect(QRect(r.left(), r.top(), r.width(), 2), GridColours::todayFrame);
+            painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2),
+                             GridColours::todayFrame);
+            fillInBands(painter, QRect(r.left(), r.top(), 2, r.height()), GridColours::todayFrame);
+            fillInBands(painter, QRect(r.right() - 1, r.top(), 2, r.height()),
+                        GridColours::todayFrame);
         }
         painter.setFont(cell.bold ? plan.boldFont : plan.font);
         painter.setPen(cell.colour);
@@ -357,11 +373,10 @@ void paintMonth(QPainter& painter, const MonthPlan& plan) {
         }
     }
 
-    painter.setPen(QPen(GridColours::gridLine, 0));
     for (int k = 1; k <= 7; ++k)
-        painter.drawLine(g.columnLine(k), 0, g.columnLine(k), bottom);
+        fillInBands(painter, QRect(g.columnLine(k), 0, 1, bottom), GridColours::gridLine);
     for (int k = 1; k <= 6; ++k)
-        painter.drawLine(0, g.rowLine(k), right, g.rowLine(k));
+        painter.fillRect(QRect(0, g.rowLine(k), right, 1), GridColours::gridLine);
 
     painter.setFont(plan.font);
     painter.setPen(GridColours::headerText);

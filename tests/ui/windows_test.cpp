@@ -830,7 +830,8 @@ void WindowsTest::webLinksWithoutAddressesAreDisabled() {
 }
 
 void WindowsTest::gridPixels() {
-    Program p = startProgram(QDate(2024, 2, 14));
+    // 21 February: 14 February 2024 is a day off of the holiday schedule, printed red.
+    Program p = startProgram(QDate(2024, 2, 21));
     const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->TextHeight(QStringLiteral("星期")));
     // The header band, then the rule one pixel high at H + 5.
@@ -841,7 +842,7 @@ void WindowsTest::gridPixels() {
     // Today's cell is printed in blue, and a repaint shows the same drawing.
     const DayCell today = planDayCell(*std::make_unique<clsDate>(),
                                       {p.grid()->ScaleWidth(), p.grid()->ScaleHeight(), float(H)},
-                                      2024, 2, 14, 14, QDate(2024, 2, 14));
+                                      2024, 2, 21, 21, QDate(2024, 2, 21));
     bool blue = false;
     for (int y = today.origin.y() + 2; y < today.origin.y() + H + 4; ++y)
         for (int x = today.origin.x() + 2; x < today.origin.x() + 40; ++x)

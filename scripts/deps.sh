@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick
-      wmctrl x11-utils xclip xauth)
+      wmctrl x11-utils xclip xauth libx11-dev locales)
 
 want=("${build[@]}")
 [ "${1:-run}" = test ] && want+=("${test[@]}")

@@ -20,3 +20,6 @@ build/ci/bench/engine_bench --benchmark_min_time=0.2
 if [ -x build/ci/bench/dayinfo_bench ]; then
   QT_QPA_PLATFORM=offscreen build/ci/bench/dayinfo_bench --benchmark_min_time=0.2
 fi
+if [ -x build/ci/bin/xwatch ]; then
+  bench/side-by-side.sh build/ci/bin build/ci/bench/side-by-side
+fi

@@ -63,7 +63,7 @@ tick=$(getconf CLK_TCK)
 # --- reading a process ----------------------------------------------------------------
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; } # utime + stime
 wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+rss_kb() { awk -v f="${2:-VmRSS}:" '$1 == f {print $2}' "/proc/$1/status"; } # PID [VmRSS|RssAnon|RssFile]
 ms_of_ticks() { awk -v t="$1" -v hz="$tick" 'BEGIN {printf "%.0f", t * 1000 / hz}'; }
 
 # Waits until the process has used at most one clock tick over the last half second.
@@ -166,6 +166,8 @@ measure() {
     settle "$p"
     eval "${name}_settle_cpu=$(ms_of_ticks "$(cpu_ticks "$p")")"
     eval "${name}_rss_start=$(rss_kb "$p")"
+    eval "${name}_anon_start=$(rss_kb "$p" RssAnon)"
+    eval "${name}_file_start=$(rss_kb "$p" RssFile)"
     if [ "$name" = bare ]; then title_prefix=$(title_for bare 0); else title_prefix='澄星万年历'; fi
     window=$(window_of "$p" "$title_prefix") || harness_error "$name: no window titled '$title_prefix'"
 
@@ -182,12 +184,15 @@ measure() {
     send_keys "$name" "$window" Right "$keys"
     eval "${name}_key=$per_key"
     eval "${name}_rss_keys=$(rss_kb "$p")"
+    eval "${name}_anon_keys=$(rss_kb "$p" RssAnon)"
+    eval "${name}_file_keys=$(rss_kb "$p" RssFile)"
 
     if [ "$long_keys" -gt 0 ]; then
-        local r0
-        r0=$(rss_kb "$p")
+        local r0 a0
+        r0=$(rss_kb "$p") a0=$(rss_kb "$p" RssAnon)
         send_keys "$name" "$window" Left "$long_keys"
         eval "${name}_growth=$(( $(rss_kb "$p") - r0 ))"
+        eval "${name}_anon_growth=$(( $(rss_kb "$p" RssAnon) - a0 ))"
     fi
 
     if [ "$name" = ours ]; then
@@ -235,8 +240,13 @@ printf '%-44s %10s %10s %8s  %s\n' "exec to windows painted, ms" "$ours_painted"
 printf '%-44s %10s %10s %8s  %s\n' "exec to font list filled, ms" "$ours_fonts" "-" "" "painted + 30 ms"
 printf '%-44s %10s %10s %8s  %s\n' "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$(ratio "$ours_settle_cpu" "$bare_settle_cpu")" ""
 printf '%-44s %10s %10s %8s  %s\n' "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(ratio "$ours_rss_start" "$bare_rss_start")" "<= 1.25x"
+printf '%-44s %10s %10s %8s  %s\n' "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(ratio "$ours_anon_start" "$bare_anon_start")" ""
+printf '%-44s %10s %10s %8s  %s\n' "  file-backed (libraries, mapped fonts), MB" "$(mb "$ours_file_start")" "$(mb "$bare_file_start")" "$(ratio "$ours_file_start" "$bare_file_start")" ""
 printf '%-44s %10s %10s %8s  %s\n' "resident memory after $keys keys, MB" "$(mb "$ours_rss_keys")" "$(mb "$bare_rss_keys")" "$(ratio "$ours_rss_keys" "$bare_rss_keys")" ""
+printf '%-44s %10s %10s %8s  %s\n' "  anonymous, MB" "$(mb "$ours_anon_keys")" "$(mb "$bare_anon_keys")" "" ""
+printf '%-44s %10s %10s %8s  %s\n' "  file-backed, MB" "$(mb "$ours_file_keys")" "$(mb "$bare_file_keys")" "" ""
 if [ "$long_keys" -gt 0 ]; then
-    printf '%-44s %10s %10s %8s  %s\n' "memory growth over $long_keys keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "" "<= 5 MB"
+    printf '%-44s %10s %10s %8s  %s\n' "memory growth over $long_keys more keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "" "<= 5 MB"
+    printf '%-44s %10s %10s %8s  %s\n' "  anonymous, MB" "$(mb "$ours_anon_growth")" "$(mb "$bare_anon_growth")" "" ""
 fi
 exit 0

@@ -66,16 +66,20 @@ wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n +
 rss_kb() { awk -v f="${2:-VmRSS}:" '$1 == f {print $2}' "/proc/$1/status"; } # PID [VmRSS|RssAnon|RssFile]
 ms_of_ticks() { awk -v t="$1" -v hz="$tick" 'BEGIN {printf "%.0f", t * 1000 / hz}'; }
 
-# Waits until the process has used at most one clock tick over the last half second.
+# Waits until the process has used at most one clock tick in each of five tenths of a
+# second in a row; the samples go to $work/settle.log.
 settle() {
     local pid=$1 last now i quiet=0
     last=$(cpu_ticks "$pid")
+    printf '%s:' "$pid" >>"$work/settle.log"
     for ((i = 0; i < 100 && quiet < 5; i++)); do
         sleep 0.1
         now=$(cpu_ticks "$pid")
+        printf ' %s' "$now" >>"$work/settle.log"
         if [ $((now - last)) -le 1 ]; then quiet=$((quiet + 1)); else quiet=0; fi
         last=$now
     done
+    echo >>"$work/settle.log"
 }
 
 # The visible window of a process whose title starts with a prefix.
@@ -109,7 +113,7 @@ stop() { kill "$1" 2>/dev/null; wait_until 50 test ! -e "/proc/$1"; }
 start_bare() { launch bare 1 -- "$bare"; }
 start_ours() { launch ours 2 --title '↓ 日程信息' -- "$ours"; }
 
-rm -f "$work"/*.starts
+rm -f "$work"/*.starts "$work/settle.log"
 # One unmeasured start of each first, so neither pays for a cold file cache.
 start_bare && stop "$pid"
 start_ours && stop "$pid"
@@ -219,14 +223,15 @@ measure bare
 measure ours
 
 # --- the figures ----------------------------------------------------------------------
-starts_of() { # NAME FIELD (2 mapped, 3 painted, 4 font list filled)
+starts_of() { # NAME FIELD (2 mapped, 3 painted, 4 CPU when painted, 5 font list filled)
     awk -v f="$2" '{print $f}' "$work/$1.starts" | median
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2fx", a / b; else print "-"}'; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 
-bare_mapped=$(starts_of bare 2) bare_painted=$(starts_of bare 3)
-ours_mapped=$(starts_of ours 2) ours_painted=$(starts_of ours 3) ours_fonts=$(starts_of ours 4)
+bare_mapped=$(starts_of bare 2) bare_painted=$(starts_of bare 3) bare_painted_cpu=$(starts_of bare 4)
+ours_mapped=$(starts_of ours 2) ours_painted=$(starts_of ours 3) ours_painted_cpu=$(starts_of ours 4)
+ours_fonts=$(starts_of ours 5)
 
 echo "== side by side: Calendar and a bare QCalendarWidget, Xvfb + openbox, $LANG =="
 echo "   ($keys keys ${key_delay} ms apart, $idle s idle, median of $starts starts; CPU = utime+stime of all threads)"
@@ -238,6 +243,7 @@ printf '%-44s %10s %10s %8s  %s\n' "CPU per arrow key enlarged ($ours_enlarged_s
 printf '%-44s %10s %10s %8s  %s\n' "exec to windows mapped, ms" "$ours_mapped" "$bare_mapped" "$(ratio "$ours_mapped" "$bare_mapped")" ""
 printf '%-44s %10s %10s %8s  %s\n' "exec to windows painted, ms" "$ours_painted" "$bare_painted" "$(ratio "$ours_painted" "$bare_painted")" "<= 1.1x"
 printf '%-44s %10s %10s %8s  %s\n' "exec to font list filled, ms" "$ours_fonts" "-" "" "painted + 30 ms"
+printf '%-44s %10s %10s %8s  %s\n' "CPU until the windows are painted, ms" "$ours_painted_cpu" "$bare_painted_cpu" "$(ratio "$ours_painted_cpu" "$bare_painted_cpu")" ""
 printf '%-44s %10s %10s %8s  %s\n' "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$(ratio "$ours_settle_cpu" "$bare_settle_cpu")" ""
 printf '%-44s %10s %10s %8s  %s\n' "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(ratio "$ours_rss_start" "$bare_rss_start")" "<= 1.25x"
 printf '%-44s %10s %10s %8s  %s\n' "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(ratio "$ours_anon_start" "$bare_anon_start")" ""

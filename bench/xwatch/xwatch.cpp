@@ -3,9 +3,10 @@
 // windows first carries a given title. Nothing inside the program is needed.
 //
 // Usage: xwatch WINDOWS [--title TEXT] [--timeout MS] -- PROGRAM [ARGS...]
-// Prints "pid N", "mapped_ms T", "painted_ms T" and, with --title, "title_ms T", each on
-// its own line, then exits and leaves the program running. Times count from just before
-// the program is executed. Exits 1 when the windows do not appear within the timeout.
+// Prints "pid N", "mapped_ms T", "painted_ms T", "painted_cpu_ms C" (the program's CPU,
+// all threads, when its windows were seen painted) and, with --title, "title_ms T", each
+// on its own line, then exits and leaves the program running. Times count from just
+// before the program is executed. Exits 1 when the windows do not appear in time.
 //
 // "Painted" is seen on the screen's pixels: the root window is filled with a colour no
 // program here draws, and a mapped window that Qt has not drawn yet shows that colour
@@ -17,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +36,27 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// utime + stime of every thread of the process, from /proc/PID/stat, in milliseconds.
+double cpuMs(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) { // field 3 is the state
+        if (i == 14)
+            utime = std::stod(field);
+        if (i == 15) {
+            stime = std::stod(field);
+            break;
+        }
+    }
+    return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; } // windows come and go while we look
@@ -165,7 +189,7 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
 
     std::map<Window, bool> seen; // the program's windows, and whether each is painted
-    double mappedMs = -1, paintedMs = -1, titleMs = -1;
+    double mappedMs = -1, paintedMs = -1, paintedCpuMs = -1, titleMs = -1;
     while (msSince(start) < timeoutMs) {
         int mapped = 0, done = 0;
         for (Window window : clientWindows(display)) {
@@ -182,13 +206,16 @@ int main(int argc, char* argv[]) {
         }
         if (mappedMs < 0 && mapped >= wanted)
             mappedMs = msSince(start);
-        if (paintedMs < 0 && done >= wanted)
+        if (paintedMs < 0 && done >= wanted) {
             paintedMs = msSince(start);
+            paintedCpuMs = cpuMs(pid);
+        }
         if (paintedMs >= 0 && (!wantTitle || titleMs >= 0))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::printf("mapped_ms %.1f\npainted_ms %.1f\n", mappedMs, paintedMs);
+    std::printf("mapped_ms %.1f\npainted_ms %.1f\npainted_cpu_ms %.0f\n", mappedMs, paintedMs,
+                paintedCpuMs);
     if (wantTitle)
         std::printf("title_ms %.1f\n", titleMs);
     XCloseDisplay(display);

@@ -36,6 +36,8 @@ private slots:
     void moves();
     void keys_data();
     void keys();
+    void stateOfClockDate_data();
+    void stateOfClockDate();
     void qtKeys_data();
     void qtKeys();
     void fontFilter_data();
@@ -52,7 +54,7 @@ private slots:
     void cellLines_data();
     void cellLines();
     void cellOutsideTables();
-    void monthPlanReadsClockPerCell();
+    void monthPlanReadsClockOnce();
     void title_data();
     void title();
     void hitTest_data();
@@ -114,6 +116,12 @@ void PiecesTest::moves_data() {
     QTest::newRow("forward into 2050 is held") << ymd(2050, 2, 9) << 2 << ymd(2049, 3, 1);
     QTest::newRow("back from 2051 reaches 2050") << ymd(2051, 1, 9) << 1 << ymd(2050, 12, 1);
     QTest::newRow("below 1900 moves freely") << ymd(1850, 6, 6) << 0 << ymd(1849, 6, 1);
+    // The ends of the engine's years hold like the table limits: the month still moves.
+    QTest::newRow("next year held at 9999") << ymd(9999, 5, 5) << 3 << ymd(9999, 5, 1);
+    QTest::newRow("next month from Dec 9999") << ymd(9999, 12, 31) << 2 << ymd(9999, 1, 1);
+    QTest::newRow("previous year held at 100") << ymd(100, 5, 5) << 0 << ymd(100, 5, 1);
+    QTest::newRow("previous month from Jan 100") << ymd(100, 1, 9) << 1 << ymd(100, 12, 1);
+    QTest::newRow("next year below the end") << ymd(9998, 7, 7) << 3 << ymd(9999, 7, 1);
 }
 
 void PiecesTest::moves() {
@@ -153,6 +161,38 @@ void PiecesTest::keys_data() {
     QTest::newRow("Page Down from Dec 2049")
         << ymd(2049, 12, 9) << GridKey::PageDown << ymd(2049, 1, 1);
     QTest::newRow("any other key") << ymd(2024, 7, 9) << GridKey::Other << ymd(2024, 7, 9);
+    QTest::newRow("Right on 31 Dec 9999 holds the year")
+        << ymd(9999, 12, 31) << GridKey::Right << ymd(9999, 1, 1);
+    QTest::newRow("Down on 28 Dec 9999 holds the year")
+        << ymd(9999, 12, 28) << GridKey::Down << ymd(9999, 1, 1);
+    QTest::newRow("Left on 1 Jan 100 holds the year")
+        << ymd(100, 1, 1) << GridKey::Left << ymd(100, 12, 31);
+    QTest::newRow("Up on 3 Jan 100 holds the year")
+        << ymd(100, 1, 3) << GridKey::Up << ymd(100, 12, 31);
+}
+
+void PiecesTest::stateOfClockDate_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<DateState>("state");
+    QTest::newRow("inside the tables") << QDate(2024, 2, 14) << ymd(2024, 2, 14);
+    QTest::newRow("last year the engine holds") << QDate(9999, 12, 31) << ymd(9999, 12, 31);
+    QTest::newRow("first year the engine holds") << QDate(100, 1, 1) << ymd(100, 1, 1);
+    QTest::newRow("16-bit maximum") << QDate(32767, 12, 31) << ymd(9999, 12, 31);
+    QTest::newRow("past 16 bits") << QDate(40000, 6, 1) << ymd(9999, 6, 1);
+    QTest::newRow("leap day fitted") << QDate(40000, 2, 29) << ymd(9999, 2, 28);
+    QTest::newRow("year 1") << QDate(1, 3, 4) << ymd(100, 3, 4);
+    QTest::newRow("before the common era") << QDate(-5, 6, 7) << ymd(100, 6, 7);
+    QTest::newRow("no date") << QDate() << ymd(100, 1, 1);
+}
+
+void PiecesTest::stateOfClockDate() {
+    QFETCH(QDate, today);
+    QFETCH(DateState, state);
+    QCOMPARE(show(dateStateOf(today)), show(state));
+    // The today move takes the same state.
+    DateState moved = ymd(2024, 5, 6);
+    applyMove(moved, int(Move::Today), today);
+    QCOMPARE(show(moved), show(state));
 }
 
 void PiecesTest::keys() {
@@ -259,6 +299,13 @@ void PiecesTest::songtiSubstitutes_data() {
         << QStringList{"WenQuanYi Zen Hei"};
     QTest::newRow("no Chinese face")
         << QStringList{"DejaVu Sans"} << QStringList{} << QStringList{};
+    QTest::newRow("the Simplified faces first, whatever the system's order")
+        << QStringList{"Noto Serif CJK HK", "Noto Serif CJK JP", "AR PL UMing TW", "Noto Serif CJK SC",
+                       "AR PL UMing CN"}
+        << QStringList{"Noto Serif CJK JP", "Noto Serif CJK HK", "AR PL UMing TW", "Noto Serif CJK SC",
+                       "AR PL UMing CN"}
+        << QStringList{"AR PL UMing CN", "Noto Serif CJK SC", "AR PL UMing TW", "Noto Serif CJK HK",
+                       "Noto Serif CJK JP"};
 }
 
 void PiecesTest::songtiSubstitutes() {
@@ -365,14 +412,19 @@ void PiecesTest::cellLines_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
     QTest::newRow("first of a lunar month")
-        << QDate(2024, 2, 10) << QStringList{"10 初一", "国际气象节", "春节"};
-    // Festival and solar term without a lunar festival: the term moves up to line 3.
+        << QDate(2024, 2, 10) << QStringList{"10 初一", "春节", "国际气象节"};
+    // Without a lunar festival the solar term comes before the Gregorian festival.
     QTest::newRow("festival and term")
-        << QDate(2024, 3, 5) << QStringList{"5 廿五", "学雷锋纪念日", "惊蛰"};
+        << QDate(2024, 3, 5) << QStringList{"5 廿五", "惊蛰", "学雷锋纪念日"};
     QTest::newRow("term only") << QDate(2024, 2, 4) << QStringList{"4 廿五", "立春"};
-    // 国际母亲节 is fixed by a week rule and never shows in the grid.
-    QTest::newRow("week-rule festival left out")
-        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节"};
+    // 国际母亲节 is fixed by a week rule and joins the Gregorian festivals.
+    QTest::newRow("week-rule festival after the fixed ones")
+        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节 国际母亲节"};
+    // A Gregorian day-off festival goes before the lunar festival and the solar term.
+    QTest::newRow("元旦 before 腊八节")
+        << QDate(2012, 1, 1) << QStringList{"1 初八", "元旦", "腊八节"};
+    QTest::newRow("中秋节 and 国庆节, both days off")
+        << QDate(2001, 10, 1) << QStringList{"1 十五", "中秋节", "国庆节 国际音乐日 国际住房日"};
     QTest::newRow("除夕") << QDate(2024, 2, 9) << QStringList{"9 三十", "除夕"};
 }
 
@@ -414,12 +466,13 @@ public:
 };
 } // namespace
 
-void PiecesTest::monthPlanReadsClockPerCell() {
+void PiecesTest::monthPlanReadsClockOnce() {
     clsDate objDate;
     CountingClock clock;
-    const QVector<DayCell> cells = planMonth(objDate, {457, 227, 16}, 2024, 2, 20, clock);
+    const QVector<DayCell> cells =
+        planMonth(objDate, {457, 227}, QFont(), nullptr, 2024, 2, 20, clock).cells;
     QCOMPARE(cells.size(), 29);
-    QCOMPARE(clock.calls, 29);
+    QCOMPARE(clock.calls, 1);
     for (const DayCell& cell : cells) {
         QCOMPARE(cell.bold, cell.day == 20);
         QCOMPARE(cell.colour == QColor(0, 0, 255), cell.day == 14);
@@ -431,14 +484,20 @@ void PiecesTest::title_data() {
     QTest::addColumn<QString>("title");
     // The year's names are those of the lunar year the day belongs to.
     QTest::newRow("15 Jan 2024, still 癸卯")
-        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 十二月初五");
+        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 腊月初五");
     QTest::newRow("10 Feb 2024, new year")
-        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 一月初一");
+        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 正月初一");
     QTest::newRow("1 May 2024") << QDate(2024, 5, 1)
                                 << QString("2024年5月1日 星期三  甲辰(龙) 三月廿三");
-    // The leap flag is not shown.
+    // Traditional month names, with 闰 for a leap month.
+    QTest::newRow("23 May 2020, leap month")
+        << QDate(2020, 5, 23) << QString("2020年5月23日 星期六  庚子(鼠) 闰四月初一");
     QTest::newRow("24 May 2020, leap month")
-        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 四月初二");
+        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 闰四月初二");
+    QTest::newRow("22 Dec 2033, leap eleventh month")
+        << QDate(2033, 12, 22) << QString("2033年12月22日 星期四  癸丑(牛) 闰冬月初一");
+    QTest::newRow("22 Nov 2033, eleventh month")
+        << QDate(2033, 11, 22) << QString("2033年11月22日 星期二  癸丑(牛) 冬月初一");
     QTest::newRow("beyond the tables") << QDate(2060, 3, 15) << QString("2060年3月15日 星期一");
     QTest::newRow("before the tables") << QDate(1850, 1, 1) << QString("1850年1月1日 星期二");
     QTest::newRow("beyond the day numbers")
@@ -571,9 +630,10 @@ void PiecesTest::webLinks() {
 }
 
 void PiecesTest::webLinkSettingsAreOpenable() {
-    QVERIFY(WebLinks::isOpenable(WebLinks::homePageUrl()));
-    QVERIFY(WebLinks::isOpenable(WebLinks::updateUrl()));
+    // Empty (the item is disabled) or a complete web address.
+    for (const QUrl& url : {WebLinks::homePageUrl(), WebLinks::updateUrl()})
+        QVERIFY2(url.isEmpty() || WebLinks::isOpenable(url), qPrintable(url.toString()));
 }
 
-QTEST_GUILESS_MAIN(PiecesTest)
+QTEST_MAIN(PiecesTest)
 #include "pieces_test.moc"

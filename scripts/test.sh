@@ -33,3 +33,6 @@ fi
 if [ -x build/ci/bench/grid_bench ]; then
   QT_QPA_PLATFORM=offscreen build/ci/bench/grid_bench --benchmark_min_time=0.2
 fi
+if [ -x build/ci/bin/xwatch ]; then
+  bench/side-by-side.sh build/ci/bin build/ci/bench/side-by-side
+fi

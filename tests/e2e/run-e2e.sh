@@ -141,16 +141,13 @@ expect_colour() { # column row colour what
         fail "$4 should be $3: red $red, green $green, blue $blue, black $black"
     fi
 }
-# February 2024 starts on a Thursday (column 4). The official schedule decides the days
-# of its years: 10 to 17 February are days off, Sunday 18 February a working day.
-expect_colour 0 3 black "Sunday 18 February (班)"
-expect_colour 6 2 red "Saturday 17 February (休)"
-expect_colour 3 2 red "today, 14 February (休 over today's blue)"
-expect_colour 6 1 red "10 February (春节, 休)"
-expect_colour 2 2 red "Tuesday 13 February (休)"
-expect_colour 3 3 black "Wednesday 21 February"
-expect_colour 6 3 green "Saturday 24 February"
+# February 2024 starts on a Thursday (column 4). The holiday schedule colours 4 to 18
+# February (run-holidays.sh checks those), so the weekend colours are read after them.
 expect_colour 0 4 red "Sunday 25 February"
+expect_colour 6 3 green "Saturday 24 February"
+expect_colour 3 2 red "today, 14 February (a day off of 春节)"
+expect_colour 6 1 red "10 February (春节, a day off on a Saturday)"
+expect_colour 2 3 black "Tuesday 20 February"
 
 # --- keys and clicks ------------------------------------------------------------------
 xdotool windowactivate --sync "$main" >/dev/null 2>&1

@@ -44,23 +44,24 @@ run_program() { # day label
     info_ready() { find_window '^↓ 日程信息$' >/dev/null && [ -n "$(find_window '^↓ 日程信息$')" ]; }
     wait_until 300 info_ready || { echo "FAIL: the font listing did not finish"; exit 1; }
 
-    # picMain is the client area from the top of its header band down.
-    local client_x client_y client_h
+    local client_x client_y client_h client_w
     client_x=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
     client_y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
     client_h=$(xwininfo -id "$main" | awk '/Height:/ {print $2}')
-    grid_w=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
+    client_w=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
     grid_x=$client_x
     sleep 0.5
     shot=$work/screenshot-$2.png
     import -window root "$shot"
+
+    # picMain is the client area from the top of its header band down; the band is
+    # H + 4 rows of (236, 233, 216).
     grid_y=$client_y
     while [ "$(pixel $((grid_x + 2)) $grid_y)" != "236 233 216" ] && [ $grid_y -lt $((client_y + client_h)) ]; do
         grid_y=$((grid_y + 1))
     done
+    grid_w=$client_w
     grid_h=$((client_y + client_h - grid_y))
-
-    # The header band is H + 4 rows of (236, 233, 216).
     local band=0
     while [ "$(pixel $((grid_x + 2)) $((grid_y + band)))" = "236 233 216" ] && [ $band -lt 60 ]; do
         band=$((band + 1))
@@ -82,8 +83,8 @@ pixel() { convert "$shot" -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(25
 # (white) nor one of the four text colours, such as anti-aliased edges.
 count_colours() { # column row x0 x1 y0 y1
     local area
-    area=($(awk -v c="$1" -v r="$2" -v H="$H" -v x0="$3" -v x1="$4" -v y0="$5" -v y1="$6" \
-        -v gw="$grid_w" -v gh="$grid_h" 'BEGIN {
+    area=($(awk -v c="$1" -v r="$2" -v H="$H" -v gw="$grid_w" -v gh="$grid_h" \
+        -v x0="$3" -v x1="$4" -v y0="$5" -v y1="$6" 'BEGIN {
         w = gw / 7; h = (gh - H - 4) / 6
         x = int(c * w + 1 + 0.5); y = int(H + 6 + r * h + 0.5)
         ax = int(x + 2 + x0 * (w - 4)); ay = int(y + 2 + y0 * (h - 4))
@@ -135,8 +136,9 @@ expect_day 5 1 black none "Friday 9 February (除夕, not a day off in 2024)"
 stop_program
 
 # --- a user file adds 2027 ------------------------------------------------------------
-mkdir -p "$home/data/Calendar"
-user_file=$home/data/Calendar/holidays.txt
+# The data location: organization and application are both named Calendar.
+mkdir -p "$home/data/Calendar/Calendar"
+user_file=$home/data/Calendar/Calendar/holidays.txt
 printf '%s\n' '# 2027, a test file' '2027-02-10 休 春节' '2027-02-20 班 春节' '2027-02-30 休 春节' >"$user_file"
 # February 2027 starts on a Monday (column 1); today is the 1st.
 run_program 2027-02-01 2027

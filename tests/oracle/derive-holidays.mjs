@@ -39,8 +39,9 @@ if (mode === "vectors") {
     "# Council's yearly holiday notices, one day a line: date, 休 or 班, the holiday.",
     "# This file was generated from the npm package lunar-javascript 1.7.7 (HolidayUtil),",
     "# which holds the notices from 2002 on, by tests/oracle/derive-holidays.mjs; the",
-    "# year 2001 was written from its notice by hand, and days of 2024-2026 were checked",
-    "# by hand against the notices themselves.",
+    "# year 2001 was written from its notice by hand. The tests also check a table of",
+    "# days read from the notices themselves (2001 whole; days of 2008, 2015, 2020,",
+    "# 2021 and 2024-2026).",
     "# Late-December days of 元旦 belong to the next year's notice and stand under it.",
     "# A user's holidays.txt uses the same format; each year in it replaces that year here.",
   ];

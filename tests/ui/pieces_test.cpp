@@ -8,6 +8,7 @@
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/MonthGrid.h"
+#include "ui/main/ScheduleMarks.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
 
@@ -562,7 +563,7 @@ void PiecesTest::crowdedMonthsFit() {
     FixedClock clock(QDate(year, month, 10));
     const MonthPlan plan =
         planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10, clock,
-                  scheduleLookup(officialSchedule()));
+                  scheduleArrangements(officialSchedule()));
     const QFontMetrics regular(plan.font, &image);
     QVERIFY(regular.lineSpacing() >= 16);
     const bool fitting = size == minimumGridPicture(cjkFont(), &image);
@@ -673,7 +674,7 @@ void PiecesTest::scheduleColoursAndMarks() {
     QFETCH(QString, mark);
     clsDate objDate;
     const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(),
-                                     1, QDate(2023, 7, 7), scheduleLookup(officialSchedule()));
+                                     1, QDate(2023, 7, 7), scheduleArrangements(officialSchedule()));
     QCOMPARE(cell.colour, colour);
     QCOMPARE(cell.mark, mark);
     if (!mark.isEmpty())
@@ -717,7 +718,7 @@ void PiecesTest::grownTextStillFits() {
         clsDate objDate;
         FixedClock clock(QDate(2024, 2, 14));
         const MonthPlan plan =
-            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleLookup(officialSchedule()));
+            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleArrangements(officialSchedule()));
         for (const DayCell& cell : plan.cells)
             QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
                      qPrintable(QStringLiteral("scale %1, day %2").arg(scale).arg(cell.day)));

@@ -830,7 +830,8 @@ void WindowsTest::webLinksWithoutAddressesAreDisabled() {
 }
 
 void WindowsTest::gridPixels() {
-    Program p = startProgram(QDate(2024, 2, 21)); // an ordinary Wednesday
+    // 21 February: 14 February 2024 is a day off of the holiday schedule, printed red.
+    Program p = startProgram(QDate(2024, 2, 21));
     const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->TextHeight(QStringLiteral("星期")));
     // The header band, then the rule one pixel high at H + 5.
@@ -865,12 +866,17 @@ void WindowsTest::tooltipsListEveryFactOfTheCell() {
         QApplication::sendEvent(p.grid(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    QCOMPARE(tipAt(cellCentre(p, 10)), QStringLiteral("10 正月\n春节\n国际气象节\n假日安排：春节假期（休）"));
+    // The holiday schedule's arrangement closes the list on the days it names.
+    QCOMPARE(tipAt(cellCentre(p, 10)),
+             QStringLiteral("10 正月\n春节\n国际气象节\n假日安排：春节假期（休）"));
     QCOMPARE(tipAt(cellCentre(p, 9)), QStringLiteral("9 三十\n除夕"));
     QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
     QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
-    QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节\n假日安排：春节假期（休）"));
+    QCOMPARE(tipAt(cellCentre(p, 14)),
+             QStringLiteral("14 初五\n情人节\n假日安排：春节假期（休）"));
     QCOMPARE(tipAt(cellCentre(p, 21)), QStringLiteral("21 十二"));
+    QCOMPARE(tipAt(cellCentre(p, 4)),
+             QStringLiteral("4 廿五\n立春\n假日安排：春节调休上班（班）"));
 }
 
 // A window manager (or none) asking for a window far beyond the desktop gets the desktop's

@@ -99,21 +99,6 @@ QRect GridGeometry::cellRect(int column, int row) const {
                  QPoint(columnLine(column + 1) - 1, rowLine(row + 1) - 1));
 }
 
-ArrangementLookup scheduleLookup(const holidays::Schedule& schedule) {
-    return [&schedule](int year, int month, int day) -> DayArrangement {
-        const holidays::Arrangement found = schedule.lookup(year, month, day);
-        switch (found.kind) {
-        case holidays::DayKind::Off:
-            return {Arranged::Off, QString::fromStdString(found.holiday)};
-        case holidays::DayKind::Work:
-            return {Arranged::Work, QString::fromStdString(found.holiday)};
-        case holidays::DayKind::None:
-            break;
-        }
-        return {schedule.covers(year) ? Arranged::Ordinary : Arranged::NotCovered, {}};
-    };
-}
-
 DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, int month, int day,
                     int selectedDay, QDate today, const ArrangementLookup& arrangements) {
     DayCell cell;

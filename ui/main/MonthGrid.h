@@ -79,11 +79,6 @@ struct DayArrangement {
     QString holiday; // the holiday the day belongs to, e.g. "春节"
 };
 using ArrangementLookup = std::function<DayArrangement(int year, int month, int day)>;
-namespace holidays {
-class Schedule;
-}
-// The grid's question asked of the official schedule; it must outlive the lookup.
-ArrangementLookup scheduleLookup(const holidays::Schedule& schedule);
 
 // A line of text as it is drawn: already elided to its width.
 struct DrawnLine {

@@ -7,6 +7,7 @@
 #include "ui/main/FontSource.h"
 #include "ui/main/MonthGrid.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/ScheduleMarks.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
@@ -370,7 +371,7 @@ void frmMain::ReDrawCalendar() {
     // The month is planned once and painted from the plan; repaints reuse it.
     MonthPlan plan = planMonth(objDate_, QSizeF(picMain_->size()), picMain_->gridFont(), picMain_,
                                state_.iYear, state_.iMonth, state_.iDay, *services_.clock,
-                               scheduleLookup(holidays_.schedule()));
+                               scheduleArrangements(holidays_.schedule()));
     sngCellWidth_ = plan.geometry.cellWidth();
     sngCellHeight_ = plan.geometry.cellHeight();
     picMain_->setPlan(std::move(plan));

@@ -26,6 +26,11 @@ done
 
 . "$(dirname "$0")/lib.sh"
 
+# The asan test preset's options, for a replay started by hand.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:verify_asan_link_order=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/.." && pwd)/sanitizers.supp}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
 # Random clicks reach the desktop: openbox's root menu gets harmless entries only, so no
 # click can end the window manager or start a program.
 mkdir -p "$work/wm-home/.config/openbox"

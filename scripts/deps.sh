@@ -4,9 +4,9 @@
 #   scripts/deps.sh test   that, plus what the tests and benchmarks need
 set -euo pipefail
 
-build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk)
-test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick
-      wmctrl x11-utils xclip xauth
+build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
+test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
+      wmctrl x11-utils xclip xauth libx11-dev
       clang libclang-rt-14-dev)
 
 want=("${build[@]}")

@@ -26,6 +26,13 @@ fi
 
 echo "== benchmarks (figures only; targets are checked by reading them) =="
 build/ci/bench/engine_bench --benchmark_min_time=0.2
+build/ci/bench/holidays_bench --benchmark_min_time=0.2
 if [ -x build/ci/bench/dayinfo_bench ]; then
   QT_QPA_PLATFORM=offscreen build/ci/bench/dayinfo_bench --benchmark_min_time=0.2
+fi
+if [ -x build/ci/bench/grid_bench ]; then
+  QT_QPA_PLATFORM=offscreen build/ci/bench/grid_bench --benchmark_min_time=0.2
+fi
+if [ -x build/ci/bin/xwatch ]; then
+  bench/side-by-side.sh build/ci/bin build/ci/bench/side-by-side
 fi

@@ -4,14 +4,28 @@
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Names the settings file's place (QSettings' standard location for the platform).
+    QApplication::setOrganizationName(QStringLiteral("Calendar"));
     QApplication::setApplicationName(QStringLiteral("Calendar"));
     installSongtiSubstitutes();
 
-    frmMain window;
+    // Qt's own texts (context menus, dialog buttons) in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    frmMain::Services services;
+    services.settings = std::make_shared<QSettings>();
+    frmMain window(services);
     // Start-up runs inside the event loop, so a close during the font listing ends the
     // loop as any close does.
     QTimer::singleShot(0, &window, &frmMain::Load);

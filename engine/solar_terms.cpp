@@ -65,10 +65,12 @@ std::optional<SolarTermTime> clsDate::lSolarTermTime() const {
         return std::nullopt;
     const int64_t minute = termMinute(sYear_, static_cast<std::size_t>(k));
     const int64_t dayMinute = minute - floorDiv(minute, 1440) * 1440;
+    // The calendar day, not the arguments: sInitDate(2024, 2, 266) is 2024-10-23.
+    const calendar_days::Ymd day = calendar_days::fromDayNumber(static_cast<int64_t>(sDate_));
     return SolarTermTime{std::string(calendar_tables::SolarTermNames[static_cast<std::size_t>(k)]),
-                         sYear_,
-                         sMonth_,
-                         sDay_,
+                         day.year,
+                         day.month,
+                         day.day,
                          static_cast<int32_t>(dayMinute / 60),
                          static_cast<int32_t>(dayMinute % 60)};
 }

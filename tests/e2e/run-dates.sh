@@ -17,9 +17,15 @@ if ! command -v Xvfb >/dev/null 2>&1; then
     echo "SKIP: Xvfb is not installed"
     exit 77
 fi
-for tool in openbox faketime xdotool xprop xwininfo wmctrl python3; do
+for tool in openbox xdotool xprop xwininfo wmctrl python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
+
+# libfaketime preloaded directly: the faketime wrapper keeps a named semaphore per process
+# id in /dev/shm, and one left behind by a killed wrapper makes a later wrapper that gets
+# the same id fail to start ("sem_open: File exists").
+faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n1)
+[ -n "$faketime_lib" ] || { echo "FAIL: libfaketime.so.1 not found"; exit 1; }
 
 . "$(dirname "$0")/lib.sh"
 e2e_display
@@ -88,8 +94,8 @@ sanitizer_report() { grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMM
 for case in "${cases[@]}"; do
     IFS='|' read -r date start start_lunar right right_lunar <<<"$case"
     log=$work/program-$date.log
-    FAKETIME_FMT=$(fake_format "$date") FAKETIME_DONT_FAKE_MONOTONIC=1 TZ=UTC LANG=zh_CN.UTF-8 \
-        faketime -f "$(fake_noon "$date")" "$program" >"$log" 2>&1 &
+    LD_PRELOAD=$faketime_lib FAKETIME=$(fake_noon "$date") FAKETIME_FMT=$(fake_format "$date") \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 TZ=UTC LANG=zh_CN.UTF-8 "$program" >"$log" 2>&1 &
     runner=$!
     started+=($runner)
 

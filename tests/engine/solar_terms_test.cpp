@@ -90,6 +90,18 @@ TEST(SolarTerms, InstantInBeijingTime) {
     clsDate plain;
     plain.sInitDate(2024, 2, 20);
     EXPECT_FALSE(plain.lSolarTermTime().has_value());
+
+    // Arguments that carry over: the instant lies on the calendar day they name.
+    clsDate carried, direct;
+    carried.sInitDate(2024, 2, 266);
+    direct.sInitDate(2024, 10, 23);
+    const auto c = carried.lSolarTermTime(), d = direct.lSolarTermTime();
+    ASSERT_TRUE(c.has_value() && d.has_value());
+    EXPECT_EQ(c->name, "霜降");
+    EXPECT_EQ(std::tie(c->year, c->month, c->day, c->hour, c->minute),
+              std::tie(d->year, d->month, d->day, d->hour, d->minute));
+    EXPECT_EQ(c->month, 10);
+    EXPECT_EQ(c->day, 23);
 }
 
 // Every term of 1900..2050 falls on the oracle's day, with its instant within two minutes

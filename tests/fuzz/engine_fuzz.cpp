@@ -10,6 +10,8 @@
 // - inside the tables the lunar date is a real one and lInitDate of it gives back the
 //   same day, and a lunar date set with lInitDate comes back from sInitDate, leap flag
 //   included;
+// - the solar term with its instant agrees with the solar term and the current date;
+// - month names follow the lunar fields, and lunar festivals are silent in a leap month;
 // - every text is valid UTF-8.
 // A broken invariant aborts, so libFuzzer keeps the input that shows it.
 //
@@ -239,6 +241,52 @@ void doLInitDate(clsDate& date, int32_t Y, int32_t m, int32_t d, bool leapFlag) 
     }
 }
 
+// The term with its instant names the same term as lSolarTerm, on the current date.
+void checkTermTime(const clsDate& date) {
+    const std::optional<SolarTermTime> term = date.lSolarTermTime();
+    const std::string name = date.lSolarTerm();
+    const std::string state = describe(snapshot(date));
+    CHECK(term.has_value() == !name.empty(), state + " term " + name);
+    if (!term)
+        return;
+    checkText(term->name, "lSolarTermTime");
+    CHECK(term->name == name, state + " " + term->name + " / " + name);
+    const year_month_day ymd{normalised(date.sYear(), date.sMonth(), date.sDay())};
+    CHECK(term->year == int(ymd.year()) && term->month == int(unsigned(ymd.month())) &&
+              term->day == int(unsigned(ymd.day())),
+          state + " term on " + std::to_string(term->year) + "-" + std::to_string(term->month) +
+              "-" + std::to_string(term->day));
+    CHECK(term->hour >= 0 && term->hour <= 23 && term->minute >= 0 && term->minute <= 59, state);
+}
+
+// A month's name: "" outside 1..12; otherwise "…月", with "闰" first exactly for a leap month.
+void checkLunarMonthName(int32_t month, bool leap) {
+    const std::string name = LunarMonthName(month, leap);
+    const std::string call = std::to_string(month) + (leap ? " leap" : "");
+    checkText(name, "LunarMonthName");
+    if (month < 1 || month > 12) {
+        CHECK(name.empty(), call + " " + name);
+        return;
+    }
+    const std::string_view leapMark = "闰", monthMark = "月";
+    const std::string_view text = name;
+    CHECK(text.size() > monthMark.size() && text.substr(text.size() - monthMark.size()) == monthMark,
+          call + " " + name);
+    CHECK((text.substr(0, leapMark.size()) == leapMark) == leap, call + " " + name);
+}
+
+// The current month's name is LunarMonthName of the lunar fields, and "" without a lunar
+// date; lunar festivals and their days off stay silent in a leap month.
+void checkMonthName(const clsDate& date) {
+    const std::string name = date.lMonthName();
+    const std::string state = describe(snapshot(date));
+    checkText(name, "lMonthName");
+    CHECK(name == (date.lValid() ? LunarMonthName(date.lMonth(), date.IsLeap()) : std::string()),
+          state + " " + name);
+    if (date.IsLeap())
+        CHECK(date.lHoliday().empty() && !date.lHolidayRecess(), state + " " + date.lHoliday());
+}
+
 // A query: its text must be UTF-8, it may only fail with a documented exception, and it
 // never changes the object. `mustAnswer`: the query may not fail at all.
 template <typename Query>
@@ -261,7 +309,7 @@ bool dateless(const clsDate& date) {
 }
 
 void step(clsDate& date, Input& in) {
-    constexpr int kOperations = 20;
+    constexpr int kOperations = 23;
     switch (in.byte() % kOperations) {
     case 0: {
         const int32_t Y = in.integer(), m = in.integer(), d = in.integer();
@@ -354,9 +402,21 @@ void step(clsDate& date, Input& in) {
         doSInitDate(date, int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())));
         break;
     }
-    default: {
+    case 19: {
         const int32_t d = in.integer();
         ask(date, "Era(sYear)", [&] { checkText(date.Era(date.sYear() + d % 4), "Era(sYear)"); });
+        break;
+    }
+    case 20:
+        ask(date, "lSolarTermTime", [&] { checkTermTime(date); }, dateless(date));
+        break;
+    case 21:
+        ask(date, "lMonthName", [&] { checkMonthName(date); }, dateless(date));
+        break;
+    default: {
+        const int32_t m = in.integer();
+        const bool leap = in.byte() & 1;
+        checkLunarMonthName(m, leap);
         break;
     }
     }

@@ -58,6 +58,12 @@ e2e_display 1920x1080 # a common desktop screen; the enlarged window is 17/20 of
 e2e_window_manager
 
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# A home of its own, so no saved settings or user files of a real user change the run.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/runtime
+rm -rf "$HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 tick=$(getconf CLK_TCK)
 
 # --- reading a process ----------------------------------------------------------------
@@ -147,7 +153,7 @@ send_keys() {
     [ "$key" = Left ] && step=-1
     offset=$((offset + step * count))
     expected=$(title_for "$name" "$offset")
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null
     sleep 0.3
     before=$(cpu_ticks "$pid")
     local -a burst
@@ -176,7 +182,7 @@ measure() {
     window=$(window_of "$p" "$title_prefix") || harness_error "$name: no window titled '$title_prefix'"
 
     # Idle, with the grid focused (both programs give it the focus at start).
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null
     sleep 0.5
     local w0 c0 w1 c1
     w0=$(wakeups "$p") c0=$(cpu_ticks "$p")

@@ -58,11 +58,28 @@ e2e_display 1920x1080 # a common desktop screen; the enlarged window is 17/20 of
 e2e_window_manager
 
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# A home of its own, so no saved settings or user files of a real user change the run.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/runtime
+rm -rf "$HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 tick=$(getconf CLK_TCK)
 
 # --- reading a process ----------------------------------------------------------------
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; } # utime + stime
-wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# Context switches per thread, "TID COUNT" lines; a thread may end between two readings.
+switches() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '/ctxt_switches/ {n += $2} END {if (n != "") print tid, n}' "$task/status" 2>/dev/null
+    done
+}
+# Wake-ups between two readings: the growth of every thread seen at the second reading
+# (a thread started between them counts from zero; one that ended is lost).
+wakeups_between() {
+    awk 'NR == FNR {before[$1] = $2; next} {n += $2 - before[$1]} END {print n + 0}' "$1" "$2"
+}
 rss_kb() { awk -v f="${2:-VmRSS}:" '$1 == f {print $2}' "/proc/$1/status"; } # PID [VmRSS|RssAnon|RssFile]
 ms_of_ticks() { awk -v t="$1" -v hz="$tick" 'BEGIN {printf "%.0f", t * 1000 / hz}'; }
 
@@ -110,8 +127,8 @@ launch() {
 }
 stop() { kill "$1" 2>/dev/null; wait_until 50 test ! -e "/proc/$1"; }
 
-start_bare() { launch bare 1 -- "$bare"; }
-start_ours() { launch ours 2 --title '↓ 日程信息' -- "$ours"; }
+start_bare() { launch bare 1 --timeout 60000 -- "$bare"; }
+start_ours() { launch ours 2 --title '↓ 日程信息' --timeout 60000 -- "$ours"; }
 
 rm -f "$work"/*.starts "$work/settle.log"
 # One unmeasured start of each first, so neither pays for a cold file cache.
@@ -147,7 +164,7 @@ send_keys() {
     [ "$key" = Left ] && step=-1
     offset=$((offset + step * count))
     expected=$(title_for "$name" "$offset")
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null
     sleep 0.3
     before=$(cpu_ticks "$pid")
     local -a burst
@@ -176,13 +193,16 @@ measure() {
     window=$(window_of "$p" "$title_prefix") || harness_error "$name: no window titled '$title_prefix'"
 
     # Idle, with the grid focused (both programs give it the focus at start).
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null
     sleep 0.5
-    local w0 c0 w1 c1
-    w0=$(wakeups "$p") c0=$(cpu_ticks "$p")
+    local c0 c1 woken
+    switches "$p" >"$work/$name.switches.0"
+    c0=$(cpu_ticks "$p")
     sleep "$idle"
-    w1=$(wakeups "$p") c1=$(cpu_ticks "$p")
-    eval "${name}_idle_wakeups=$(awk -v n=$((w1 - w0)) -v s="$idle" 'BEGIN {printf "%.1f", n / s}')"
+    switches "$p" >"$work/$name.switches.1"
+    c1=$(cpu_ticks "$p")
+    woken=$(wakeups_between "$work/$name.switches.0" "$work/$name.switches.1")
+    eval "${name}_idle_wakeups=$(awk -v n="$woken" -v s="$idle" 'BEGIN {printf "%.1f", n / s}')"
     eval "${name}_idle_cpu=$(awk -v t=$((c1 - c0)) -v hz="$tick" -v s="$idle" 'BEGIN {printf "%.2f", t / hz / s * 100}')"
 
     send_keys "$name" "$window" Right "$keys"
@@ -226,6 +246,9 @@ measure ours
 starts_of() { # NAME FIELD (2 mapped, 3 painted, 4 CPU when painted, 5 font list filled)
     awk -v f="$2" '{print $f}' "$work/$1.starts" | median
 }
+spread_of() { # NAME FIELD: "min-max" over the starts
+    awk -v f="$2" 'NR == 1 || $f < lo {lo = $f} NR == 1 || $f > hi {hi = $f} END {printf "%s-%s", lo, hi}' "$work/$1.starts"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2fx", a / b; else print "-"}'; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 
@@ -234,7 +257,7 @@ ours_mapped=$(starts_of ours 2) ours_painted=$(starts_of ours 3) ours_painted_cp
 ours_fonts=$(starts_of ours 5)
 
 echo "== side by side: Calendar and a bare QCalendarWidget, Xvfb + openbox, $LANG =="
-echo "   ($keys keys ${key_delay} ms apart, $idle s idle, median of $starts starts; CPU = utime+stime of all threads)"
+echo "   ($keys keys ${key_delay} ms apart, $idle s idle, median of $(wc -l <"$work/ours.starts") starts; CPU = utime+stime of all threads)"
 printf '%-44s %10s %10s %8s  %s\n' "" Calendar bare ratio target
 printf '%-44s %10s %10s %8s  %s\n' "idle wake-ups per second" "$ours_idle_wakeups" "$bare_idle_wakeups" "" "< 0.5"
 printf '%-44s %10s %10s %8s  %s\n' "idle CPU, % of a core" "$ours_idle_cpu" "$bare_idle_cpu" "" ""
@@ -242,8 +265,10 @@ printf '%-44s %10s %10s %8s  %s\n' "CPU per arrow key, ms" "$ours_key" "$bare_ke
 printf '%-44s %10s %10s %8s  %s\n' "CPU per arrow key enlarged ($ours_enlarged_size), ms" "$ours_key_enlarged" "-" "" "<= 3 ms"
 printf '%-44s %10s %10s %8s  %s\n' "exec to windows mapped, ms" "$ours_mapped" "$bare_mapped" "$(ratio "$ours_mapped" "$bare_mapped")" ""
 printf '%-44s %10s %10s %8s  %s\n' "exec to windows painted, ms" "$ours_painted" "$bare_painted" "$(ratio "$ours_painted" "$bare_painted")" "<= 1.1x"
+printf '%-44s %10s %10s %8s  %s\n' "  spread over the starts, ms" "$(spread_of ours 3)" "$(spread_of bare 3)" "" ""
 printf '%-44s %10s %10s %8s  %s\n' "exec to font list filled, ms" "$ours_fonts" "-" "" "painted + 30 ms"
 printf '%-44s %10s %10s %8s  %s\n' "CPU until the windows are painted, ms" "$ours_painted_cpu" "$bare_painted_cpu" "$(ratio "$ours_painted_cpu" "$bare_painted_cpu")" ""
+printf '%-44s %10s %10s %8s  %s\n' "  spread over the starts, ms" "$(spread_of ours 4)" "$(spread_of bare 4)" "" ""
 printf '%-44s %10s %10s %8s  %s\n' "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$(ratio "$ours_settle_cpu" "$bare_settle_cpu")" ""
 printf '%-44s %10s %10s %8s  %s\n' "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(ratio "$ours_rss_start" "$bare_rss_start")" "<= 1.25x"
 printf '%-44s %10s %10s %8s  %s\n' "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(ratio "$ours_anon_start" "$bare_anon_start")" ""

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -461,10 +462,7 @@ void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     layoutControls();
-    // A window restored from maximized by "enlarge" or "hide" is placed once the window
-    // manager has given it back its size.
-    if (restoring_ && windowState() == Qt::WindowNoState)
-        centrePair();
+    runPendingAct();
     startKeeper(kKeeperTicksAfterEvent);
 }
 
@@ -479,6 +477,7 @@ void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         dockInfo();
         keepInfoVisibility();
+        runPendingAct();
         startKeeper(kKeeperTicksAfterEvent);
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {
         // After a sleep or a clock change the timer may be late; coming back to the
@@ -569,7 +568,10 @@ void frmMain::startKeeper(int ticks) {
 void frmMain::Timer1_Timer() {
     if (--keeperTicks_ <= 0) {
         Timer1_->stop();
-        restoring_ = false;
+        // A window manager that restored without a new size: act on what there is.
+        if (pendingAct_ && windowState() == Qt::WindowNoState)
+            filledSize_ = {};
+        runPendingAct();
     }
     if (!isVisible())
         return;
@@ -598,13 +600,26 @@ void frmMain::centrePair() {
     dockInfo();
 }
 
-void frmMain::restoreFromMaximized() {
+bool frmMain::restoreFromMaximized(void (frmMain::*act)()) {
     constexpr Qt::WindowStates kFilled = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (!(windowState() & kFilled))
-        return;
-    restoring_ = true;
+        return true;
+    filledSize_ = frameGeometry().size();
     setWindowState(windowState() & ~kFilled);
+    if (windowState() == Qt::WindowNoState && frameGeometry().size() != filledSize_)
+        return true; // restored at once
+    // A window manager restores in its own time, and ignores sizes asked of a maximized
+    // window: the act waits for the restored size.
+    pendingAct_ = act;
     startKeeper(kKeeperTicksAfterEvent);
+    return false;
+}
+
+void frmMain::runPendingAct() {
+    if (!pendingAct_ || windowState() != Qt::WindowNoState || frameGeometry().size() == filledSize_)
+        return;
+    const auto act = std::exchange(pendingAct_, nullptr);
+    (this->*act)();
 }
 
 void frmMain::setOuterSize(QSize outer) {
@@ -613,7 +628,8 @@ void frmMain::setOuterSize(QSize outer) {
 }
 
 void frmMain::Command1_Click() {
-    restoreFromMaximized();
+    if (!restoreFromMaximized(&frmMain::Command1_Click))
+        return;
     if (enlarge_.enlarged) {
         setOuterSize(enlarge_.saved);
         enlarge_ = {};
@@ -633,7 +649,8 @@ void frmMain::Command1_Click() {
 }
 
 void frmMain::Command2_Click() {
-    restoreFromMaximized();
+    if (!restoreFromMaximized(&frmMain::Command2_Click))
+        return;
     if (!bInfoHidden_) {
         info_->hide();
         bInfoHidden_ = true;

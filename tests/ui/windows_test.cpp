@@ -1094,10 +1094,11 @@ void WindowsTest::buttonsFromMaximizedRestoreFirst() {
 
     // "←": back to the normal window, the information window hidden, the main window
     // centred alone on the screen.
+    // (The restored size may come later, as from a window manager: the act waits for it.)
     p.window->showMaximized();
     QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowStates());
-    QVERIFY(p.window->infoHidden());
+    QTRY_VERIFY(p.window->infoHidden());
     QVERIFY(!p.info()->isVisible());
     QCOMPARE(p.window->frameGeometry().size(), normal);
     QCOMPARE(p.window->frameGeometry().topLeft(), centredTopLeft(available, normal, 0, true));
@@ -1108,7 +1109,7 @@ void WindowsTest::buttonsFromMaximizedRestoreFirst() {
     p.window->showMaximized();
     QTest::mouseClick(p.find<QPushButton>("Command1"), Qt::LeftButton);
     QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowStates());
-    QVERIFY(p.window->enlarged());
+    QTRY_VERIFY(p.window->enlarged());
     QVERIFY(p.info()->isVisible());
     QVERIFY(available.contains(p.window->frameGeometry()));
     QCOMPARE(p.info()->frameGeometry(), dockedInfoFrame(p.window->frameGeometry(), infoWidth));

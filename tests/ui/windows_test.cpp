@@ -14,30 +14,30 @@
 #include "ui/main/WindowLayout.h"
 #include "ui/main/frmMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
-#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QSet>
-#include <cmath>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 
 #include <functional>
 #include <memory>
@@ -318,8 +318,8 @@ void WindowsTest::fontListingShowsProgress() {
         disabledWhileListing &= !p.find<QComboBox>("Combo1")->isEnabled();
     };
     p.window->Load();
-    QCOMPARE(captions, QStringList({"↙ 正在处理字体……1/500", "↙ 正在处理字体……500/500",
-                                    "↓ 日程信息"}));
+    QCOMPARE(captions,
+             QStringList({"↙ 正在处理字体……1/500", "↙ 正在处理字体……500/500", "↓ 日程信息"}));
     QVERIFY(disabledWhileListing);
     auto* combo = p.find<QComboBox>("Combo1");
     QCOMPARE(combo->count(), 500);
@@ -332,16 +332,17 @@ void WindowsTest::fontListingShowsProgress() {
     QList<qint64> shownAt;
     QElapsedTimer clock;
     clock.start();
-    connect(slow.info(), &QWidget::windowTitleChanged, slow.info(),
-            [&](const QString& caption) {
-                if (caption.startsWith(QStringLiteral("↙")))
-                    shownAt << clock.elapsed();
-            });
+    connect(slow.info(), &QWidget::windowTitleChanged, slow.info(), [&](const QString& caption) {
+        if (caption.startsWith(QStringLiteral("↙")))
+            shownAt << clock.elapsed();
+    });
     slow.fonts->onName = [](int) { QTest::qSleep(20); };
     slow.window->Load();
-    QVERIFY2(shownAt.size() >= 4 && shownAt.size() < 12, qPrintable(QString::number(shownAt.size())));
+    QVERIFY2(shownAt.size() >= 4 && shownAt.size() < 12,
+             qPrintable(QString::number(shownAt.size())));
     for (qsizetype i = 1; i + 1 < shownAt.size(); ++i)
-        QVERIFY2(shownAt[i] - shownAt[i - 1] >= 50, qPrintable(QString::number(shownAt[i] - shownAt[i - 1])));
+        QVERIFY2(shownAt[i] - shownAt[i - 1] >= 50,
+                 qPrintable(QString::number(shownAt[i] - shownAt[i - 1])));
     QCOMPARE(slow.info()->windowTitle(), QStringLiteral("↓ 日程信息"));
 }
 
@@ -777,9 +778,12 @@ void WindowsTest::webLinkTheDesktopCannotOpen() {
 void WindowsTest::webLinksWithoutAddressesAreDisabled_data() {
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("update");
-    QTest::newRow("both empty") << "" << "";
-    QTest::newRow("home page only") << "https://calendar.example.org/" << "";
-    QTest::newRow("not a web address") << "" << "file:///usr/bin/xterm";
+    QTest::newRow("both empty") << ""
+                                << "";
+    QTest::newRow("home page only") << "https://calendar.example.org/"
+                                    << "";
+    QTest::newRow("not a web address") << ""
+                                       << "file:///usr/bin/xterm";
 }
 
 void WindowsTest::webLinksWithoutAddressesAreDisabled() {
@@ -821,7 +825,7 @@ void WindowsTest::gridPixels() {
 
 void WindowsTest::midnightMovesToday_data() {
     QTest::addColumn<QDateTime>("evening");
-    QTest::addColumn<QDate>("selected");  // invalid: today stays selected
+    QTest::addColumn<QDate>("selected");   // invalid: today stays selected
     QTest::addColumn<QString>("expected"); // the selection after midnight
     QTest::newRow("today selected, into a new month")
         << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 900)) << QDate() << "2024-3-1";
@@ -844,7 +848,8 @@ void WindowsTest::midnightMovesToday() {
     auto* midnight = p.find<QTimer>("midnight");
     QVERIFY(midnight->isActive());
     QVERIFY(midnight->isSingleShot());
-    QVERIFY2(midnight->remainingTime() <= 200, qPrintable(QString::number(midnight->remainingTime())));
+    QVERIFY2(midnight->remainingTime() <= 200,
+             qPrintable(QString::number(midnight->remainingTime())));
 
     const QDateTime after = evening.addMSecs(150);
     QVERIFY(after.date() != evening.date());
@@ -856,7 +861,8 @@ void WindowsTest::midnightMovesToday() {
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
     clsDate oracle;
     const DateState s = p.window->dateState();
-    QCOMPARE(p.info()->text(), composeDayInfo(oracle, s.iYear, s.iMonth, s.iDay, loadTextCollections()));
+    QCOMPARE(p.info()->text(),
+             composeDayInfo(oracle, s.iYear, s.iMonth, s.iDay, loadTextCollections()));
     // Armed again for the following midnight, a day away.
     QVERIFY(midnight->isActive());
     QVERIFY(midnight->remainingTime() > 23 * 3600 * 1000);
@@ -873,7 +879,8 @@ void WindowsTest::aClockChangeIsSeenOnActivation() {
     QTRY_COMPARE(dateText(p.window->dateState()), QString("2024-3-5"));
     QVERIFY(p.title().startsWith(QStringLiteral("2024年3月5日")));
     const int left = p.find<QTimer>("midnight")->remainingTime();
-    QVERIFY2(left > 15 * 3600 * 1000 && left <= 16 * 3600 * 1000 + 100, qPrintable(QString::number(left)));
+    QVERIFY2(left > 15 * 3600 * 1000 && left <= 16 * 3600 * 1000 + 100,
+             qPrintable(QString::number(left)));
 }
 
 void WindowsTest::noRepeatingTimerOnceSettled() {
@@ -932,7 +939,8 @@ void WindowsTest::settingsSurviveARestart() {
 
 void WindowsTest::badSettingsGiveTheDefaults_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[\n\x01=\x02\n[window\nenlarged", 28);
+    QTest::newRow("binary garbage")
+        << QByteArray("\x00\xff\xfe[[[\n\x01=\x02\n[window\nenlarged", 28);
     QTest::newRow("values of the wrong kind")
         << QByteArray("[grid]\nfont=Webdings\n[window]\nenlarged=maybe\ninfoShown=3\n");
     QTest::newRow("a font that is not installed")
@@ -1004,7 +1012,8 @@ void WindowsTest::separatorFitsOnOneLine() {
     QPlainTextEdit* box = p.info()->Text1();
     const QString separator(35, QLatin1Char('='));
     QVERIFY(p.info()->text().contains(separator));
-    const int room = box->viewport()->width() - 2 * int(std::ceil(box->document()->documentMargin()));
+    const int room =
+        box->viewport()->width() - 2 * int(std::ceil(box->document()->documentMargin()));
     QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(separator) <= room,
              qPrintable(QStringLiteral("%1 in %2 px: %3 px")
                             .arg(QFontInfo(box->font()).family())

@@ -134,11 +134,13 @@ void frmMain::buildMenus() {
     homePage_ = bar->addAction(QStringLiteral("访问官网(&F)"));
     homePage_->setObjectName(QStringLiteral("访问官网"));
     homePage_->setEnabled(WebLinks::isOpenable(addresses.homePage));
-    connect(homePage_, &QAction::triggered, this, [this, addresses] { openWebLink(addresses.homePage); });
+    connect(homePage_, &QAction::triggered, this,
+            [this, addresses] { openWebLink(addresses.homePage); });
     update_ = bar->addAction(QStringLiteral("版本更新(&X)"));
     update_->setObjectName(QStringLiteral("版本更新"));
     update_->setEnabled(WebLinks::isOpenable(addresses.update));
-    connect(update_, &QAction::triggered, this, [this, addresses] { openWebLink(addresses.update); });
+    connect(update_, &QAction::triggered, this,
+            [this, addresses] { openWebLink(addresses.update); });
 }
 
 void frmMain::buildControls() {
@@ -731,10 +733,11 @@ void frmMain::openWebLink(const QUrl& url) {
         setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                QStringLiteral("无法打开网址：\n%1\n\n请检查系统是否设置了默认浏览器。")
-                                    .arg(url.toDisplayString()),
-                                QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("无法打开网址：\n%1\n\n请检查系统是否设置了默认浏览器。")
+                            .arg(url.toDisplayString()),
+                        QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("webLinkFailed"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

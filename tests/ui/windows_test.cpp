@@ -216,6 +216,7 @@ private slots:
     void aFontChoiceGivesTheKeysBackToTheGrid();
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
+    void scrollBarLeftAloneWhenItsRangeStays();
     void keptOnScreen_data();
     void keptOnScreen();
     void buttonsFromMaximizedRestoreFirst();
@@ -1031,6 +1032,50 @@ void WindowsTest::separatorFitsOnOneLine() {
     const QFont narrow = fittingFont(separator, 190, {});
     QVERIFY(QFontMetrics(narrow).horizontalAdvance(separator) <= 190);
     QVERIFY(narrow.pointSizeF() < 9);
+}
+
+namespace {
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    clsDate date;
+    const TextCollections texts = loadTextCollections();
+    QString text = composeDayInfo(date, 2024, 2, 14, texts);
+    info.setText(text);
+    QApplication::processEvents();
+    QScrollBar* bar = info.Text1()->verticalScrollBar();
+    PaintCounter barPaints, textPaints;
+    bar->installEventFilter(&barPaints);
+    info.Text1()->viewport()->installEventFilter(&textPaints);
+
+    // One character different: the same range, a new text on the screen.
+    const int maximum = bar->maximum();
+    text[text.size() - 3] = text[text.size() - 3] == u'。' ? u'，' : u'。';
+    info.setText(text);
+    QApplication::processEvents();
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(barPaints.paints, 0);
+    QVERIFY(textPaints.paints > 0);
+    QCOMPARE(info.Text1()->toPlainText(),
+             QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    // A text of another length moves the range: the scroll bar shows it.
+    info.setText(QStringLiteral("短"));
+    QTRY_VERIFY(bar->maximum() != maximum);
+    QTRY_VERIFY(barPaints.paints > 0);
 }
 
 void WindowsTest::sameDayTextIsNotSetAgain() {

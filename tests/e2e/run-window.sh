@@ -40,7 +40,7 @@ start_program() { # locale, then extra environment assignments
     local lang=$1
     shift
     env "$@" LANG="$lang" LC_ALL="$lang" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        faketime -f '@2024-02-14 10:00:00' "$program" >>"$work/program.log" 2>&1 &
+        faketime -f "@${start_time:-2024-02-14 10:00:00}" "$program" >>"$work/program.log" 2>&1 &
     runner=$!
     started+=($runner)
     # One program at a time: its windows are found by their names (wmctrl, see lib.sh).
@@ -205,5 +205,18 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     fi
     stop_program
 done
+
+# --- midnight: started a few seconds before it, left alone ------------------------------
+rm -rf "$XDG_CONFIG_HOME"
+start_time='2024-02-29 23:59:55' start_program zh_CN.UTF-8
+main_title() { xprop -id "$main" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+before=$(main_title)
+next_day() { main_title | grep -q '2024年3月1日'; }
+if wait_until 150 next_day; then
+    pass "midnight moves today on without any input: '$before' became '$(main_title)'"
+else
+    fail "at midnight the title stayed '$(main_title)'"
+fi
+stop_program
 
 e2e_finish

@@ -317,10 +317,10 @@ void PiecesTest::songtiSubstitutes_data() {
     QTest::newRow("no Chinese face")
         << QStringList{"DejaVu Sans"} << QStringList{} << QStringList{};
     QTest::newRow("the Simplified faces first, whatever the system's order")
-        << QStringList{"Noto Serif CJK HK", "Noto Serif CJK JP", "AR PL UMing TW", "Noto Serif CJK SC",
-                       "AR PL UMing CN"}
-        << QStringList{"Noto Serif CJK JP", "Noto Serif CJK HK", "AR PL UMing TW", "Noto Serif CJK SC",
-                       "AR PL UMing CN"}
+        << QStringList{"Noto Serif CJK HK", "Noto Serif CJK JP", "AR PL UMing TW",
+                       "Noto Serif CJK SC", "AR PL UMing CN"}
+        << QStringList{"Noto Serif CJK JP", "Noto Serif CJK HK", "AR PL UMing TW",
+                       "Noto Serif CJK SC", "AR PL UMing CN"}
         << QStringList{"AR PL UMing CN", "Noto Serif CJK SC", "AR PL UMing TW", "Noto Serif CJK HK",
                        "Noto Serif CJK JP"};
 }

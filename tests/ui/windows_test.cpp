@@ -15,6 +15,7 @@
 #include "ui/main/WindowLayout.h"
 #include "ui/main/frmMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -24,23 +25,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QSet>
-#include <cmath>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
+#include <cmath>
 
 #include <functional>
 #include <memory>
@@ -219,6 +221,7 @@ private slots:
     void aFontChoiceGivesTheKeysBackToTheGrid();
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
+    void scrollBarLeftAloneWhenItsRangeStays();
     void keptOnScreen_data();
     void keptOnScreen();
     void buttonsFromMaximizedRestoreFirst();
@@ -331,8 +334,8 @@ void WindowsTest::fontListingShowsProgress() {
         disabledWhileListing &= !p.find<QComboBox>("Combo1")->isEnabled();
     };
     p.window->Load();
-    QCOMPARE(captions, QStringList({"↙ 正在处理字体……1/500", "↙ 正在处理字体……500/500",
-                                    "↓ 日程信息"}));
+    QCOMPARE(captions,
+             QStringList({"↙ 正在处理字体……1/500", "↙ 正在处理字体……500/500", "↓ 日程信息"}));
     QVERIFY(disabledWhileListing);
     auto* combo = p.find<QComboBox>("Combo1");
     QCOMPARE(combo->count(), 500);
@@ -345,16 +348,17 @@ void WindowsTest::fontListingShowsProgress() {
     QList<qint64> shownAt;
     QElapsedTimer clock;
     clock.start();
-    connect(slow.info(), &QWidget::windowTitleChanged, slow.info(),
-            [&](const QString& caption) {
-                if (caption.startsWith(QStringLiteral("↙")))
-                    shownAt << clock.elapsed();
-            });
+    connect(slow.info(), &QWidget::windowTitleChanged, slow.info(), [&](const QString& caption) {
+        if (caption.startsWith(QStringLiteral("↙")))
+            shownAt << clock.elapsed();
+    });
     slow.fonts->onName = [](int) { QTest::qSleep(20); };
     slow.window->Load();
-    QVERIFY2(shownAt.size() >= 4 && shownAt.size() < 12, qPrintable(QString::number(shownAt.size())));
+    QVERIFY2(shownAt.size() >= 4 && shownAt.size() < 12,
+             qPrintable(QString::number(shownAt.size())));
     for (qsizetype i = 1; i + 1 < shownAt.size(); ++i)
-        QVERIFY2(shownAt[i] - shownAt[i - 1] >= 50, qPrintable(QString::number(shownAt[i] - shownAt[i - 1])));
+        QVERIFY2(shownAt[i] - shownAt[i - 1] >= 50,
+                 qPrintable(QString::number(shownAt[i] - shownAt[i - 1])));
     QCOMPARE(slow.info()->windowTitle(), QStringLiteral("↓ 日程信息"));
 }
 
@@ -809,9 +813,12 @@ void WindowsTest::webLinkTheDesktopCannotOpen() {
 void WindowsTest::webLinksWithoutAddressesAreDisabled_data() {
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("update");
-    QTest::newRow("both empty") << "" << "";
-    QTest::newRow("home page only") << "https://calendar.example.org/" << "";
-    QTest::newRow("not a web address") << "" << "file:///usr/bin/xterm";
+    QTest::newRow("both empty") << ""
+                                << "";
+    QTest::newRow("home page only") << "https://calendar.example.org/"
+                                    << "";
+    QTest::newRow("not a web address") << ""
+                                       << "file:///usr/bin/xterm";
 }
 
 void WindowsTest::webLinksWithoutAddressesAreDisabled() {
@@ -896,7 +903,7 @@ void WindowsTest::hugeWindowStaysBounded() {
 
 void WindowsTest::midnightMovesToday_data() {
     QTest::addColumn<QDateTime>("evening");
-    QTest::addColumn<QDate>("selected");  // invalid: today stays selected
+    QTest::addColumn<QDate>("selected");   // invalid: today stays selected
     QTest::addColumn<QString>("expected"); // the selection after midnight
     QTest::newRow("today selected, into a new month")
         << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 900)) << QDate() << "2024-3-1";
@@ -919,7 +926,8 @@ void WindowsTest::midnightMovesToday() {
     auto* midnight = p.find<QTimer>("midnight");
     QVERIFY(midnight->isActive());
     QVERIFY(midnight->isSingleShot());
-    QVERIFY2(midnight->remainingTime() <= 200, qPrintable(QString::number(midnight->remainingTime())));
+    QVERIFY2(midnight->remainingTime() <= 200,
+             qPrintable(QString::number(midnight->remainingTime())));
 
     const QDateTime after = evening.addMSecs(150);
     QVERIFY(after.date() != evening.date());
@@ -950,7 +958,8 @@ void WindowsTest::aClockChangeIsSeenOnActivation() {
     QTRY_COMPARE(dateText(p.window->dateState()), QString("2024-3-5"));
     QVERIFY(p.title().startsWith(QStringLiteral("2024年3月5日")));
     const int left = p.find<QTimer>("midnight")->remainingTime();
-    QVERIFY2(left > 15 * 3600 * 1000 && left <= 16 * 3600 * 1000 + 100, qPrintable(QString::number(left)));
+    QVERIFY2(left > 15 * 3600 * 1000 && left <= 16 * 3600 * 1000 + 100,
+             qPrintable(QString::number(left)));
 }
 
 void WindowsTest::noRepeatingTimerOnceSettled() {
@@ -1009,7 +1018,8 @@ void WindowsTest::settingsSurviveARestart() {
 
 void WindowsTest::badSettingsGiveTheDefaults_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[\n\x01=\x02\n[window\nenlarged", 28);
+    QTest::newRow("binary garbage")
+        << QByteArray("\x00\xff\xfe[[[\n\x01=\x02\n[window\nenlarged", 28);
     QTest::newRow("values of the wrong kind")
         << QByteArray("[grid]\nfont=Webdings\n[window]\nenlarged=maybe\ninfoShown=3\n");
     QTest::newRow("a font that is not installed")
@@ -1081,7 +1091,8 @@ void WindowsTest::separatorFitsOnOneLine() {
     QPlainTextEdit* box = p.info()->Text1();
     const QString separator(35, QLatin1Char('='));
     QVERIFY(p.info()->text().contains(separator));
-    const int room = box->viewport()->width() - 2 * int(std::ceil(box->document()->documentMargin()));
+    const int room =
+        box->viewport()->width() - 2 * int(std::ceil(box->document()->documentMargin()));
     QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(separator) <= room,
              qPrintable(QStringLiteral("%1 in %2 px: %3 px")
                             .arg(QFontInfo(box->font()).family())
@@ -1099,6 +1110,50 @@ void WindowsTest::separatorFitsOnOneLine() {
     const QFont narrow = fittingFont(separator, 190, {});
     QVERIFY(QFontMetrics(narrow).horizontalAdvance(separator) <= 190);
     QVERIFY(narrow.pointSizeF() < 9);
+}
+
+namespace {
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    clsDate date;
+    const TextCollections texts = loadTextCollections();
+    QString text = composeDayInfo(date, 2024, 2, 14, texts);
+    info.setText(text);
+    QApplication::processEvents();
+    QScrollBar* bar = info.Text1()->verticalScrollBar();
+    PaintCounter barPaints, textPaints;
+    bar->installEventFilter(&barPaints);
+    info.Text1()->viewport()->installEventFilter(&textPaints);
+
+    // One character different: the same range, a new text on the screen.
+    const int maximum = bar->maximum();
+    text[text.size() - 3] = text[text.size() - 3] == u'。' ? u'，' : u'。';
+    info.setText(text);
+    QApplication::processEvents();
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(barPaints.paints, 0);
+    QVERIFY(textPaints.paints > 0);
+    QCOMPARE(info.Text1()->toPlainText(),
+             QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    // A text of another length moves the range: the scroll bar shows it.
+    info.setText(QStringLiteral("短"));
+    QTRY_VERIFY(bar->maximum() != maximum);
+    QTRY_VERIFY(barPaints.paints > 0);
 }
 
 void WindowsTest::sameDayTextIsNotSetAgain() {
@@ -1171,10 +1226,11 @@ void WindowsTest::buttonsFromMaximizedRestoreFirst() {
 
     // "←": back to the normal window, the information window hidden, the main window
     // centred alone on the screen.
+    // (The restored size may come later, as from a window manager: the act waits for it.)
     p.window->showMaximized();
     QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowStates());
-    QVERIFY(p.window->infoHidden());
+    QTRY_VERIFY(p.window->infoHidden());
     QVERIFY(!p.info()->isVisible());
     QCOMPARE(p.window->frameGeometry().size(), normal);
     QCOMPARE(p.window->frameGeometry().topLeft(), centredTopLeft(available, normal, 0, true));
@@ -1185,7 +1241,7 @@ void WindowsTest::buttonsFromMaximizedRestoreFirst() {
     p.window->showMaximized();
     QTest::mouseClick(p.find<QPushButton>("Command1"), Qt::LeftButton);
     QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowStates());
-    QVERIFY(p.window->enlarged());
+    QTRY_VERIFY(p.window->enlarged());
     QVERIFY(p.info()->isVisible());
     QVERIFY(available.contains(p.window->frameGeometry()));
     QCOMPARE(p.info()->frameGeometry(), dockedInfoFrame(p.window->frameGeometry(), infoWidth));

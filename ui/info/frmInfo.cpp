@@ -8,9 +8,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 // Design client size, in 1/1440 inch.
@@ -86,7 +88,25 @@ void frmInfo::setText(const QString& text) {
     QString shown = text;
     // The box breaks lines at LF; a CR left in would show as a stray mark.
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Replacing the text repaints the tall scroll bar (and the frame with it) even when
+    // nothing of it changes; it is repainted only when its range or place did.
+    QScrollBar* bar = text1_->verticalScrollBar();
+    const auto barState = [bar] {
+        return std::tuple(bar->minimum(), bar->maximum(), bar->pageStep(), bar->value());
+    };
+    const auto before = barState();
+    const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, true);
     text1_->setPlainText(shown);
+    // Lay out every line now, so the range is the final one and not a first estimate
+    // that the lazy layout corrects a moment later.
+    if (auto* layout =
+            qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout()))
+        for (QTextBlock block = text1_->document()->begin(); block.isValid(); block = block.next())
+            layout->ensureBlockLayout(block);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    if (barState() != before)
+        bar->update();
 }
 
 void frmInfo::unload() {

@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -159,11 +160,13 @@ void frmMain::buildMenus() {
     homePage_ = bar->addAction(QStringLiteral("访问官网(&F)"));
     homePage_->setObjectName(QStringLiteral("访问官网"));
     homePage_->setEnabled(WebLinks::isOpenable(addresses.homePage));
-    connect(homePage_, &QAction::triggered, this, [this, addresses] { openWebLink(addresses.homePage); });
+    connect(homePage_, &QAction::triggered, this,
+            [this, addresses] { openWebLink(addresses.homePage); });
     update_ = bar->addAction(QStringLiteral("版本更新(&X)"));
     update_->setObjectName(QStringLiteral("版本更新"));
     update_->setEnabled(WebLinks::isOpenable(addresses.update));
-    connect(update_, &QAction::triggered, this, [this, addresses] { openWebLink(addresses.update); });
+    connect(update_, &QAction::triggered, this,
+            [this, addresses] { openWebLink(addresses.update); });
 }
 
 void frmMain::buildControls() {
@@ -452,10 +455,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
         return;
     }
     layoutControls();
-    // A window restored from maximized by "enlarge" or "hide" is placed once the window
-    // manager has given it back its size.
-    if (restoring_ && windowState() == Qt::WindowNoState)
-        centrePair();
+    runPendingAct();
     startKeeper(kKeeperTicksAfterEvent);
 }
 
@@ -470,6 +470,7 @@ void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         dockInfo();
         keepInfoVisibility();
+        runPendingAct();
         startKeeper(kKeeperTicksAfterEvent);
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {
         // After a sleep or a clock change the timer may be late; coming back to the
@@ -560,7 +561,10 @@ void frmMain::startKeeper(int ticks) {
 void frmMain::Timer1_Timer() {
     if (--keeperTicks_ <= 0) {
         Timer1_->stop();
-        restoring_ = false;
+        // A window manager that restored without a new size: act on what there is.
+        if (pendingAct_ && windowState() == Qt::WindowNoState)
+            filledSize_ = {};
+        runPendingAct();
     }
     if (!isVisible())
         return;
@@ -589,13 +593,26 @@ void frmMain::centrePair() {
     dockInfo();
 }
 
-void frmMain::restoreFromMaximized() {
+bool frmMain::restoreFromMaximized(void (frmMain::*act)()) {
     constexpr Qt::WindowStates kFilled = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (!(windowState() & kFilled))
-        return;
-    restoring_ = true;
+        return true;
+    filledSize_ = frameGeometry().size();
     setWindowState(windowState() & ~kFilled);
+    if (windowState() == Qt::WindowNoState && frameGeometry().size() != filledSize_)
+        return true; // restored at once
+    // A window manager restores in its own time, and ignores sizes asked of a maximized
+    // window: the act waits for the restored size.
+    pendingAct_ = act;
     startKeeper(kKeeperTicksAfterEvent);
+    return false;
+}
+
+void frmMain::runPendingAct() {
+    if (!pendingAct_ || windowState() != Qt::WindowNoState || frameGeometry().size() == filledSize_)
+        return;
+    const auto act = std::exchange(pendingAct_, nullptr);
+    (this->*act)();
 }
 
 void frmMain::setOuterSize(QSize outer) {
@@ -604,7 +621,8 @@ void frmMain::setOuterSize(QSize outer) {
 }
 
 void frmMain::Command1_Click() {
-    restoreFromMaximized();
+    if (!restoreFromMaximized(&frmMain::Command1_Click))
+        return;
     if (enlarge_.enlarged) {
         setOuterSize(enlarge_.saved);
         enlarge_ = {};
@@ -624,7 +642,8 @@ void frmMain::Command1_Click() {
 }
 
 void frmMain::Command2_Click() {
-    restoreFromMaximized();
+    if (!restoreFromMaximized(&frmMain::Command2_Click))
+        return;
     if (!bInfoHidden_) {
         info_->hide();
         bInfoHidden_ = true;
@@ -705,10 +724,11 @@ void frmMain::openWebLink(const QUrl& url) {
         setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                QStringLiteral("无法打开网址：\n%1\n\n请检查系统是否设置了默认浏览器。")
-                                    .arg(url.toDisplayString()),
-                                QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("无法打开网址：\n%1\n\n请检查系统是否设置了默认浏览器。")
+                            .arg(url.toDisplayString()),
+                        QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("webLinkFailed"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

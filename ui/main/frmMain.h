@@ -98,7 +98,10 @@ private:
     void startKeeper(int ticks);
     void checkToday();
     void armMidnight();
-    void restoreFromMaximized();
+    // "↗" and "←" act on the normal window: from a maximized one they restore it first.
+    // True when the window is normal now; otherwise `act` runs once it is restored.
+    bool restoreFromMaximized(void (frmMain::*act)());
+    void runPendingAct();
     void keepSettings();
     void listFonts();
 
@@ -138,7 +141,8 @@ private:
     int keeperTicks_ = 0;
     QDate today_; // the day drawn as today
     bool loaded_ = false;
-    bool restoring_ = false; // asked to leave the maximized state; placed when it has
+    void (frmMain::*pendingAct_)() = nullptr; // waits for the window to be restored
+    QSize filledSize_;                        // its outer size while maximized
     UserSettings kept_;
     double dpi_ = 96;
 

@@ -16,6 +16,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A runtime directory of the run's own: the program lets one instance run per user, and a
+# program started here must not hand over to one started by another test or by the user.
+if [ -n "${work:-}" ]; then
+    mkdir -p -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR=$work/runtime
+fi
+
 # Polls a command until it succeeds or the time (in tenths of a second) runs out.
 wait_until() {
     local tenths=$1

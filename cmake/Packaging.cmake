@@ -1,0 +1,21 @@
+# The Debian package, built by `cpack -G DEB` in the build directory (scripts/package.sh).
+# Its dependencies come from dpkg-shlibdeps reading the installed program.
+set(CPACK_PACKAGE_NAME chengxing-calendar)
+set(CPACK_PACKAGE_VENDOR "Chengxing")
+set(CPACK_PACKAGE_CONTACT "Chengxing Calendar maintainers <calendar@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese perpetual calendar (澄星万年历)")
+set(CPACK_PACKAGE_DESCRIPTION "Shows one Gregorian month at a time with the Chinese \
+lunar date of every day, its festivals and solar terms, and beside it the selected day's \
+information: era year, both dates, birth flower, star sign and zodiac animal.")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${CALENDAR_HOME_PAGE_URL})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Chinese text of the windows needs a CJK font; the grid falls back to Noto when the
+# requested Song face is missing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+include(CPack)

@@ -1,5 +1,6 @@
 # The Debian package, built by `cpack -G DEB` in the build directory (scripts/package.sh).
 # Its dependencies come from dpkg-shlibdeps reading the installed program.
+include(GNUInstallDirs)
 set(CPACK_PACKAGE_NAME chengxing-calendar)
 set(CPACK_PACKAGE_VENDOR "Chengxing")
 set(CPACK_PACKAGE_CONTACT "Chengxing Calendar maintainers <calendar@example.org>")
@@ -15,7 +16,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Chinese text of the windows needs a CJK font; the grid falls back to Noto when the
-# requested Song face is missing.
+# The windows' Chinese text needs a font with CJK glyphs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+
+# Debian wants the licence of every package at this place.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME} RENAME copyright)
+
 include(CPack)

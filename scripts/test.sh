@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test: engine, text
 # collections, windows (offscreen), the real program under Xvfb; then the engine tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and prints the benchmarks.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and for Windows under Wine;
+# and prints the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -14,6 +15,8 @@ ctest --preset ci -j"$jobs"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+
+scripts/test-windows-engine.sh build/windows
 
 echo "== benchmarks (figures only; targets are checked by reading them) =="
 build/ci/bench/engine_bench --benchmark_min_time=0.2

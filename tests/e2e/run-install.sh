@@ -20,7 +20,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
     echo "SKIP: Xvfb is not installed"
     exit 77
 fi
-for tool in cpack dpkg-deb desktop-file-validate appstreamcli identify openbox xdotool xprop; do
+for tool in cpack dpkg-deb apt-get desktop-file-validate appstreamcli identify openbox xdotool xprop; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -45,6 +45,13 @@ for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
     grep -Eq "(^|, )$lib \(>= [0-9]" <<<"$depends" && pass "depends on $lib (versioned)" ||
         fail "Depends lacks a versioned $lib: $depends"
 done
+
+# apt would install it here: every dependency is known and satisfiable (nothing changes).
+if out=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1); then
+    pass "apt-get install --simulate"
+else
+    fail "apt-get install --simulate: $out"
+fi
 
 root=$work/root
 dpkg -x "$deb" "$root"

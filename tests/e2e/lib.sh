@@ -53,7 +53,12 @@ e2e_window_manager() {
     mkdir -p "$work/wm-home"
     HOME=$work/wm-home openbox >"$work/openbox.log" 2>&1 &
     started+=($!)
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    # openbox announces itself before it has loaded its theme and can manage windows, and
+    # a window mapped in between is never managed; the work area is set once it can.
+    wm_ready() {
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '
+    }
     wait_until 100 wm_ready || { echo "FAIL: openbox did not start"; exit 1; }
 }
 

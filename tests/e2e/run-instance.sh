@@ -48,7 +48,13 @@ ended() { ! kill -0 "$1" 2>/dev/null; }
 # --- a second start while the first runs minimized ------------------------------------
 start first
 first=$pid
-wait_for_pair || { echo "FAIL: the first instance's windows did not appear"; cat "$work/first.log"; exit 1; }
+if ! wait_for_pair; then
+    echo "FAIL: the first instance's windows did not appear"
+    if ended "$first"; then wait "$first"; echo "(it ended with status $?)"; else echo "(it is running)"; fi
+    wmctrl -l
+    cat "$work/first.log"
+    exit 1
+fi
 pass "first instance shown"
 [ -S "$socket" ] && pass "it listens on $socket" || fail "no socket at $socket"
 

@@ -20,7 +20,7 @@ static void BM_Conversion(benchmark::State& state) {
 BENCHMARK(BM_Conversion);
 
 // The engine work for one month of the grid: per day, the date, the day-off flag, the
-// two festivals, the solar term and the lunar day name.
+// three festivals, the solar term and the lunar day name (the month's name on its first day).
 static void BM_MonthGrid(benchmark::State& state) {
     clsDate date;
     int year = 1901, month = 1;
@@ -29,11 +29,12 @@ static void BM_MonthGrid(benchmark::State& state) {
             date.sInitDate(year, month, day);
             bool off = date.sHolidayRecess() || date.lHolidayRecess();
             std::string s = date.sHoliday();
+            std::string w = date.wHoliday();
             std::string l = date.lHoliday();
             std::string t = date.lSolarTerm();
-            std::string n = date.CDayStr(date.lDay());
+            std::string n = date.lDay() == 1 ? date.lMonthName() : date.CDayStr(date.lDay());
             benchmark::DoNotOptimize(off);
-            benchmark::DoNotOptimize(s.size() + l.size() + t.size() + n.size());
+            benchmark::DoNotOptimize(s.size() + w.size() + l.size() + t.size() + n.size());
         }
         if (++month > 12) {
             month = 1;

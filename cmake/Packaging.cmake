@@ -8,7 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese perpetual calendar (澄星万年�
 set(CPACK_PACKAGE_DESCRIPTION "Shows one Gregorian month at a time with the Chinese \
 lunar date of every day, its festivals and solar terms, and beside it the selected day's \
 information: era year, both dates, birth flower, star sign and zodiac animal.")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${CALENDAR_HOME_PAGE_URL})
+if(CALENDAR_HOME_PAGE_URL)
+  set(CPACK_PACKAGE_HOMEPAGE_URL ${CALENDAR_HOME_PAGE_URL})
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)

@@ -7,22 +7,37 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+// A solar term with its instant in Beijing time (UTC+8), to the minute (rounded down).
+struct SolarTermTime {
+    std::string name;  // "小寒" .. "冬至"
+    int32_t year, month, day, hour, minute;
+};
+
+// Traditional name of lunar month 1..12 (正月 .. 十月, 冬月, 腊月), with "闰" before it for
+// a leap month; "" for a month outside 1..12. The same in every locale.
+std::string LunarMonthName(int32_t month, bool leap);
 
 class clsDate {
 public:
     clsDate() = default;
 
     // Properties of the current date, in the order the calendar's users know them.
-    std::string lSolarTerm() const;  // solar term falling on the date, or ""
+    // Solar term falling on the date, or "". Astronomical in Beijing time for the years
+    // 1900..2050, a mean-year model outside them; "" for a date that was never set.
+    std::string lSolarTerm() const;
+    std::optional<SolarTermTime> lSolarTermTime() const;  // the same term with its instant
     std::string wHoliday() const;    // festival fixed by a week rule, or ""
-    std::string lHoliday() const;    // lunar festival or 除夕, or ""
+    std::string lHoliday() const;    // lunar festival or 除夕, or ""; none in a leap month
     std::string sHoliday() const;    // Gregorian festival, or ""
     bool sHolidayRecess() const;     // the Gregorian festival is a day off
-    bool lHolidayRecess() const;     // the lunar festival is a day off
+    bool lHolidayRecess() const;     // the lunar festival is a day off; never in a leap month
     bool IsLeap() const { return isLeap_; }
     int32_t lDay() const { return lDay_; }
     int32_t lMonth() const { return lMonth_; }
+    std::string lMonthName() const;  // LunarMonthName(lMonth(), IsLeap()); "" when !lValid()
     int32_t lYear() const { return lYear_; }
     int32_t sWeekDay() const;  // 1 = Sunday .. 7 = Saturday
     std::string sWeekDayStr() const;
@@ -38,6 +53,8 @@ public:
     std::string CDayStr(int32_t d) const;
     std::string Constellation(int32_t m, int32_t d) const;
     void sInitDate(int32_t Y, int32_t m, int32_t d);
+    // leapFlag picks the leap month only when m is the year's leap month; otherwise it
+    // is ignored and the regular month m is meant (IsLeap() stays false).
     void lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag);
 
     // True when the lunar fields name a real lunar date: the current date lies in
@@ -65,6 +82,7 @@ private:
     static int32_t lLeapLength(int32_t Y);
     static LunarDate lunarFromDayNumber(int64_t dayNumber);
     static std::string UpDigit(char c);
+    int32_t solarTermIndex() const;
 
     double sDate_ = 0;  // day number, always whole
     int32_t sYear_ = 0;

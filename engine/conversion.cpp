@@ -112,7 +112,7 @@ void clsDate::lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag) {
         days += lYearLength(y);
 
     int32_t leap = lLeapMonth(Y);
-    bool isLeap = leapFlag && m == leap;
+    bool isLeap = leapFlag && leap > 0 && m == leap;  // a year without one has no month 0 to match
     // Months before the target: 1..m-1, plus month m itself when the target is the leap
     // month that follows it, plus the leap month when the target lies after it.
     int64_t regularBefore = isLeap ? int64_t{m} : int64_t{m} - 1;

@@ -56,3 +56,15 @@ bool clsDate::IsToday(int32_t Y, int32_t m, int32_t d) const {
 #endif
     return Y == local.tm_year + 1900 && m == local.tm_mon + 1 && d == local.tm_mday;
 }
+
+std::string LunarMonthName(int32_t month, bool leap) {
+    if (month < 1 || month > 12)
+        return {};
+    std::string name = leap ? "闰" : "";
+    name += calendar_tables::LunarMonthNames[static_cast<std::size_t>(month - 1)];
+    return name;
+}
+
+std::string clsDate::lMonthName() const {
+    return lValid() ? LunarMonthName(lMonth_, isLeap_) : std::string();
+}

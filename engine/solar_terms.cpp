@@ -1,9 +1,10 @@
-// Solar terms from a mean-year model: a reference instant in January 1900, a constant
-// tropical year and the offset of each term within it. Close to the astronomical terms,
-// and what this calendar has always shown.
+// Solar terms. For the years 1900..2050 the instants are the astronomical ones in Beijing
+// time (UTC+8), kept as small corrections to a mean-year model; outside them the model
+// alone gives the instant, close to the astronomical term but a day off now and then.
 #include "engine/clsDate.h"
 
 #include "engine/calendar_days.h"
+#include "engine/solar_term_table.h"
 #include "engine/tables.h"
 
 #include <stdexcept>
@@ -21,23 +22,53 @@ constexpr int64_t floorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// Instant of term k of year Y in minutes since day 0.
+int64_t termMinute(int32_t Y, std::size_t k) {
+    // Nearest whole minute of the model (never an exact half): outside the table it
+    // decides the day when a term falls seconds before midnight.
+    int64_t hundredths = (int64_t{Y} - 1900) * kYearHundredths +
+                         int64_t{calendar_tables::SolarTermMinutes[k]} * 100;
+    int64_t minute = kStartMinute + floorDiv(hundredths + 50, 100);
+    if (Y >= calendar_tables::kFirstExactTermYear && Y <= calendar_tables::kLastExactTermYear)
+        minute += calendar_tables::SolarTermOffsets[static_cast<std::size_t>(
+                      Y - calendar_tables::kFirstExactTermYear) * 24 + k];
+    return minute;
+}
+
 }  // namespace
 
-std::string clsDate::lSolarTerm() const {
+// Index of the term falling on the current date, or -1.
+int32_t clsDate::solarTermIndex() const {
+    if (sYear_ == 0)
+        return -1;  // a date that was never set
     const int64_t today = static_cast<int64_t>(sDate_);
-    const int64_t yearOffset = (int64_t{sYear_} - 1900) * kYearHundredths;
-    for (std::size_t k = 0; k < calendar_tables::SolarTermMinutes.size(); ++k) {
-        // Nearest whole minute (never an exact half): it decides the day of 立春 and 清明
-        // in 1910, which fall 24 seconds before midnight.
-        int64_t hundredths = yearOffset + int64_t{calendar_tables::SolarTermMinutes[k]} * 100;
-        int64_t minutes = floorDiv(hundredths + 50, 100);
-        int64_t day = floorDiv(kStartMinute + minutes, 1440);
+    for (std::size_t k = 0; k < calendar_tables::SolarTermNames.size(); ++k) {
+        int64_t day = floorDiv(termMinute(sYear_, k), 1440);
         if (day < calendar_days::kFirstDay || day > calendar_days::kLastDay)
             throw std::out_of_range("clsDate::lSolarTerm: solar term outside the years 100 to 9999");
         if (day == today)
-            return std::string(calendar_tables::SolarTermNames[k]);
+            return static_cast<int32_t>(k);
         if (day > today)
             break;  // the terms of a year come in table order
     }
-    return {};
+    return -1;
+}
+
+std::string clsDate::lSolarTerm() const {
+    const int32_t k = solarTermIndex();
+    return k < 0 ? std::string() : std::string(calendar_tables::SolarTermNames[static_cast<std::size_t>(k)]);
+}
+
+std::optional<SolarTermTime> clsDate::lSolarTermTime() const {
+    const int32_t k = solarTermIndex();
+    if (k < 0)
+        return std::nullopt;
+    const int64_t minute = termMinute(sYear_, static_cast<std::size_t>(k));
+    const int64_t dayMinute = minute - floorDiv(minute, 1440) * 1440;
+    return SolarTermTime{std::string(calendar_tables::SolarTermNames[static_cast<std::size_t>(k)]),
+                         sYear_,
+                         sMonth_,
+                         sDay_,
+                         static_cast<int32_t>(dayMinute / 60),
+                         static_cast<int32_t>(dayMinute % 60)};
 }

@@ -6,10 +6,16 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Names the settings file's place (QSettings' standard location for the platform).
+    QApplication::setOrganizationName(QStringLiteral("Calendar"));
     QApplication::setApplicationName(QStringLiteral("Calendar"));
     QApplication::setApplicationVersion(QStringLiteral(CALENDAR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(CALENDAR_APP_ID));
@@ -22,7 +28,15 @@ int main(int argc, char* argv[]) {
         return 0;  // the running instance comes to the front instead
     installSongtiSubstitutes();
 
-    frmMain window;
+    // Qt's own texts (context menus, dialog buttons) in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    frmMain::Services services;
+    services.settings = std::make_shared<QSettings>();
+    frmMain window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { bringToFront(window); });
     // Start-up runs inside the event loop, so a close during the font listing ends the

@@ -6,6 +6,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
+# The program keeps its settings under XDG_CONFIG_HOME: a scratch one per run, so no run
+# sees the choices of another, nor the user's.
+export XDG_CONFIG_HOME=$work/config
+
 started=()  # process ids this script started, ended in reverse order on exit
 cleanup() {
     local i

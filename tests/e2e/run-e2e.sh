@@ -62,7 +62,7 @@ check_docked() {
     fi
 }
 
-expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五" "start-up"
+expect_title "2024年2月14日 星期三  甲辰(龙) 正月初五" "start-up"
 check_docked "after start-up"
 
 # Centred as a pair on the 1024 x 768 screen (to a pixel of rounding).
@@ -77,18 +77,25 @@ if wait_until 30 centred; then pass "the pair is centred"; else fail "the pair i
 
 # --- colours from a screenshot --------------------------------------------------------
 # The grid fills the client area below 1200/1440 inch; at start-up the window has its
-# design size, so picMain is the bottom 457 x 227 pixels of the client area.
+# default size (the design size, grown where the grid font needs taller cells), so picMain
+# is the client area from the top of its header band down.
 client_x=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
 client_y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
 client_h=$(xwininfo -id "$main" | awk '/Height:/ {print $2}')
+client_w=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
 grid_x=$client_x
-grid_y=$((client_y + client_h - 227))
-menu_h=$((client_h - 307))
 
 shot=$work/screenshot.png
 import -window root "$shot"
 
 pixel() { convert "$shot" -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]" -crop "1x1+$1+$2" info:; }
+grid_y=$client_y
+while [ "$(pixel $((grid_x + 2)) $grid_y)" != "236 233 216" ] && [ $grid_y -lt $((client_y + client_h)) ]; do
+    grid_y=$((grid_y + 1))
+done
+grid_w=$client_w
+grid_h=$((client_y + client_h - grid_y))
+menu_h=$((grid_y - client_y - 80))
 # The header band is H + 4 rows of (236, 233, 216); the rule below it is (182, 189, 210).
 band=0
 while [ "$(pixel $((grid_x + 2)) $((grid_y + band)))" = "236 233 216" ] && [ $band -lt 60 ]; do
@@ -104,10 +111,10 @@ fi
 # Counts the strongly coloured text pixels of one day cell: "red green blue black".
 cell_colours() { # column row
     local area
-    area=($(awk -v c="$1" -v r="$2" -v H="$H" 'BEGIN {
-        w = 457 / 7; h = (227 - H - 4) / 6
+    area=($(awk -v c="$1" -v r="$2" -v H="$H" -v gw="$grid_w" -v gh="$grid_h" 'BEGIN {
+        w = gw / 7; h = (gh - H - 4) / 6
         x = int(c * w + 1 + 0.5); y = int(H + 6 + r * h + 0.5)
-        printf "%d %d %d %d", x + 2, y + 2, w - 6, h - 6 }'))
+        printf "%d %d %d %d", x + 4, y + 4, w - 10, h - 10 }'))
     local x=$((grid_x + area[0])) y=$((grid_y + area[1]))
     convert "$shot" -crop "${area[2]}x${area[3]}+$x+$y" +repage -alpha off -depth 8 txt:- |
         awk -F'[(),]' 'NR > 1 {
@@ -134,41 +141,42 @@ expect_colour() { # column row colour what
         fail "$4 should be $3: red $red, green $green, blue $blue, black $black"
     fi
 }
-# February 2024 starts on a Thursday (column 4).
-expect_colour 0 3 red "Sunday 18 February"
-expect_colour 6 2 green "Saturday 17 February"
-expect_colour 3 2 blue "today, 14 February"
+# February 2024 starts on a Thursday (column 4). The holiday schedule colours 4 to 18
+# February (run-holidays.sh checks those), so the weekend colours are read after them.
+expect_colour 0 4 red "Sunday 25 February"
+expect_colour 6 3 green "Saturday 24 February"
+expect_colour 3 2 red "today, 14 February (a day off of 春节)"
 expect_colour 6 1 red "10 February (春节, a day off on a Saturday)"
-expect_colour 2 2 black "Tuesday 13 February"
+expect_colour 2 3 black "Tuesday 20 February"
 
 # --- keys and clicks ------------------------------------------------------------------
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool key --clearmodifiers Right
-expect_title "2024年2月15日 星期四  甲辰(龙) 一月初六" "Right"
+expect_title "2024年2月15日 星期四  甲辰(龙) 正月初六" "Right"
 xdotool key --clearmodifiers Next
-expect_title "2024年3月1日 星期五  甲辰(龙) 一月廿一" "Page Down"
+expect_title "2024年3月1日 星期五  甲辰(龙) 正月廿一" "Page Down"
 xdotool key --clearmodifiers Prior
-expect_title "2024年2月1日 星期四  癸卯(兔) 十二月廿二" "Page Up"
+expect_title "2024年2月1日 星期四  癸卯(兔) 腊月廿二" "Page Up"
 xdotool key --clearmodifiers Up
-expect_title "2024年1月31日 星期三  癸卯(兔) 十二月廿一" "Up"
+expect_title "2024年1月31日 星期三  癸卯(兔) 腊月廿一" "Up"
 
 # Back to February, then a click on the cell of the 20th (column 2, row 3).
 xdotool key --clearmodifiers Next
 click_cell() { # column row
     local at
-    at=$(awk -v c="$1" -v r="$2" -v H="$H" 'BEGIN {
-        w = 457 / 7; h = (227 - H - 4) / 6; printf "%d %d", (c + 0.5) * w, H + 6 + (r + 0.5) * h }')
+    at=$(awk -v c="$1" -v r="$2" -v H="$H" -v gw="$grid_w" -v gh="$grid_h" 'BEGIN {
+        w = gw / 7; h = (gh - H - 4) / 6; printf "%d %d", (c + 0.5) * w, H + 6 + (r + 0.5) * h }')
     set -- $at
     xdotool mousemove "$((grid_x + $1))" "$((grid_y + $2))" click 1
 }
 click_cell 2 3
-expect_title "2024年2月20日 星期二  甲辰(龙) 一月十一" "a click on the 20th"
+expect_title "2024年2月20日 星期二  甲辰(龙) 正月十一" "a click on the 20th"
 click_cell 0 0
-expect_title "2024年2月20日 星期二  甲辰(龙) 一月十一" "a click on a blank cell"
+expect_title "2024年2月20日 星期二  甲辰(龙) 正月十一" "a click on a blank cell"
 
-# The "today" picture: fifth of the toolbar, whose left is 3825/1440 inch after layout.
-xdotool mousemove "$((client_x + 255 + 4 * 16 + 8))" "$((client_y + menu_h + 56 + 8))" click 1
-expect_title "2024年2月14日 星期三  甲辰(龙) 一月初五" "the today picture"
+# The "today" picture: fifth of the toolbar, which starts 202 pixels left of the client's right edge.
+xdotool mousemove "$((client_x + client_w - 202 + 4 * 16 + 8))" "$((client_y + menu_h + 56 + 8))" click 1
+expect_title "2024年2月14日 星期三  甲辰(龙) 正月初五" "the today picture"
 
 # --- minimize, restore, close ---------------------------------------------------------
 xdotool windowminimize "$main"

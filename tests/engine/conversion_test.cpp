@@ -199,6 +199,10 @@ TEST(LunarToSolar, Cases) {
         {1900, 8, 29, true, 1900, 10, 22, true},  {1900, 9, 1, false, 1900, 10, 23, false},
         {2023, 1, 30, false, 2023, 2, 20, false}, {2033, 11, 1, true, 2033, 12, 22, true},
         {2049, 12, 29, false, 2050, 1, 22, false}, {2050, 1, 1, false, 2050, 1, 23, false},
+        // A leap flag only picks a year's real leap month: 2024 has none, and month 0
+        // must not match the "no leap month" of the table.
+        {2024, 0, 1, true, 2024, 2, 10, false},   {2023, 0, 1, true, 2023, 1, 22, false},
+        {2033, 7, 1, true, 2033, 7, 26, false},
     };
     for (const Case& c : cases) {
         clsDate d;

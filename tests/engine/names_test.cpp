@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <ctime>
 #include <stdexcept>
 
@@ -40,6 +41,40 @@ TEST(CycleNames, LunarDayNames) {
     EXPECT_EQ(d.CDayStr(45), "\u3000五");
     EXPECT_THROW((void)d.CDayStr(-1), std::out_of_range);
     EXPECT_THROW((void)d.CDayStr(50), std::out_of_range);
+}
+
+TEST(CycleNames, LunarMonthNames) {
+    const char* regular[] = {"正月", "二月", "三月", "四月", "五月", "六月",
+                             "七月", "八月", "九月", "十月", "冬月", "腊月"};
+    // The names are the calendar's own, whatever the process locale says.
+    for (const char* locale : {"C", "zh_CN.UTF-8", "en_US.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale))
+            continue;
+        for (int m = 1; m <= 12; ++m) {
+            EXPECT_EQ(LunarMonthName(m, false), regular[m - 1]) << m << " " << locale;
+            EXPECT_EQ(LunarMonthName(m, true), std::string("闰") + regular[m - 1]) << m << " " << locale;
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    for (int m : {0, 13, -1, 2147483647}) {
+        EXPECT_EQ(LunarMonthName(m, false), "") << m;
+        EXPECT_EQ(LunarMonthName(m, true), "") << m;
+    }
+
+    struct Case {
+        int y, m, d;
+        const char* name;
+    } cases[] = {
+        {2020, 5, 23, "闰四月"}, {2020, 4, 23, "四月"}, {2033, 12, 22, "闰冬月"},
+        {2024, 2, 10, "正月"},   {2024, 2, 9, "腊月"},  {2023, 12, 13, "冬月"},
+        {1900, 1, 30, ""},      {2050, 1, 23, ""},     // outside the lunar tables
+    };
+    for (const Case& c : cases) {
+        clsDate d;
+        d.sInitDate(c.y, c.m, c.d);
+        EXPECT_EQ(d.lMonthName(), c.name) << c.y << "-" << c.m << "-" << c.d;
+    }
+    EXPECT_EQ(clsDate().lMonthName(), "");
 }
 
 TEST(CycleNames, WeekdayNames) {

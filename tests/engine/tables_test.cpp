@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -92,4 +93,26 @@ TEST(Tables, FestivalTables) {
         EXPECT_GE(row.HolidayMonth, 1);
         EXPECT_LE(row.HolidayMonth, 12);
     }
+}
+
+// Each span of years belongs to a name of its row and runs forwards.
+TEST(Tables, FestivalYearsFitTheirNames) {
+    auto check = [](const auto& rows) {
+        for (const auto& row : rows) {
+            const std::size_t names =
+                1 + static_cast<std::size_t>(std::count(row.HolidayName.begin(), row.HolidayName.end(), ' '));
+            for (std::size_t i = 0; i < std::size(row.Years); ++i) {
+                const auto& years = row.Years[i];
+                if (i >= names) {
+                    EXPECT_TRUE(years.first == 0 && years.last == 0) << row.HolidayName << " span " << i;
+                    continue;
+                }
+                EXPECT_TRUE(years.first == 0 || (years.first >= 1800 && years.first <= 2050)) << row.HolidayName;
+                EXPECT_TRUE(years.last == 0 || years.last >= years.first) << row.HolidayName;
+            }
+        }
+    };
+    check(calendar_tables::SolarFestivals);
+    check(calendar_tables::LunarFestivals);
+    check(calendar_tables::WeekFestivals);
 }

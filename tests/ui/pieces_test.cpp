@@ -10,8 +10,14 @@
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QTest>
+
+#include <cmath>
 
 Q_DECLARE_METATYPE(DateState)
 Q_DECLARE_METATYPE(GridKey)
@@ -36,6 +42,8 @@ private slots:
     void moves();
     void keys_data();
     void keys();
+    void stateOfClockDate_data();
+    void stateOfClockDate();
     void qtKeys_data();
     void qtKeys();
     void fontFilter_data();
@@ -52,7 +60,16 @@ private slots:
     void cellLines_data();
     void cellLines();
     void cellOutsideTables();
-    void monthPlanReadsClockPerCell();
+    void monthPlanReadsClockOnce();
+    void crowdedMonthsFit_data();
+    void crowdedMonthsFit();
+    void todayAndSelectionMarks();
+    void scheduleColoursAndMarks_data();
+    void scheduleColoursAndMarks();
+    void fontGrowth_data();
+    void fontGrowth();
+    void grownTextStillFits();
+    void planHitTest();
     void title_data();
     void title();
     void hitTest_data();
@@ -114,6 +131,12 @@ void PiecesTest::moves_data() {
     QTest::newRow("forward into 2050 is held") << ymd(2050, 2, 9) << 2 << ymd(2049, 3, 1);
     QTest::newRow("back from 2051 reaches 2050") << ymd(2051, 1, 9) << 1 << ymd(2050, 12, 1);
     QTest::newRow("below 1900 moves freely") << ymd(1850, 6, 6) << 0 << ymd(1849, 6, 1);
+    // The ends of the engine's years hold like the table limits: the month still moves.
+    QTest::newRow("next year held at 9999") << ymd(9999, 5, 5) << 3 << ymd(9999, 5, 1);
+    QTest::newRow("next month from Dec 9999") << ymd(9999, 12, 31) << 2 << ymd(9999, 1, 1);
+    QTest::newRow("previous year held at 100") << ymd(100, 5, 5) << 0 << ymd(100, 5, 1);
+    QTest::newRow("previous month from Jan 100") << ymd(100, 1, 9) << 1 << ymd(100, 12, 1);
+    QTest::newRow("next year below the end") << ymd(9998, 7, 7) << 3 << ymd(9999, 7, 1);
 }
 
 void PiecesTest::moves() {
@@ -153,6 +176,38 @@ void PiecesTest::keys_data() {
     QTest::newRow("Page Down from Dec 2049")
         << ymd(2049, 12, 9) << GridKey::PageDown << ymd(2049, 1, 1);
     QTest::newRow("any other key") << ymd(2024, 7, 9) << GridKey::Other << ymd(2024, 7, 9);
+    QTest::newRow("Right on 31 Dec 9999 holds the year")
+        << ymd(9999, 12, 31) << GridKey::Right << ymd(9999, 1, 1);
+    QTest::newRow("Down on 28 Dec 9999 holds the year")
+        << ymd(9999, 12, 28) << GridKey::Down << ymd(9999, 1, 1);
+    QTest::newRow("Left on 1 Jan 100 holds the year")
+        << ymd(100, 1, 1) << GridKey::Left << ymd(100, 12, 31);
+    QTest::newRow("Up on 3 Jan 100 holds the year")
+        << ymd(100, 1, 3) << GridKey::Up << ymd(100, 12, 31);
+}
+
+void PiecesTest::stateOfClockDate_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<DateState>("state");
+    QTest::newRow("inside the tables") << QDate(2024, 2, 14) << ymd(2024, 2, 14);
+    QTest::newRow("last year the engine holds") << QDate(9999, 12, 31) << ymd(9999, 12, 31);
+    QTest::newRow("first year the engine holds") << QDate(100, 1, 1) << ymd(100, 1, 1);
+    QTest::newRow("16-bit maximum") << QDate(32767, 12, 31) << ymd(9999, 12, 31);
+    QTest::newRow("past 16 bits") << QDate(40000, 6, 1) << ymd(9999, 6, 1);
+    QTest::newRow("leap day fitted") << QDate(40000, 2, 29) << ymd(9999, 2, 28);
+    QTest::newRow("year 1") << QDate(1, 3, 4) << ymd(100, 3, 4);
+    QTest::newRow("before the common era") << QDate(-5, 6, 7) << ymd(100, 6, 7);
+    QTest::newRow("no date") << QDate() << ymd(100, 1, 1);
+}
+
+void PiecesTest::stateOfClockDate() {
+    QFETCH(QDate, today);
+    QFETCH(DateState, state);
+    QCOMPARE(show(dateStateOf(today)), show(state));
+    // The today move takes the same state.
+    DateState moved = ymd(2024, 5, 6);
+    applyMove(moved, int(Move::Today), today);
+    QCOMPARE(show(moved), show(state));
 }
 
 void PiecesTest::keys() {
@@ -259,6 +314,13 @@ void PiecesTest::songtiSubstitutes_data() {
         << QStringList{"WenQuanYi Zen Hei"};
     QTest::newRow("no Chinese face")
         << QStringList{"DejaVu Sans"} << QStringList{} << QStringList{};
+    QTest::newRow("the Simplified faces first, whatever the system's order")
+        << QStringList{"Noto Serif CJK HK", "Noto Serif CJK JP", "AR PL UMing TW", "Noto Serif CJK SC",
+                       "AR PL UMing CN"}
+        << QStringList{"Noto Serif CJK JP", "Noto Serif CJK HK", "AR PL UMing TW", "Noto Serif CJK SC",
+                       "AR PL UMing CN"}
+        << QStringList{"AR PL UMing CN", "Noto Serif CJK SC", "AR PL UMing TW", "Noto Serif CJK HK",
+                       "Noto Serif CJK JP"};
 }
 
 void PiecesTest::songtiSubstitutes() {
@@ -365,14 +427,19 @@ void PiecesTest::cellLines_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
     QTest::newRow("first of a lunar month")
-        << QDate(2024, 2, 10) << QStringList{"10 初一", "国际气象节", "春节"};
-    // Festival and solar term without a lunar festival: the term moves up to line 3.
+        << QDate(2024, 2, 10) << QStringList{"10 初一", "春节", "国际气象节"};
+    // Without a lunar festival the solar term comes before the Gregorian festival.
     QTest::newRow("festival and term")
-        << QDate(2024, 3, 5) << QStringList{"5 廿五", "学雷锋纪念日", "惊蛰"};
+        << QDate(2024, 3, 5) << QStringList{"5 廿五", "惊蛰", "学雷锋纪念日"};
     QTest::newRow("term only") << QDate(2024, 2, 4) << QStringList{"4 廿五", "立春"};
-    // 国际母亲节 is fixed by a week rule and never shows in the grid.
-    QTest::newRow("week-rule festival left out")
-        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节"};
+    // 国际母亲节 is fixed by a week rule and joins the Gregorian festivals.
+    QTest::newRow("week-rule festival after the fixed ones")
+        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节 国际母亲节"};
+    // A Gregorian day-off festival goes before the lunar festival and the solar term.
+    QTest::newRow("元旦 before 腊八节")
+        << QDate(2012, 1, 1) << QStringList{"1 初八", "元旦", "腊八节"};
+    QTest::newRow("中秋节 and 国庆节, both days off")
+        << QDate(2001, 10, 1) << QStringList{"1 十五", "中秋节", "国庆节 国际音乐日 国际住房日"};
     QTest::newRow("除夕") << QDate(2024, 2, 9) << QStringList{"9 三十", "除夕"};
 }
 
@@ -414,16 +481,272 @@ public:
 };
 } // namespace
 
-void PiecesTest::monthPlanReadsClockPerCell() {
+void PiecesTest::monthPlanReadsClockOnce() {
     clsDate objDate;
     CountingClock clock;
-    const QVector<DayCell> cells = planMonth(objDate, {457, 227, 16}, 2024, 2, 20, clock);
+    const QVector<DayCell> cells =
+        planMonth(objDate, {457, 227}, QFont(), nullptr, 2024, 2, 20, clock).cells;
     QCOMPARE(cells.size(), 29);
-    QCOMPARE(clock.calls, 29);
+    QCOMPARE(clock.calls, 1);
     for (const DayCell& cell : cells) {
         QCOMPARE(cell.bold, cell.day == 20);
         QCOMPARE(cell.colour == QColor(0, 0, 255), cell.day == 14);
     }
+}
+
+namespace {
+// A CJK face with a taller line than the Latin default, at 96 dpi like a plain screen.
+QImage picture(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+QFont cjkFont() {
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    return font;
+}
+// Pixels of the grid lines below the header that are not the line colour.
+int pixelsOnGridLines(const QImage& image, const GridGeometry& g) {
+    int bad = 0;
+    for (int k = 1; k <= 6; ++k)
+        for (int y = g.rowLine(0) + 1; y < image.height(); ++y)
+            bad += image.pixelColor(g.columnLine(k), y) != GridColours::gridLine;
+    for (int k = 1; k <= 5; ++k)
+        for (int x = 0; x < image.width(); ++x)
+            bad += image.pixelColor(x, g.rowLine(k)) != GridColours::gridLine;
+    return bad;
+}
+// The official schedule's days of the table below, standing in for the schedule.
+DayArrangement scheduleFixture(int year, int month, int day) {
+    if (year != 2024 && year != 2026)
+        return {};
+    static const struct {
+        int y, m, d;
+        Arranged kind;
+        const char* holiday;
+    } days[] = {{2024, 2, 4, Arranged::Work, "春节"},  {2024, 2, 10, Arranged::Off, "春节"},
+                {2024, 2, 17, Arranged::Off, "春节"},  {2024, 2, 18, Arranged::Work, "春节"},
+                {2024, 10, 12, Arranged::Work, "国庆节"}, {2026, 2, 14, Arranged::Work, "春节"}};
+    for (const auto& entry : days)
+        if (entry.y == year && entry.m == month && entry.d == day)
+            return {entry.kind, QString::fromUtf8(entry.holiday)};
+    return {Arranged::Ordinary, {}};
+}
+} // namespace
+
+void PiecesTest::crowdedMonthsFit_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QSize>("size");
+    const QImage probe = picture({1, 1});
+    const QSize fitting = minimumGridPicture(cjkFont(), &probe);
+    const struct {
+        int year, month;
+    } months[] = {{2024, 2}, {2024, 9}, {2024, 10}, {2023, 6}, {2025, 10}};
+    const struct {
+        const char* name;
+        QSize size;
+    } sizes[] = {{"default", fitting}, {"design", {457, 227}}, {"odd", {517, 389}},
+                 {"tiny", {120, 90}}};
+    for (const auto& m : months)
+        for (const auto& s : sizes)
+            QTest::addRow("%d-%02d %s", m.year, m.month, s.name) << m.year << m.month << s.size;
+}
+
+// Every line drawn lies whole inside its cell and within its width, the lines drawn are the
+// most important ones, the tooltip holds every fact, and no pixel of text lands on a line.
+void PiecesTest::crowdedMonthsFit() {
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(QSize, size);
+    QImage image = picture(size);
+    QVERIFY2(QFontInfo(cjkFont()).family() == QStringLiteral("Noto Sans CJK SC"),
+             "fonts-noto-cjk is needed");
+    clsDate objDate;
+    FixedClock clock(QDate(year, month, 10));
+    const MonthPlan plan =
+        planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10, clock, scheduleFixture);
+    const QFontMetrics regular(plan.font, &image);
+    QVERIFY(regular.lineSpacing() >= 16);
+    const bool fitting = size == minimumGridPicture(cjkFont(), &image);
+    for (const DayCell& cell : plan.cells) {
+        const QString where = QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(cell.day);
+        const QFontMetrics metrics(cell.bold ? plan.boldFont : plan.font, &image);
+        QVERIFY2(cell.drawn.size() <= cell.lines.size(), qPrintable(where));
+        for (int i = 0; i < cell.drawn.size(); ++i) {
+            const DrawnLine& line = cell.drawn[i];
+            QVERIFY2(cell.rect.contains(line.rect), qPrintable(where));
+            QVERIFY2(metrics.horizontalAdvance(line.text) <= line.rect.width(), qPrintable(where));
+            QVERIFY2(line.rect.height() == metrics.height(), qPrintable(where));
+            if (line.text != cell.lines[i]) {
+                QVERIFY2(line.text.endsWith(u'…'), qPrintable(where));
+                QVERIFY2(cell.lines[i].startsWith(line.text.chopped(1)), qPrintable(where));
+            }
+            if (!cell.markRect.isEmpty())
+                QVERIFY2(!line.rect.intersects(cell.markRect), qPrintable(where));
+        }
+        if (!cell.markRect.isEmpty())
+            QVERIFY2(cell.rect.contains(cell.markRect), qPrintable(where));
+        for (const QString& fact : cell.lines)
+            QVERIFY2(cell.tooltip.split(u'\n').contains(fact), qPrintable(where));
+        // At the default size three whole lines fit, and the mark beside the first.
+        if (fitting) {
+            QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
+                     qPrintable(where));
+            QVERIFY2(cell.drawn.first().text == cell.lines.first(), qPrintable(where));
+            QVERIFY2(cell.mark.isEmpty() || !cell.markRect.isEmpty(), qPrintable(where));
+        }
+    }
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    paintMonth(painter, plan);
+    painter.end();
+    if (size.width() >= 7 * 10 && size.height() > plan.geometry.H + 40)
+        QCOMPARE(pixelsOnGridLines(image, plan.geometry), 0);
+}
+
+void PiecesTest::todayAndSelectionMarks() {
+    QImage image = picture({520, 380});
+    clsDate objDate;
+    FixedClock clock(QDate(2024, 2, 10)); // 春节, a day off
+    const MonthPlan plan = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
+                                     20, clock);
+    QPainter painter(&image);
+    paintMonth(painter, plan);
+    painter.end();
+    const DayCell& today = plan.cells[9];
+    const DayCell& selected = plan.cells[19];
+    QCOMPARE(today.colour, GridColours::dayOffText); // the colour rules stay
+    QVERIFY(today.today && !today.bold);
+    // A frame two pixels wide all round, in the today colour.
+    for (int inset = 0; inset < 2; ++inset) {
+        const QRect frame = today.rect.adjusted(inset, inset, -inset, -inset);
+        for (const QPoint at : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
+                                frame.bottomRight(), QPoint(frame.center().x(), frame.top()),
+                                QPoint(frame.left(), frame.center().y())})
+            QCOMPARE(image.pixelColor(at), GridColours::todayFrame);
+    }
+    QCOMPARE(image.pixelColor(today.rect.bottomRight() - QPoint(3, 3)), GridColours::background);
+    // The selected day: bold on a light background; no other cell has it.
+    QVERIFY(selected.bold && !selected.today);
+    QCOMPARE(image.pixelColor(selected.rect.bottomRight() - QPoint(2, 2)),
+             GridColours::selectedBackground);
+    QCOMPARE(image.pixelColor(selected.rect.topLeft()), GridColours::selectedBackground);
+    for (const DayCell& cell : plan.cells)
+        if (cell.day != 20)
+            QVERIFY(image.pixelColor(cell.rect.bottomRight() - QPoint(2, 2)) !=
+                    GridColours::selectedBackground);
+    // Today selected keeps both marks.
+    const MonthPlan both = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
+                                     10, clock);
+    QPainter again(&image);
+    paintMonth(again, both);
+    again.end();
+    QCOMPARE(image.pixelColor(both.cells[9].rect.topLeft()), GridColours::todayFrame);
+    QCOMPARE(image.pixelColor(both.cells[9].rect.bottomRight() - QPoint(3, 3)),
+             GridColours::selectedBackground);
+}
+
+void PiecesTest::scheduleColoursAndMarks_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("mark");
+    const QColor black(0, 0, 0), red(255, 0, 0), green(0, 128, 0);
+    QTest::newRow("2024-02-04 班 on a Sunday") << QDate(2024, 2, 4) << black << "班";
+    QTest::newRow("2024-02-10 休") << QDate(2024, 2, 10) << red << "休";
+    QTest::newRow("2024-02-17 休 on a Saturday") << QDate(2024, 2, 17) << red << "休";
+    QTest::newRow("2024-02-18 班 on a Sunday") << QDate(2024, 2, 18) << black << "班";
+    QTest::newRow("2024-10-12 班 on a Saturday") << QDate(2024, 10, 12) << black << "班";
+    QTest::newRow("2026-02-14 班 on a Saturday") << QDate(2026, 2, 14) << black << "班";
+    // An ordinary day of a covered year: the weekday decides, the festival flag does not.
+    QTest::newRow("2024-10-06 ordinary Sunday") << QDate(2024, 10, 6) << red << "";
+    QTest::newRow("2024-02-24 元宵节 Saturday") << QDate(2024, 2, 24) << green << "";
+    // A year the schedule does not cover: the festival flags as before, no mark.
+    QTest::newRow("2027-02-06 春节 from the flags only") << QDate(2027, 2, 6) << red << "";
+    QTest::newRow("2027-02-13 Saturday from the flags only") << QDate(2027, 2, 13) << green << "";
+    QTest::newRow("2027-10-01 国庆节 by its flag") << QDate(2027, 10, 1) << red << "";
+}
+
+void PiecesTest::scheduleColoursAndMarks() {
+    QFETCH(QDate, day);
+    QFETCH(QColor, colour);
+    QFETCH(QString, mark);
+    clsDate objDate;
+    const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(),
+                                     1, QDate(2023, 7, 7), scheduleFixture);
+    QCOMPARE(cell.colour, colour);
+    QCOMPARE(cell.mark, mark);
+    if (!mark.isEmpty())
+        QVERIFY(cell.tooltip.endsWith(QStringLiteral("（%1）").arg(mark)));
+}
+
+void PiecesTest::fontGrowth_data() {
+    QTest::addColumn<QSizeF>("picture");
+    QTest::addColumn<double>("growth");
+    QTest::newRow("default size") << QSizeF(480, 360) << 1.0;
+    QTest::newRow("smaller than the default") << QSizeF(457, 227) << 1.0;
+    QTest::newRow("twice the default") << QSizeF(960, 720) << 2.0;
+    QTest::newRow("wider only: the height decides") << QSizeF(1500, 360) << 1.0;
+    QTest::newRow("half again as tall, twice as wide") << QSizeF(960, 540) << 1.5;
+    QTest::newRow("a huge window, within the limit") << QSizeF(16000, 16000) << kMaxFontGrowth;
+}
+
+void PiecesTest::fontGrowth() {
+    QFETCH(QSizeF, picture);
+    QFETCH(double, growth);
+    QCOMPARE(gridFontGrowth(picture, QSizeF(480, 360)), growth);
+    const QFont base(QStringLiteral("Noto Sans CJK SC"), 9);
+    QCOMPARE(grownFont(base, growth).pointSizeF(), 9 * growth);
+    QFont pixels = base;
+    pixels.setPixelSize(12);
+    QCOMPARE(grownFont(pixels, growth).pixelSize(), int(std::lround(12 * growth)));
+}
+
+// Enlarged, the grown font still leaves three whole lines in every cell of a crowded month.
+void PiecesTest::grownTextStillFits() {
+    QImage probe = picture({1, 1});
+    const QSize fitting = minimumGridPicture(cjkFont(), &probe);
+    for (const double scale : {1.0, 1.25, 1.6, 2.0, 2.25, 3.0}) {
+        const QSize size = (QSizeF(fitting) * scale).toSize();
+        QImage image = picture(size);
+        const QFont font = fittedGridFont(cjkFont(), QSizeF(size), QSizeF(fitting), &image);
+        if (scale >= 2)
+            QVERIFY(font.pointSizeF() >= 1.8 * cjkFont().pointSizeF());
+        clsDate objDate;
+        FixedClock clock(QDate(2024, 2, 14));
+        const MonthPlan plan =
+            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleFixture);
+        for (const DayCell& cell : plan.cells)
+            QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
+                     qPrintable(QStringLiteral("scale %1, day %2").arg(scale).arg(cell.day)));
+    }
+}
+
+void PiecesTest::planHitTest() {
+    QImage image = picture({457, 227});
+    clsDate objDate;
+    FixedClock clock(QDate(2024, 2, 14));
+    const MonthPlan plan =
+        planMonth(objDate, QSizeF(image.size()), QFont(), &image, 2024, 2, 14, clock);
+    const GridGeometry& g = plan.geometry;
+    // Every cell's own rectangle and the grid lines left of and above it hit that day.
+    for (const DayCell& cell : plan.cells) {
+        for (const QPoint at : {cell.rect.topLeft(), cell.rect.bottomRight(), cell.rect.center(),
+                                QPoint(g.columnLine(cell.column), cell.rect.center().y()),
+                                QPoint(cell.rect.center().x(), g.rowLine(cell.row) + 1)}) {
+            const GridHit hit = hitTestPlan(plan, at);
+            QCOMPARE(int(hit.kind), int(GridHit::Kind::Day));
+            QCOMPARE(hit.day, cell.day);
+            QCOMPARE(cellAt(plan, at), &cell);
+        }
+    }
+    QCOMPARE(int(hitTestPlan(plan, {100, 3}).kind), int(GridHit::Kind::Header));
+    QCOMPARE(int(hitTestPlan(plan, {100, g.H + 5.5}).kind), int(GridHit::Kind::Header));
+    QCOMPARE(int(hitTestPlan(plan, {10, g.H + 8}).kind), int(GridHit::Kind::NoDay));
+    QCOMPARE(int(hitTestPlan(plan, {10, 5000}).kind), int(GridHit::Kind::NoDay));
+    QCOMPARE(cellAt(plan, {10, g.H + 8}), nullptr);
 }
 
 void PiecesTest::title_data() {
@@ -431,14 +754,20 @@ void PiecesTest::title_data() {
     QTest::addColumn<QString>("title");
     // The year's names are those of the lunar year the day belongs to.
     QTest::newRow("15 Jan 2024, still 癸卯")
-        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 十二月初五");
+        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 腊月初五");
     QTest::newRow("10 Feb 2024, new year")
-        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 一月初一");
+        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 正月初一");
     QTest::newRow("1 May 2024") << QDate(2024, 5, 1)
                                 << QString("2024年5月1日 星期三  甲辰(龙) 三月廿三");
-    // The leap flag is not shown.
+    // Traditional month names, with 闰 for a leap month.
+    QTest::newRow("23 May 2020, leap month")
+        << QDate(2020, 5, 23) << QString("2020年5月23日 星期六  庚子(鼠) 闰四月初一");
     QTest::newRow("24 May 2020, leap month")
-        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 四月初二");
+        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 闰四月初二");
+    QTest::newRow("22 Dec 2033, leap eleventh month")
+        << QDate(2033, 12, 22) << QString("2033年12月22日 星期四  癸丑(牛) 闰冬月初一");
+    QTest::newRow("22 Nov 2033, eleventh month")
+        << QDate(2033, 11, 22) << QString("2033年11月22日 星期二  癸丑(牛) 冬月初一");
     QTest::newRow("beyond the tables") << QDate(2060, 3, 15) << QString("2060年3月15日 星期一");
     QTest::newRow("before the tables") << QDate(1850, 1, 1) << QString("1850年1月1日 星期二");
     QTest::newRow("beyond the day numbers")
@@ -571,9 +900,10 @@ void PiecesTest::webLinks() {
 }
 
 void PiecesTest::webLinkSettingsAreOpenable() {
-    QVERIFY(WebLinks::isOpenable(WebLinks::homePageUrl()));
-    QVERIFY(WebLinks::isOpenable(WebLinks::updateUrl()));
+    // Empty (the item is disabled) or a complete web address.
+    for (const QUrl& url : {WebLinks::homePageUrl(), WebLinks::updateUrl()})
+        QVERIFY2(url.isEmpty() || WebLinks::isOpenable(url), qPrintable(url.toString()));
 }
 
-QTEST_GUILESS_MAIN(PiecesTest)
+QTEST_MAIN(PiecesTest)
 #include "pieces_test.moc"

@@ -1,13 +1,16 @@
 // The two windows driven as a user drives them, on the offscreen platform: start-up and
 // the font list, keys, clicks, the toolbar and menus, enlarge, hide and show, docking,
-// minimizing, closing, and a system date outside the calendar's tables.
+// minimizing, closing, a system date outside the calendar's tables, midnight, the
+// settings kept between runs, the web links and the screen's bounds.
 #include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
+#include "ui/info/HolidaySource.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/Clock.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/MonthGrid.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
 #include "ui/main/frmMain.h"
@@ -15,13 +18,28 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QSet>
+#include <cmath>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <functional>
@@ -29,26 +47,49 @@
 
 namespace {
 
-// A font list of the test's own; `onName` runs as each name is taken.
+// A font list of the test's own; `onName` runs as each name is taken. Every family
+// writes Chinese except those in `latinOnly`.
 class ListFonts final : public FontSource {
 public:
-    explicit ListFonts(QStringList names) : names_(std::move(names)) {}
+    explicit ListFonts(QStringList names, QStringList latin = {})
+        : names_(std::move(names)), latinOnly(std::move(latin)) {}
     int count() const override { return int(names_.size()); }
     QString name(int index) const override {
         if (onName)
             onName(index);
         return names_.value(index);
     }
+    bool writesSimplifiedChinese(const QString& family) const override {
+        return !latinOnly.contains(family);
+    }
     std::function<void(int)> onName;
 
 private:
     QStringList names_;
+
+public:
+    QStringList latinOnly;
+};
+
+// Addresses the tests hand to the window in place of the build settings.
+const QUrl kHomePage(QStringLiteral("https://calendar.example.org/"));
+const QUrl kUpdate(QStringLiteral("https://calendar.example.org/download/"));
+
+// A settings file of its own for each program, so no test sees another's choices.
+struct SettingsFile {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("Calendar.conf")); }
+    std::shared_ptr<QSettings> open() const {
+        return std::make_shared<QSettings>(path(), QSettings::IniFormat);
+    }
 };
 
 struct Program {
     std::shared_ptr<FixedClock> clock;
     std::shared_ptr<ListFonts> fonts;
     std::shared_ptr<QList<QUrl>> opened = std::make_shared<QList<QUrl>>();
+    std::shared_ptr<bool> openSucceeds = std::make_shared<bool>(true);
+    std::shared_ptr<SettingsFile> settings = std::make_shared<SettingsFile>();
     std::unique_ptr<frmMain> window;
 
     frmInfo* info() const { return window->info(); }
@@ -62,20 +103,38 @@ struct Program {
     QString title() const { return find<QLabel>("Label1")->text(); }
 };
 
+frmMain::Services servicesOf(const Program& p) {
+    frmMain::Services services;
+    services.clock = p.clock;
+    services.fonts = p.fonts;
+    auto opened = p.opened;
+    auto succeeds = p.openSucceeds;
+    services.openUrl = [opened, succeeds](const QUrl& url) {
+        opened->append(url);
+        return *succeeds;
+    };
+    services.settings = p.settings->open();
+    services.webAddresses = frmMain::WebAddresses{kHomePage, kUpdate};
+    return services;
+}
+
 // Builds the main window for a given today and font list; Load is left to the test.
 Program makeProgram(QDate today, QStringList fonts = {}) {
     Program p;
     p.clock = std::make_shared<FixedClock>(today);
     p.fonts = std::make_shared<ListFonts>(std::move(fonts));
-    frmMain::Services services;
-    services.clock = p.clock;
-    services.fonts = p.fonts;
-    auto opened = p.opened;
-    services.openUrl = [opened](const QUrl& url) {
-        opened->append(url);
-        return true;
-    };
-    p.window = std::make_unique<frmMain>(services);
+    p.window = std::make_unique<frmMain>(servicesOf(p));
+    return p;
+}
+
+// The same program started again on the same settings file, as after a restart.
+Program restartProgram(const Program& before) {
+    Program p;
+    p.clock = before.clock;
+    p.fonts = before.fonts;
+    p.settings = before.settings;
+    p.window = std::make_unique<frmMain>(servicesOf(p));
+    p.window->Load();
     return p;
 }
 
@@ -98,19 +157,17 @@ QPoint cellCentre(const Program& p, int day) {
                   int(H + 6 + (index / 7 + 0.5f) * p.window->sngCellHeight()));
 }
 
-// Leaves a mark in the grid's drawing, to tell later whether the grid was redrawn.
-const QColor kMark(1, 2, 3);
-const QPoint kMarkAt(200, 150);
+// Remembers the grid's drawing, to tell later whether the grid was redrawn.
+int markedDrawing = -1;
 void mark(const Program& p) {
-    p.grid()->setForeColor(kMark);
-    p.grid()->FillRect(kMarkAt, kMarkAt + QPointF(3, 3));
+    markedDrawing = p.grid()->drawingCount();
 }
 bool marked(const Program& p) {
-    return p.grid()->image().pixelColor(kMarkAt + QPoint(1, 1)) == kMark;
+    return p.grid()->drawingCount() == markedDrawing;
 }
 
 QRect screenRect(const Program& p) {
-    return p.window->screen()->geometry();
+    return p.window->screen()->availableGeometry();
 }
 
 } // namespace
@@ -118,7 +175,10 @@ QRect screenRect(const Program& p) {
 class WindowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        installSongtiSubstitutes(); // as the program does at start
+    }
 
     void startUpShowsTodayCentredAndDocked();
     void fontListIsFilteredSortedAndSelectsTheGridFont();
@@ -142,7 +202,26 @@ private slots:
     void systemDateOutsideTheTables_data();
     void systemDateOutsideTheTables();
     void webLinksMinimizeAndOpen();
+    void webLinkTheDesktopCannotOpen();
+    void webLinksWithoutAddressesAreDisabled_data();
+    void webLinksWithoutAddressesAreDisabled();
     void gridPixels();
+    void tooltipsListEveryFactOfTheCell();
+    void hugeWindowStaysBounded();
+    void midnightMovesToday_data();
+    void midnightMovesToday();
+    void aClockChangeIsSeenOnActivation();
+    void noRepeatingTimerOnceSettled();
+    void settingsSurviveARestart();
+    void badSettingsGiveTheDefaults_data();
+    void badSettingsGiveTheDefaults();
+    void installedFontsListedOnceAndChineseOnly();
+    void aFontChoiceGivesTheKeysBackToTheGrid();
+    void separatorFitsOnOneLine();
+    void sameDayTextIsNotSetAgain();
+    void keptOnScreen_data();
+    void keptOnScreen();
+    void buttonsFromMaximizedRestoreFirst();
 };
 
 void WindowsTest::startUpShowsTodayCentredAndDocked() {
@@ -151,24 +230,34 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
     p.window->Load();
 
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-14"));
-    const QString title = QStringLiteral("2024年2月14日 星期三  甲辰(龙) 一月初五");
+    const QString title = QStringLiteral("2024年2月14日 星期三  甲辰(龙) 正月初五");
     QCOMPARE(p.title(), title);
     QCOMPARE(p.find<QLabel>("Label2")->text(), title);
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
 
     clsDate oracleDate;
-    QCOMPARE(p.info()->text(), composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections()));
+    const HolidaySource holidays = HolidaySource::loadDefault();
+    QCOMPARE(p.info()->text(), composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections(),
+                                              &holidays.schedule()));
+    QVERIFY(p.info()->text().contains(QStringLiteral("假日安排：春节假期（休）")));
     QVERIFY(p.info()->isVisible());
     QVERIFY(p.window->isVisible());
     QCOMPARE(p.info()->windowTitle(), QStringLiteral("↓ 日程信息"));
 
-    // Design client area and grid at this DPI.
+    // The design client area at this DPI, grown just enough for three lines of the grid
+    // font in every cell; the design size stays the minimum.
     const double dpi = p.window->logicalDpiX();
-    QCOMPARE(p.window->centralWidget()->size(), Twips::toPixels(Design::mainClient, dpi));
-    QCOMPARE(p.grid()->geometry(), QRect(0, Twips::toPixels(1200, dpi), Twips::toPixels(6855, dpi),
-                                         Twips::toPixels(3405, dpi)));
-    QCOMPARE(p.window->minimumClientSize(), before);
-    QCOMPARE(p.window->minimumSize(), before);
+    const QSize design = Twips::toPixels(Design::mainClient, dpi);
+    const QSize designPicture(Twips::toPixels(6855, dpi), Twips::toPixels(3405, dpi));
+    const QSize growth =
+        (minimumGridPicture(p.grid()->drawingFont(), p.grid()) - designPicture).expandedTo({0, 0});
+    QVERIFY(growth.height() > 0); // the Chinese locale's CJK face needs more than the design
+    QCOMPARE(p.window->centralWidget()->size(), design + growth);
+    QCOMPARE(p.grid()->geometry(),
+             QRect(QPoint(0, Twips::toPixels(1200, dpi)), designPicture + growth));
+    QCOMPARE(p.grid()->defaultPictureSize(), designPicture + growth);
+    QCOMPARE(p.window->minimumClientSize(), before - growth);
+    QCOMPARE(p.window->minimumSize(), before - growth);
 
     // Centred as a pair, the information window against the right edge.
     const QRect mainFrame = p.window->frameGeometry();
@@ -205,13 +294,13 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
 void WindowsTest::fontListIsFilteredSortedAndSelectsTheGridFont() {
     Program p = makeProgram(QDate(2024, 2, 14));
     const QString gridFont = p.grid()->FontName();
-    p.fonts =
-        std::make_shared<ListFonts>(QStringList{"Zeta", "Webdings", gridFont, "alpha", "MS Gothic",
-                                                "Beta Bold", "@Vertical", "Arial Black", "beta"});
-    frmMain::Services services;
-    services.clock = p.clock;
-    services.fonts = p.fonts;
-    p.window = std::make_unique<frmMain>(services);
+    // By name, by writing system, and each family once whatever its foundries.
+    p.fonts = std::make_shared<ListFonts>(
+        QStringList{"Zeta", "Webdings", gridFont, "alpha", "MS Gothic", "Beta Bold", "@Vertical",
+                    "Arial Black", "beta", "Latin Only", "Zeta [urw]", "alpha [UKWN]",
+                    "Standard Symbols PS [urw]"},
+        QStringList{"Latin Only", "Standard Symbols PS [urw]"});
+    p.window = std::make_unique<frmMain>(servicesOf(p));
     p.window->Load();
 
     auto* combo = p.find<QComboBox>("Combo1");
@@ -229,7 +318,11 @@ void WindowsTest::fontListIsFilteredSortedAndSelectsTheGridFont() {
 }
 
 void WindowsTest::fontListingShowsProgress() {
-    Program p = makeProgram(QDate(2024, 2, 14), {"One", "Two", "Three"});
+    // Many quick fonts: the caption shows the first and the last, not every one.
+    QStringList many;
+    for (int i = 0; i < 500; ++i)
+        many << QStringLiteral("Face %1").arg(i, 3, 10, QLatin1Char('0'));
+    Program p = makeProgram(QDate(2024, 2, 14), many);
     QStringList captions;
     connect(p.info(), &QWidget::windowTitleChanged, p.info(),
             [&captions](const QString& caption) { captions << caption; });
@@ -238,12 +331,31 @@ void WindowsTest::fontListingShowsProgress() {
         disabledWhileListing &= !p.find<QComboBox>("Combo1")->isEnabled();
     };
     p.window->Load();
-    QCOMPARE(captions, QStringList({"↙ 正在处理字体……1/3", "↙ 正在处理字体……2/3",
-                                    "↙ 正在处理字体……3/3", "↓ 日程信息"}));
+    QCOMPARE(captions, QStringList({"↙ 正在处理字体……1/500", "↙ 正在处理字体……500/500",
+                                    "↓ 日程信息"}));
     QVERIFY(disabledWhileListing);
+    auto* combo = p.find<QComboBox>("Combo1");
+    QCOMPARE(combo->count(), 500);
     // The grid font is not among them: nothing is selected.
-    QCOMPARE(p.find<QComboBox>("Combo1")->currentIndex(), -1);
-    QVERIFY(p.find<QComboBox>("Combo1")->isEnabled());
+    QCOMPARE(combo->currentIndex(), -1);
+    QVERIFY(combo->isEnabled());
+
+    // Slow fonts: the caption moves on at most every 50 ms, and events are served then.
+    Program slow = makeProgram(QDate(2024, 2, 14), many.mid(0, 12));
+    QList<qint64> shownAt;
+    QElapsedTimer clock;
+    clock.start();
+    connect(slow.info(), &QWidget::windowTitleChanged, slow.info(),
+            [&](const QString& caption) {
+                if (caption.startsWith(QStringLiteral("↙")))
+                    shownAt << clock.elapsed();
+            });
+    slow.fonts->onName = [](int) { QTest::qSleep(20); };
+    slow.window->Load();
+    QVERIFY2(shownAt.size() >= 4 && shownAt.size() < 12, qPrintable(QString::number(shownAt.size())));
+    for (qsizetype i = 1; i + 1 < shownAt.size(); ++i)
+        QVERIFY2(shownAt[i] - shownAt[i - 1] >= 50, qPrintable(QString::number(shownAt[i] - shownAt[i - 1])));
+    QCOMPARE(slow.info()->windowTitle(), QStringLiteral("↓ 日程信息"));
 }
 
 void WindowsTest::choosingAFontRedrawsInItKeepingItsSize() {
@@ -268,22 +380,22 @@ void WindowsTest::keys_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("title");
     QTest::newRow("Right across the month") << QDate(2024, 1, 31) << int(Qt::Key_Right) << 0
-                                            << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+                                            << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Shift+Down acts as Down")
         << QDate(2024, 1, 28) << int(Qt::Key_Down) << int(Qt::ShiftModifier)
-        << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+        << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Left into a leap February")
-        << QDate(2024, 3, 1) << int(Qt::Key_Left) << 0 << "2024年2月29日 星期四  甲辰(龙) 一月二十";
+        << QDate(2024, 3, 1) << int(Qt::Key_Left) << 0 << "2024年2月29日 星期四  甲辰(龙) 正月二十";
     QTest::newRow("Ctrl+Up") << QDate(2023, 3, 3) << int(Qt::Key_Up) << int(Qt::ControlModifier)
                              << "2023年2月28日 星期二  癸卯(兔) 二月初九";
     QTest::newRow("Page Down") << QDate(2024, 1, 31) << int(Qt::Key_PageDown) << 0
-                               << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+                               << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Page Up") << QDate(2024, 3, 15) << int(Qt::Key_PageUp) << 0
-                             << "2024年2月1日 星期四  癸卯(兔) 十二月廿二";
+                             << "2024年2月1日 星期四  癸卯(兔) 腊月廿二";
     QTest::newRow("Left on 1 Jan 1901") << QDate(1901, 1, 1) << int(Qt::Key_Left) << 0
-                                        << "1901年12月31日 星期二  辛丑(牛) 十一月廿一";
+                                        << "1901年12月31日 星期二  辛丑(牛) 冬月廿一";
     QTest::newRow("Right on 31 Dec 2049") << QDate(2049, 12, 31) << int(Qt::Key_Right) << 0
-                                          << "2049年1月1日 星期五  戊辰(龙) 十一月廿八";
+                                          << "2049年1月1日 星期五  戊辰(龙) 冬月廿八";
 }
 
 void WindowsTest::keys() {
@@ -331,10 +443,21 @@ void WindowsTest::clicksOnDaysBlankCellsAndTheHeader() {
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-20"));
     QVERIFY(marked(p));
 
-    // The sliver right of the seventh rounded column belongs to the seventh column.
+    // Zones follow the drawn grid lines: a line belongs to the cell right of it, and the
+    // last pixel column to the seventh column.
+    const GridGeometry& g = p.grid()->plan().geometry;
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {}, QPoint(g.columnLine(5), cellCentre(p, 3).y()));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-2"));
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {},
+                      QPoint(g.columnLine(5) - 1, cellCentre(p, 3).y()));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-1"));
     const int right = p.grid()->width() - 1;
-    QVERIFY(right >= 7 * qRound(p.window->sngCellWidth()));
     QTest::mouseClick(p.grid(), Qt::LeftButton, {}, QPoint(right, cellCentre(p, 3).y()));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-3"));
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {}, QPoint(cellCentre(p, 10).x(), g.rowLine(1)));
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-10"));
+    QTest::mouseClick(p.grid(), Qt::LeftButton, {},
+                      QPoint(cellCentre(p, 10).x(), g.rowLine(1) - 1));
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-3"));
 }
 
@@ -416,8 +539,10 @@ void WindowsTest::enlargeAndRestore() {
     // Showing the information window again keeps the width and re-centres the pair.
     QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(p.window->frameGeometry().size(), alone);
+    // (Kept on the screen when the pair is wider than it.)
+    const QPoint centred = centredTopLeft(screenRect(p), alone, infoWidth, false);
     QCOMPARE(p.window->frameGeometry().topLeft(),
-             centredTopLeft(screenRect(p), alone, infoWidth, false));
+             pairKeptOnScreen(screenRect(p), QRect(centred, alone), infoWidth, false));
     QTest::mouseClick(command1, Qt::LeftButton);
     QCOMPARE(p.window->frameGeometry().size(), normal);
 
@@ -571,12 +696,14 @@ void WindowsTest::closeDuringTheFontListing() {
         makeProgram(QDate(2024, 2, 14), {"One", "Webdings", "Three", "Four", "Five", "Six"});
     frmMain* window = p.window.get();
     p.fonts->onName = [window](int index) {
+        QTest::qSleep(60); // each font long enough for the listing to serve events after it
         if (index == 2)
             QTimer::singleShot(0, window, [window] { window->close(); });
     };
     p.window->Load(); // returns although the list is not complete
     auto* combo = p.find<QComboBox>("Combo1");
-    QCOMPARE(combo->count(), 2); // One and Three: the listing stopped after the font in hand
+    // The listing stopped after the font in hand, and the list was never filled.
+    QCOMPARE(combo->count(), 0);
     QVERIFY(!combo->isEnabled());
     QVERIFY(p.window->fontsStopped());
     QVERIFY(!p.window->isVisible());
@@ -588,15 +715,15 @@ void WindowsTest::closeDuringTheFontSelection() {
     Program p = makeProgram(QDate(2024, 2, 14), {"aaa", "bbb", "ccc"});
     frmMain* window = p.window.get();
     const QString gridFont = p.grid()->FontName();
-    // The listing is over once this caption is written; the close then arrives at the
-    // first yield of the selection.
+    // A close that arrives with the last font: the list is neither filled nor selected.
     connect(p.info(), &QWidget::windowTitleChanged, window, [window](const QString& caption) {
-        if (caption == QStringLiteral("↓ 日程信息"))
+        if (caption == QStringLiteral("↙ 正在处理字体……3/3"))
             QTimer::singleShot(0, window, [window] { window->close(); });
     });
     p.window->Load();
     auto* combo = p.find<QComboBox>("Combo1");
-    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->count(), 0);
+    QCOMPARE(p.info()->windowTitle(), QStringLiteral("↙ 正在处理字体……3/3"));
     QVERIFY(!combo->isEnabled());
     QCOMPARE(combo->currentIndex(), -1);
     QCOMPARE(p.grid()->FontName(), gridFont);
@@ -620,6 +747,14 @@ void WindowsTest::systemDateOutsideTheTables_data() {
     QTest::newRow("2050, after the last lunar day") << QDate(2050, 2, 1) << "2050年2月1日 星期二"
                                                     << "2050-2-2"
                                                     << "2049-3-1";
+    // Beyond the engine's years the window shows the nearest one it holds, never a
+    // 16-bit wrap such as -32768 or -25536.
+    QTest::newRow("32767") << QDate(32767, 12, 31) << "9999年12月31日 星期五"
+                           << "9999-1-1"
+                           << "9999-2-1";
+    QTest::newRow("40000") << QDate(40000, 6, 1) << "9999年6月1日 星期二"
+                           << "9999-6-2"
+                           << "9999-7-1";
 }
 
 void WindowsTest::systemDateOutsideTheTables() {
@@ -642,21 +777,62 @@ void WindowsTest::systemDateOutsideTheTables() {
 
 void WindowsTest::webLinksMinimizeAndOpen() {
     Program p = startProgram(QDate(2024, 2, 14));
+    QVERIFY(p.find<QAction>("访问官网")->isEnabled());
+    QVERIFY(p.find<QAction>("版本更新")->isEnabled());
     p.find<QAction>("访问官网")->trigger();
     QVERIFY(p.window->isMinimized());
     QVERIFY(!p.info()->isVisible());
-    QCOMPARE(*p.opened, QList<QUrl>({WebLinks::homePageUrl()}));
+    QCOMPARE(*p.opened, QList<QUrl>({kHomePage}));
 
     p.window->showNormal();
     QVERIFY(p.info()->isVisible());
     p.find<QAction>("版本更新")->trigger();
     QVERIFY(p.window->isMinimized());
-    QCOMPARE(*p.opened, QList<QUrl>({WebLinks::homePageUrl(), WebLinks::updateUrl()}));
+    QCOMPARE(*p.opened, QList<QUrl>({kHomePage, kUpdate}));
+}
+
+void WindowsTest::webLinkTheDesktopCannotOpen() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    *p.openSucceeds = false;
+    p.find<QAction>("版本更新")->trigger();
+    QCOMPARE(*p.opened, QList<QUrl>({kUpdate}));
+    QVERIFY(!p.window->isMinimized());
+    QVERIFY(p.info()->isVisible());
+    auto* box = p.window->findChild<QMessageBox*>("webLinkFailed");
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(box->text().contains(kUpdate.toString()));
+    box->accept();
+    QTRY_VERIFY(!p.window->findChild<QMessageBox*>("webLinkFailed"));
+}
+
+void WindowsTest::webLinksWithoutAddressesAreDisabled_data() {
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("update");
+    QTest::newRow("both empty") << "" << "";
+    QTest::newRow("home page only") << "https://calendar.example.org/" << "";
+    QTest::newRow("not a web address") << "" << "file:///usr/bin/xterm";
+}
+
+void WindowsTest::webLinksWithoutAddressesAreDisabled() {
+    QFETCH(QString, home);
+    QFETCH(QString, update);
+    Program p = makeProgram(QDate(2024, 2, 14));
+    frmMain::Services services = servicesOf(p);
+    services.webAddresses = frmMain::WebAddresses{QUrl(home), QUrl(update)};
+    p.window = std::make_unique<frmMain>(services);
+    p.window->Load();
+    QCOMPARE(p.find<QAction>("访问官网")->isEnabled(), !home.isEmpty());
+    QCOMPARE(p.find<QAction>("版本更新")->isEnabled(), false);
+    p.find<QAction>("版本更新")->trigger(); // a disabled action does nothing
+    QVERIFY(p.opened->isEmpty());
+    QVERIFY(!p.window->isMinimized());
 }
 
 void WindowsTest::gridPixels() {
-    Program p = startProgram(QDate(2024, 2, 14));
-    const QImage& image = p.grid()->image();
+    // 21 February: 14 February 2024 is a day off of the holiday schedule, printed red.
+    Program p = startProgram(QDate(2024, 2, 21));
+    const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->TextHeight(QStringLiteral("星期")));
     // The header band, then the rule one pixel high at H + 5.
     QCOMPARE(image.pixelColor(2, H + 2), GridColours::headerBand);
@@ -666,14 +842,350 @@ void WindowsTest::gridPixels() {
     // Today's cell is printed in blue, and a repaint shows the same drawing.
     const DayCell today = planDayCell(*std::make_unique<clsDate>(),
                                       {p.grid()->ScaleWidth(), p.grid()->ScaleHeight(), float(H)},
-                                      2024, 2, 14, 14, QDate(2024, 2, 14));
+                                      2024, 2, 21, 21, QDate(2024, 2, 21));
     bool blue = false;
     for (int y = today.origin.y() + 2; y < today.origin.y() + H + 4; ++y)
         for (int x = today.origin.x() + 2; x < today.origin.x() + 40; ++x)
             blue |= image.pixelColor(x, y) == GridColours::todayText;
     QVERIFY(blue);
-    QCOMPARE(p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32),
-             image.convertToFormat(QImage::Format_RGB32));
+    // A repaint without a redraw shows the same drawing.
+    const int drawing = p.grid()->drawingCount();
+    p.grid()->repaint();
+    QCOMPARE(p.grid()->drawingCount(), drawing);
+    QCOMPARE(p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+}
+
+void WindowsTest::tooltipsListEveryFactOfTheCell() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const auto tipAt = [&p](QPoint at) {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+            return QStringLiteral("(the previous tooltip stayed)");
+        QHelpEvent help(QEvent::ToolTip, at, p.grid()->mapToGlobal(at));
+        QApplication::sendEvent(p.grid(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The holiday schedule's arrangement closes the list on the days it names.
+    QCOMPARE(tipAt(cellCentre(p, 10)), QStringLiteral("10 初一\n春节\n国际气象节\n假日安排：春节（休）"));
+    QCOMPARE(tipAt(cellCentre(p, 9)), QStringLiteral("9 三十\n除夕"));
+    QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
+    QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
+    QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节\n假日安排：春节（休）"));
+    QCOMPARE(tipAt(cellCentre(p, 4)), QStringLiteral("4 廿五\n立春\n假日安排：春节（班）"));
+}
+
+// A window manager (or none) asking for a window far beyond the desktop gets the desktop's
+// size at most, and the grid's text grows only within its limit.
+void WindowsTest::hugeWindowStaysBounded() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const QSize desktop = p.window->screen()->virtualSize();
+    const qreal base = p.grid()->drawingFont().pointSizeF();
+    p.window->resize(16000, 16000);
+    QTRY_COMPARE(p.window->size(), desktop);
+    QCOMPARE(p.grid()->plan().geometry.SW, float(desktop.width()));
+    QVERIFY(p.grid()->plan().font.pointSizeF() <= kMaxFontGrowth * base);
+    QVERIFY(p.grid()->plan().font.pointSizeF() > base);
+    QTest::keyClick(p.grid(), Qt::Key_Right);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-15"));
+}
+
+void WindowsTest::midnightMovesToday_data() {
+    QTest::addColumn<QDateTime>("evening");
+    QTest::addColumn<QDate>("selected");  // invalid: today stays selected
+    QTest::addColumn<QString>("expected"); // the selection after midnight
+    QTest::newRow("today selected, into a new month")
+        << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 900)) << QDate() << "2024-3-1";
+    QTest::newRow("today selected, into a new year")
+        << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 850)) << QDate() << "2025-1-1";
+    QTest::newRow("another day selected stays selected")
+        << QDateTime(QDate(2024, 2, 14), QTime(23, 59, 59, 900)) << QDate(2024, 2, 10)
+        << "2024-2-10";
+}
+
+void WindowsTest::midnightMovesToday() {
+    QFETCH(QDateTime, evening);
+    QFETCH(QDate, selected);
+    QFETCH(QString, expected);
+    Program p = makeProgram(evening.date());
+    p.clock->set(evening);
+    p.window->Load();
+    if (selected.isValid())
+        p.window->showDate(selected.year(), selected.month(), selected.day());
+    auto* midnight = p.find<QTimer>("midnight");
+    QVERIFY(midnight->isActive());
+    QVERIFY(midnight->isSingleShot());
+    QVERIFY2(midnight->remainingTime() <= 200, qPrintable(QString::number(midnight->remainingTime())));
+
+    const QDateTime after = evening.addMSecs(150);
+    QVERIFY(after.date() != evening.date());
+    p.clock->set(after);
+    mark(p);
+    QTRY_COMPARE_WITH_TIMEOUT(dateText(p.window->dateState()), expected, 2000);
+    QTRY_VERIFY(!marked(p)); // the grid was drawn again, with today's mark on the new day
+    const QString title = p.title();
+    QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
+    clsDate oracle;
+    const DateState s = p.window->dateState();
+    const HolidaySource holidays = HolidaySource::loadDefault();
+    QCOMPARE(p.info()->text(), composeDayInfo(oracle, s.iYear, s.iMonth, s.iDay,
+                                              loadTextCollections(), &holidays.schedule()));
+    // Armed again for the following midnight, a day away.
+    QVERIFY(midnight->isActive());
+    QVERIFY(midnight->remainingTime() > 23 * 3600 * 1000);
+}
+
+void WindowsTest::aClockChangeIsSeenOnActivation() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    // The clock jumps (a resume, a change by hand); the midnight timer knows nothing yet.
+    p.clock->set(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    QApplication::setActiveWindow(p.info());
+    QApplication::setActiveWindow(p.window.get());
+    QTRY_COMPARE(dateText(p.window->dateState()), QString("2024-3-5"));
+    QVERIFY(p.title().startsWith(QStringLiteral("2024年3月5日")));
+    const int left = p.find<QTimer>("midnight")->remainingTime();
+    QVERIFY2(left > 15 * 3600 * 1000 && left <= 16 * 3600 * 1000 + 100, qPrintable(QString::number(left)));
+}
+
+void WindowsTest::noRepeatingTimerOnceSettled() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    p.window->move(60, 40);
+    p.window->resize(p.window->size() + QSize(30, 20));
+    const auto repeating = [&p] {
+        QStringList running;
+        QList<QTimer*> timers = p.window->findChildren<QTimer*>();
+        timers += p.info()->findChildren<QTimer*>();
+        for (QTimer* timer : timers)
+            if (timer->isActive() && !timer->isSingleShot())
+                running << timer->objectName();
+        return running;
+    };
+    QVERIFY(!repeating().isEmpty()); // the keeper runs for a moment after a move
+    QTRY_COMPARE_WITH_TIMEOUT(repeating(), QStringList(), 3000);
+    // Docking is still exact without it.
+    p.window->move(90, 70);
+    QCOMPARE(p.info()->frameGeometry(),
+             dockedInfoFrame(p.window->frameGeometry(), p.info()->frameGeometry().width()));
+}
+
+void WindowsTest::settingsSurviveARestart() {
+    const QString chosen = QStringLiteral("Noto Serif CJK SC");
+    Program first = startProgram(QDate(2024, 2, 14), {"DejaVu Sans", chosen});
+    const QSize normal = first.window->frameGeometry().size();
+    auto* combo = first.find<QComboBox>("Combo1");
+    combo->setCurrentIndex(combo->findText(chosen));
+    emit combo->activated(combo->currentIndex());
+    QTest::mouseClick(first.find<QPushButton>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(first.find<QPushButton>("Command2"), Qt::LeftButton);
+    first.window->close();
+    first.window.reset();
+
+    Program again = restartProgram(first);
+    QCOMPARE(again.grid()->FontName(), chosen);
+    QCOMPARE(again.find<QComboBox>("Combo1")->currentText(), chosen);
+    QVERIFY(again.window->enlarged());
+    QCOMPARE(again.find<QPushButton>("Command1")->text(), QStringLiteral("↙"));
+    QVERIFY(again.window->infoHidden());
+    QVERIFY(!again.info()->isVisible());
+    QCOMPARE(again.find<QPushButton>("Command2")->text(), QStringLiteral("→"));
+    QVERIFY(!again.find<QAction>("mnuViewShowInfo")->isChecked());
+    // Back to the normal size and the information window, and that is kept too.
+    QTest::mouseClick(again.find<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(again.window->frameGeometry().size(), normal);
+    QTest::mouseClick(again.find<QPushButton>("Command2"), Qt::LeftButton);
+    again.window->close();
+    again.window.reset();
+    Program third = restartProgram(again);
+    QVERIFY(!third.window->enlarged());
+    QVERIFY(third.info()->isVisible());
+    QCOMPARE(third.grid()->FontName(), chosen);
+}
+
+void WindowsTest::badSettingsGiveTheDefaults_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[\n\x01=\x02\n[window\nenlarged", 28);
+    QTest::newRow("values of the wrong kind")
+        << QByteArray("[grid]\nfont=Webdings\n[window]\nenlarged=maybe\ninfoShown=3\n");
+    QTest::newRow("a font that is not installed")
+        << QByteArray("[grid]\nfont=Latin Only\n[window]\nenlarged=\ninfoShown=\n");
+}
+
+void WindowsTest::badSettingsGiveTheDefaults() {
+    QFETCH(QByteArray, content);
+    Program p = makeProgram(QDate(2024, 2, 14), {"Noto Serif CJK SC", "Webdings", "Latin Only"});
+    p.fonts->latinOnly << QStringLiteral("Latin Only");
+    const QString defaultFont = p.grid()->FontName();
+    QFile file(p.settings->path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    p.window = std::make_unique<frmMain>(servicesOf(p));
+    p.window->Load();
+    QVERIFY(p.window->isVisible());
+    QCOMPARE(p.grid()->FontName(), defaultFont);
+    QVERIFY(!p.window->enlarged());
+    QVERIFY(p.info()->isVisible());
+    QVERIFY(!p.window->infoHidden());
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-14"));
+}
+
+void WindowsTest::installedFontsListedOnceAndChineseOnly() {
+    Program p = makeProgram(QDate(2024, 2, 14));
+    frmMain::Services services = servicesOf(p);
+    services.fonts = std::make_shared<SystemFonts>();
+    p.window = std::make_unique<frmMain>(services);
+    p.window->Load();
+    auto* combo = p.find<QComboBox>("Combo1");
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    QVERIFY(entries.contains(QStringLiteral("Noto Sans CJK SC"))); // fonts-noto-cjk
+    QCOMPARE(QSet<QString>(entries.begin(), entries.end()).size(), entries.size());
+    int widest = 0;
+    const QFontMetrics metrics(combo->view()->font());
+    for (const QString& family : entries) {
+        QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese),
+                 qPrintable(family));
+        QVERIFY2(!family.contains(u'['), qPrintable(family));
+        widest = qMax(widest, metrics.horizontalAdvance(family));
+    }
+    for (const char* latin : {"DejaVu Sans", "Standard Symbols PS", "Nimbus Sans"})
+        QVERIFY2(!entries.contains(QLatin1StringView(latin)), latin);
+    // The popup shows the longest name whole.
+    QVERIFY(combo->view()->minimumWidth() > widest);
+}
+
+void WindowsTest::aFontChoiceGivesTheKeysBackToTheGrid() {
+    Program p = startProgram(QDate(2024, 2, 14), {"Noto Serif CJK SC", "Noto Sans CJK SC"});
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    auto* combo = p.find<QComboBox>("Combo1");
+    combo->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-15"));
+    QCOMPARE(combo->currentIndex(), 1);
+}
+
+void WindowsTest::separatorFitsOnOneLine() {
+    Program p = startProgram(QDate(2024, 2, 10));
+    QPlainTextEdit* box = p.info()->Text1();
+    const QString separator(35, QLatin1Char('='));
+    QVERIFY(p.info()->text().contains(separator));
+    const int room = box->viewport()->width() - 2 * int(std::ceil(box->document()->documentMargin()));
+    QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(separator) <= room,
+             qPrintable(QStringLiteral("%1 in %2 px: %3 px")
+                            .arg(QFontInfo(box->font()).family())
+                            .arg(room)
+                            .arg(QFontMetrics(box->font()).horizontalAdvance(separator))));
+    // And so a rule laid out at the box's width, as the box lays it out, is one line.
+    QTextLayout layout(separator, box->font());
+    layout.setTextOption(box->document()->defaultTextOption());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(room);
+    layout.endLayout();
+    QCOMPARE(layout.lineCount(), 1);
+    // A face that cannot fit it is not taken; too narrow a box shrinks the font instead.
+    const QFont narrow = fittingFont(separator, 190, {});
+    QVERIFY(QFontMetrics(narrow).horizontalAdvance(separator) <= 190);
+    QVERIFY(narrow.pointSizeF() < 9);
+}
+
+void WindowsTest::sameDayTextIsNotSetAgain() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    QTextDocument* document = p.info()->Text1()->document();
+    const int revision = document->revision();
+    QTest::keyClick(p.grid(), Qt::Key_A); // redraws, nothing moves
+    QCOMPARE(document->revision(), revision);
+    QTest::keyClick(p.grid(), Qt::Key_Right);
+    QVERIFY(document->revision() != revision);
+}
+
+void WindowsTest::keptOnScreen_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1024x768") << QSize(1024, 768) << 1.0;
+    QTest::newRow("1024x768 at 2") << QSize(1024, 768) << 2.0;
+    QTest::newRow("1366x768 at 1.25") << QSize(1366, 768) << 1.25;
+    QTest::newRow("1366x768 at 1.5") << QSize(1366, 768) << 1.5;
+    QTest::newRow("1920x1080 at 2") << QSize(1920, 1080) << 2.0;
+    QTest::newRow("1280x720 at 2.5") << QSize(1280, 720) << 2.5;
+    QTest::newRow("800x600 at 1.75") << QSize(800, 600) << 1.75;
+    QTest::newRow("3840x2160 at 1.5") << QSize(3840, 2160) << 1.5;
+}
+
+void WindowsTest::keptOnScreen() {
+    QFETCH(QSize, screen);
+    QFETCH(double, scale);
+    // Qt lays windows out in device-independent pixels: the screen shrinks by the scale,
+    // the windows keep their design sizes. A panel takes the top 24 pixels.
+    const QRect available(0, int(24 / scale), int(screen.width() / scale),
+                          int(screen.height() / scale) - int(24 / scale));
+    const QMargins frame(1, 20, 1, 5);
+    const QSize main = Twips::toPixels(Design::mainClient, 96) + QSize(0, 25) +
+                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const int info = Twips::toPixels(Design::infoClient, 96).width() + 2;
+    for (const bool hidden : {false, true}) {
+        const QPoint centred = centredTopLeft(available, main, info, hidden);
+        const QPoint at = pairKeptOnScreen(available, QRect(centred, main), info, hidden);
+        const QRect mainRect(at, main);
+        const QRect pair(at, QSize(main.width() + (hidden ? 0 : info), main.height()));
+        if (available.contains(QRect(centred, pair.size()))) {
+            QCOMPARE(at, centred); // a pair that fits stays centred
+        } else if (pair.width() <= available.width() && pair.height() <= available.height()) {
+            QVERIFY(available.contains(pair));
+        } else {
+            // The main window wins: whole when it fits, else from the top-left corner;
+            // the information window then starts on the screen and hangs over its edge.
+            QVERIFY(mainRect.left() >= available.left() && mainRect.top() >= available.top());
+            if (pair.width() > available.width())
+                QCOMPARE(mainRect.left(), available.left());
+            if (main.width() <= available.width() && main.height() <= available.height()) {
+                QVERIFY(available.contains(mainRect));
+                QVERIFY(dockedInfoFrame(mainRect, info).left() <= available.right() + 1);
+            }
+        }
+    }
+    // A pair dragged off an edge comes back just inside it.
+    QCOMPARE(pairKeptOnScreen(QRect(0, 0, 1024, 768), QRect(900, -30, 300, 200), 100, false),
+             QPoint(624, 0));
+    QCOMPARE(pairKeptOnScreen(QRect(48, 0, 976, 768), QRect(-500, 700, 300, 200), 100, true),
+             QPoint(48, 568));
+}
+
+void WindowsTest::buttonsFromMaximizedRestoreFirst() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const QSize normal = p.window->frameGeometry().size();
+    const int infoWidth = p.info()->frameGeometry().width();
+    const QRect available = screenRect(p);
+
+    // "←": back to the normal window, the information window hidden, the main window
+    // centred alone on the screen.
+    p.window->showMaximized();
+    QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowStates());
+    QVERIFY(p.window->infoHidden());
+    QVERIFY(!p.info()->isVisible());
+    QCOMPARE(p.window->frameGeometry().size(), normal);
+    QCOMPARE(p.window->frameGeometry().topLeft(), centredTopLeft(available, normal, 0, true));
+    QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
+    QVERIFY(p.info()->isVisible());
+
+    // "↗": back to the normal window, then enlarged; the next click gives the normal size.
+    p.window->showMaximized();
+    QTest::mouseClick(p.find<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(p.window->windowState() & Qt::WindowMaximized, Qt::WindowStates());
+    QVERIFY(p.window->enlarged());
+    QVERIFY(p.info()->isVisible());
+    QVERIFY(available.contains(p.window->frameGeometry()));
+    QCOMPARE(p.info()->frameGeometry(), dockedInfoFrame(p.window->frameGeometry(), infoWidth));
+    QTest::mouseClick(p.find<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(p.window->frameGeometry().size(), normal);
 }
 
 QTEST_MAIN(WindowsTest)

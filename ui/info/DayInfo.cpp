@@ -1,12 +1,14 @@
 #include "ui/info/DayInfo.h"
 
 #include "engine/clsDate.h"
+#include "holidays/Schedule.h"
 #include "ui/info/LocaleNames.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -58,8 +60,26 @@ QString mainWindowCaption(const QString& title) {
     return QStringLiteral("澄星万年历 - [") + title + QLatin1Char(']');
 }
 
+QString holidayLines(const holidays::Schedule& schedule, int year, int month, int day) {
+    constexpr std::size_t kShown = 5;  // a broken file must not push the day's text away
+    const QString head = QStringLiteral("假日安排：");
+    QString lines;
+    const std::string arrangement = holidays::describe(schedule.lookup(year, month, day));
+    if (!arrangement.empty())
+        lines += head + fromUtf8(arrangement) + kCrLf;
+    const std::vector<holidays::Problem> problems = schedule.problemsOf(year);
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
+        lines += head + QStringLiteral("用户文件第 %1 行有误（%2）")
+                            .arg(problems[i].line)
+                            .arg(fromUtf8(problems[i].reason)) +
+                 kCrLf;
+    if (problems.size() > kShown)
+        lines += head + QStringLiteral("用户文件另有 %1 处有误").arg(problems.size() - kShown) + kCrLf;
+    return lines;
+}
+
 QString composeDayInfo(clsDate& objDate, int year, int month, int day,
-                       const TextCollections& texts) {
+                       const TextCollections& texts, const holidays::Schedule* schedule) {
     const QString Y = number(year), M = number(month), D = number(day);
     bool dateSet = true;
     try {
@@ -82,19 +102,39 @@ QString composeDayInfo(clsDate& objDate, int year, int month, int day,
         // 2024 is still 癸卯, the year of the rabbit.
         t += QStringLiteral("农历：") + fromUtf8(objDate.GanZhi(objDate.lYear())) + u'(' +
              fromUtf8(objDate.YearAttribute(objDate.lYear())) + QStringLiteral(")年") +
-             (objDate.IsLeap() ? QStringLiteral("闰") : QString()) +
-             LocaleNames::monthName(objDate.lMonth()) + fromUtf8(objDate.CDayStr(objDate.lDay())) +
-             kCrLf;
+             fromUtf8(objDate.lMonthName()) + fromUtf8(objDate.CDayStr(objDate.lDay())) + kCrLf;
     }
     t += kSeparator + kCrLf;
     t += QStringLiteral("公历节日：") + kCrLf;
-    if (dateSet)
-        t += fromUtf8(objDate.sHoliday()) + u' ' + fromUtf8(objDate.wHoliday());
+    if (dateSet) {
+        const QString gregorian = fromUtf8(objDate.sHoliday());
+        QString week = fromUtf8(objDate.wHoliday());
+        // A festival named by both a date and a week rule is written once.
+        if (!week.isEmpty() && gregorian.split(u' ').contains(week))
+            week.clear();
+        t += gregorian + u' ' + week;
+    }
     t += kCrLf;
     t += QStringLiteral("农历节日：") + kCrLf;
     if (lunar)
         t += fromUtf8(objDate.lHoliday());
     t += kCrLf;
+    if (schedule)
+        t += holidayLines(*schedule, year, month, day);
+    if (dateSet) {
+        std::optional<SolarTermTime> term;
+        try {
+            term = objDate.lSolarTermTime();
+        } catch (const std::exception&) {
+            // a year whose terms the day number cannot hold: no term line
+        }
+        if (term)
+            t += QStringLiteral("节气：%1 %2:%3")
+                     .arg(fromUtf8(term->name))
+                     .arg(term->hour, 2, 10, QLatin1Char('0'))
+                     .arg(term->minute, 2, 10, QLatin1Char('0')) +
+                 kCrLf;
+    }
     t += kSeparator + kCrLf;
 
     if (day >= 1 && day <= texts.arrDayNum.size())

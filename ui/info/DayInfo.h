@@ -7,6 +7,9 @@
 #include <QStringList>
 
 class clsDate;
+namespace holidays {
+class Schedule;
+}
 
 // The six collections, each split into records as stored.
 struct TextCollections {
@@ -32,6 +35,12 @@ TextCollections loadTextCollections();
 QString mainWindowCaption(const QString& title);
 
 // The whole text for Text1, CR LF line breaks. Sets objDate to the date and leaves it
-// there. Never throws: a date the engine cannot convert loses its lunar lines.
+// there. Never throws: a date the engine cannot convert loses its lunar lines. With a
+// schedule, the festival sections are followed by the day's holiday arrangement and by
+// the problems of the user's holiday file for the day's year.
 QString composeDayInfo(clsDate& objDate, int year, int month, int day,
-                       const TextCollections& texts);
+                       const TextCollections& texts,
+                       const holidays::Schedule* schedule = nullptr);
+
+// The "假日安排：" lines of a day, each ending in CR LF; empty on an ordinary day.
+QString holidayLines(const holidays::Schedule& schedule, int year, int month, int day);

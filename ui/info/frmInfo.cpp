@@ -2,8 +2,13 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -15,7 +20,37 @@ constexpr double kClientHeightTwips = 5970;
 int toPixels(double twips, double dpi) {
     return int(std::lround(twips * dpi / 1440));
 }
+
+constexpr qreal kInfoPointSize = 9;
+constexpr qreal kSmallestPointSize = 6;
 } // namespace
+
+QStringList halfWidthChineseFaces() {
+    // Chinese faces whose Latin, "=" included, is half the width of a Chinese character.
+    return {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans Mono CJK SC"),
+            QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("WenQuanYi Micro Hei Mono")};
+}
+
+QFont fittingFont(const QString& line, int width, const QStringList& fallbacks) {
+    const auto fits = [&line, width](const QFont& font) {
+        return QFontMetrics(font).horizontalAdvance(line) <= width;
+    };
+    QFont songti(QStringLiteral("宋体"));
+    songti.setPointSizeF(kInfoPointSize);
+    if (fits(songti))
+        return songti;
+    for (const QString& family : fallbacks) {
+        if (!QFontDatabase::hasFamily(family))
+            continue; // Qt would quietly take another face
+        QFont font(family);
+        font.setPointSizeF(kInfoPointSize);
+        if (fits(font))
+            return font;
+    }
+    while (!fits(songti) && songti.pointSizeF() - 0.5 >= kSmallestPointSize)
+        songti.setPointSizeF(songti.pointSizeF() - 0.5);
+    return songti;
+}
 
 frmInfo::frmInfo(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -33,12 +68,20 @@ frmInfo::frmInfo(QWidget* owner)
     text1_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text1_->setFont(QFont(QStringLiteral("宋体"), 9));
     text1_->setGeometry(rect());
+    // The day text's "=" rules are 35 characters long and must each stay on one line.
+    text1_->ensurePolished();
+    const int lineWidth = width() - 2 * text1_->frameWidth() -
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text1_) -
+                          2 * int(std::ceil(text1_->document()->documentMargin()));
+    text1_->setFont(fittingFont(QString(35, QLatin1Char('=')), lineWidth, halfWidthChineseFaces()));
     setText(QStringLiteral("Text1"));
 }
 
 void frmInfo::setText(const QString& text) {
+    // The same day's text again (a key that moves nothing) costs no new layout.
+    if (text == text_)
+        return;
     text_ = text;
     QString shown = text;
     // The box breaks lines at LF; a CR left in would show as a stray mark.

@@ -4,10 +4,19 @@
 // closes it when the program ends.
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QPlainTextEdit;
+
+// The text box's font: "宋体" 9 points when it writes `line` within `width` pixels;
+// else the first installed face of `fallbacks` that does at 9 points; else "宋体" made
+// smaller half a point at a time until it does, down to 6 points.
+QFont fittingFont(const QString& line, int width, const QStringList& fallbacks);
+// Chinese faces Debian packages whose Latin is half-width, best first.
+QStringList halfWidthChineseFaces();
 
 class frmInfo : public QWidget {
     Q_OBJECT

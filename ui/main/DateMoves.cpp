@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFirstYear = 1901;
@@ -11,13 +13,18 @@ int16_t narrow(int value) {
     return static_cast<int16_t>(value);
 }
 
-// The year limits only stop a year that has just stepped onto 1900 (going back) or
-// 2050 (going forward); a year already outside the range moves on freely.
+// The table limits only stop a year that has just stepped onto 1900 (going back) or
+// 2050 (going forward); a year already outside them moves on freely, up to the ends of
+// what the engine's day arithmetic holds, where it is held the same way.
 int16_t holdBackward(int year) {
-    return year == kFirstYear - 1 ? narrow(kFirstYear) : narrow(year);
+    if (year == kFirstYear - 1)
+        return narrow(kFirstYear);
+    return narrow(std::max(year, kEarliestYear));
 }
 int16_t holdForward(int year) {
-    return year == kLastYear + 1 ? narrow(kLastYear) : narrow(year);
+    if (year == kLastYear + 1)
+        return narrow(kLastYear);
+    return narrow(std::min(year, kLatestYear));
 }
 
 bool isLeapYear(int year) {
@@ -63,7 +70,13 @@ int16_t GetMonthDayCount(int16_t Year, int16_t Month) {
 }
 
 DateState dateStateOf(QDate day) {
-    return {narrow(day.year()), narrow(day.month()), narrow(day.day())};
+    // A clock far outside the engine's years shows the nearest year it holds, with the
+    // same month and the day fitted to it (29 February of 40000 becomes 28 February 9999).
+    DateState s;
+    s.iYear = narrow(std::clamp(day.year(), kEarliestYear, kLatestYear));
+    s.iMonth = narrow(std::clamp(day.month(), 1, 12));
+    s.iDay = narrow(std::clamp<int>(day.day(), 1, GetMonthDayCount(s.iYear, s.iMonth)));
+    return s;
 }
 
 void applyMove(DateState& s, int index, QDate today) {

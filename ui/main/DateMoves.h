@@ -5,9 +5,14 @@
 #include <QDate>
 #include <cstdint>
 
+// The years the engine's day arithmetic holds (clsDate::sInitDate); the date state never
+// leaves them, so the 16-bit year cannot wrap.
+inline constexpr int kEarliestYear = 100;
+inline constexpr int kLatestYear = 9999;
+
 // The displayed year and month and the selected day. The moves keep the year from
 // stepping onto 1900 or 2050; a year that starts outside (today's, from the clock)
-// is taken as it is.
+// is taken as it is, within kEarliestYear..kLatestYear.
 struct DateState {
     int16_t iYear = 0;
     int16_t iMonth = 0;
@@ -44,5 +49,5 @@ GridKey gridKeyFromQt(int qtKey);
 // (forward) or the last day of the previous one (backward).
 void applyKey(DateState& state, GridKey key);
 
-// The state for a date, narrowed to the 16-bit fields.
+// The state for a date; a year outside kEarliestYear..kLatestYear is clamped to it.
 DateState dateStateOf(QDate day);

@@ -71,3 +71,20 @@ int sortedInsertIndex(const QStringList& sorted, const QString& name) {
     };
     return int(std::upper_bound(sorted.begin(), sorted.end(), name, before) - sorted.begin());
 }
+
+QString familyWithoutFoundry(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (!trimmed.endsWith(u']'))
+        return trimmed;
+    const qsizetype open = trimmed.lastIndexOf(QLatin1StringView(" ["));
+    return open > 0 ? trimmed.left(open).trimmed() : trimmed;
+}
+
+QStringList sortedFamilies(QStringList names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.compare(b, Qt::CaseSensitive) < 0;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}

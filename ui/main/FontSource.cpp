@@ -5,20 +5,32 @@
 
 SystemFonts::SystemFonts() : families_(QFontDatabase::families()) {}
 
+bool SystemFonts::writesSimplifiedChinese(const QString& family) const {
+    return QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
+}
+
 QStringList songtiSubstitutes(const QStringList& allFamilies, const QStringList& chineseFamilies) {
     QStringList substitutes;
-    for (const QString& latin : {QStringLiteral("SimSun"), QStringLiteral("NSimSun")})
-        if (allFamilies.contains(latin, Qt::CaseInsensitive))
-            substitutes << latin;
-    // Song/Ming faces are the serif faces of Chinese type.
-    for (const QString& family : chineseFamilies)
+    const auto take = [&substitutes](const QString& family) {
+        if (!substitutes.contains(family))
+            substitutes << family;
+    };
+    for (const char* known : {"SimSun", "NSimSun", "AR PL UMing CN", "AR PL SungtiL GB",
+                              "Noto Serif CJK SC", "Source Han Serif SC"})
+        for (const QString& family : allFamilies)
+            if (family.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0)
+                take(family);
+    // Song/Ming faces are the serif faces of Chinese type; name order keeps the choice
+    // independent of the order the system lists its fonts in.
+    QStringList others = chineseFamilies;
+    others.sort(Qt::CaseInsensitive);
+    for (const QString& family : others)
         if (family.contains(QLatin1StringView("Serif"), Qt::CaseInsensitive) ||
             family.contains(QLatin1StringView("Song"), Qt::CaseInsensitive) ||
             family.contains(QLatin1StringView("Ming"), Qt::CaseInsensitive))
-            if (!substitutes.contains(family))
-                substitutes << family;
-    if (substitutes.isEmpty() && !chineseFamilies.isEmpty())
-        substitutes << chineseFamilies.first();
+            take(family);
+    if (substitutes.isEmpty() && !others.isEmpty())
+        take(others.first());
     return substitutes;
 }
 

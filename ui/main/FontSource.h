@@ -1,5 +1,5 @@
-// The installed fonts, as the font chooser lists them: a count and a name per index.
-// Tests list fonts of their own.
+// The installed fonts, as the font chooser lists them: a count and a name per index,
+// and whether a family can write Simplified Chinese. Tests list fonts of their own.
 #pragma once
 
 #include <QString>
@@ -10,6 +10,9 @@ public:
     virtual ~FontSource() = default;
     virtual int count() const = 0;
     virtual QString name(int index) const = 0;
+    // By the font's own writing systems, not by its name; takes a name as listed
+    // (with or without a foundry).
+    virtual bool writesSimplifiedChinese(const QString& family) const = 0;
 };
 
 // The families the system reports, read once when the object is made.
@@ -18,13 +21,16 @@ public:
     SystemFonts();
     int count() const override { return int(families_.size()); }
     QString name(int index) const override { return families_.value(index); }
+    bool writesSimplifiedChinese(const QString& family) const override;
 
 private:
     QStringList families_;
 };
 
-// The substitute for "宋体" where it is not installed: SimSun under its Latin name, or
-// a serif face for Simplified Chinese (e.g. "Noto Serif CJK SC"), else any face for
+// The substitutes for "宋体" where it is not installed, best first, the same on every
+// machine with the same fonts: SimSun under its Latin names, the Song (Ming) faces
+// Debian packages for Simplified Chinese (AR PL UMing CN, Noto Serif CJK SC), any other
+// Song/Ming/serif face for Simplified Chinese in name order, else any face for
 // Simplified Chinese. Empty when none of these exists.
 QStringList songtiSubstitutes(const QStringList& allFamilies, const QStringList& chineseFamilies);
 

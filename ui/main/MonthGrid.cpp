@@ -5,6 +5,10 @@
 #include "ui/main/Clock.h"
 #include "ui/main/DateMoves.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -58,11 +62,13 @@ int monthOffset(int year, int month) {
     return weekdayOf(year, month, 1) - 1;
 }
 
-QColor dayTextColour(int weekday, bool isToday, bool isDayOff) {
+QColor dayTextColour(int weekday, bool isToday, bool isDayOff, bool isWorkDay) {
     if (isDayOff)
         return GridColours::dayOffText;
     if (isToday)
         return GridColours::todayText;
+    if (isWorkDay)
+        return GridColours::weekdayText;
     if (weekday == 1)
         return GridColours::sundayText;
     if (weekday == 7)
@@ -75,18 +81,36 @@ QPoint GridGeometry::cellOrigin(int column, int row) const {
             roundToInt16(H + 6 + float(row) * cellHeight())};
 }
 
+int GridGeometry::columnLine(int k) const {
+    if (k <= 0)
+        return 0;
+    return roundToInt32(double(k) * double(cellWidth())).value_or(0);
+}
+
+int GridGeometry::rowLine(int k) const {
+    if (k <= 0)
+        return roundToInt32(double(H) + 5).value_or(0);
+    return roundToInt32(double(H) + 4 + double(k) * double(cellHeight())).value_or(0);
+}
+
+QRect GridGeometry::cellRect(int column, int row) const {
+    return QRect(QPoint(columnLine(column) + 1, rowLine(row) + 1),
+                 QPoint(columnLine(column + 1) - 1, rowLine(row + 1) - 1));
+}
+
 DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, int month, int day,
-                    int selectedDay, QDate today) {
+                    int selectedDay, QDate today, const ArrangementLookup& arrangements) {
     DayCell cell;
     cell.day = day;
     const int index = monthOffset(year, month) + day - 1;
     cell.column = index % 7;
     cell.row = index / 7;
     cell.origin = geometry.cellOrigin(cell.column, cell.row);
+    cell.rect = geometry.cellRect(cell.column, cell.row);
     cell.bold = day == selectedDay;
-
-    const bool isToday =
+    cell.today =
         today.isValid() && today.year() == year && today.month() == month && today.day() == day;
+
     const bool dateSet = ask(
         [&] {
             objDate.sInitDate(year, month, day);
@@ -95,11 +119,31 @@ DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, in
         false);
     const bool lunar = dateSet && objDate.lValid();
 
-    // Days off come from both festival tables: 春节 and 中秋节 are lunar.
-    bool dayOff = dateSet && ask([&] { return objDate.sHolidayRecess(); }, false);
-    if (lunar)
-        dayOff = ask([&] { return objDate.lHolidayRecess(); }, false) || dayOff;
-    cell.colour = dayTextColour(weekdayOf(year, month, day), isToday, dayOff);
+    const QString solarFestival =
+        dateSet ? ask([&] { return fromEngine(objDate.sHoliday()); }, QString()) : QString();
+    const QString weekFestival =
+        dateSet ? ask([&] { return fromEngine(objDate.wHoliday()); }, QString()) : QString();
+    const QString lunarFestival =
+        lunar ? ask([&] { return fromEngine(objDate.lHoliday()); }, QString()) : QString();
+    const QString term =
+        dateSet ? ask([&] { return fromEngine(objDate.lSolarTerm()); }, QString()) : QString();
+    const bool solarOff = dateSet && ask([&] { return objDate.sHolidayRecess(); }, false);
+    const bool lunarOff = lunar && ask([&] { return objDate.lHolidayRecess(); }, false);
+
+    // The official schedule decides the colour of the years it covers; elsewhere the
+    // festival flags do (春节 and 中秋节 are lunar rows).
+    const DayArrangement arranged = arrangements ? arrangements(year, month, day) : DayArrangement{};
+    bool dayOff = solarOff || lunarOff;
+    bool workDay = false;
+    if (arranged.kind != Arranged::NotCovered) {
+        dayOff = arranged.kind == Arranged::Off;
+        workDay = arranged.kind == Arranged::Work;
+    }
+    if (arranged.kind == Arranged::Off)
+        cell.mark = QStringLiteral("休");
+    else if (arranged.kind == Arranged::Work)
+        cell.mark = QStringLiteral("班");
+    cell.colour = dayTextColour(weekdayOf(year, month, day), cell.today, dayOff, workDay);
 
     QString first = QString::number(day);
     if (lunar) {
@@ -109,35 +153,222 @@ DayCell planDayCell(clsDate& objDate, const GridGeometry& geometry, int year, in
             first += u' ' + lunarDay;
     }
     cell.lines << first;
-    if (dateSet) {
-        const QString solarFestival =
-            ask([&] { return fromEngine(objDate.sHoliday()); }, QString());
-        if (!solarFestival.isEmpty())
-            cell.lines << solarFestival;
-    }
-    if (lunar) {
-        const QString lunarFestival =
-            ask([&] { return fromEngine(objDate.lHoliday()); }, QString());
-        if (!lunarFestival.isEmpty())
-            cell.lines << lunarFestival;
-    }
-    if (dateSet) {
-        const QString term = ask([&] { return fromEngine(objDate.lSolarTerm()); }, QString());
-        if (!term.isEmpty())
-            cell.lines << term;
+
+    // Week-rule festivals join the Gregorian ones the way the table joins its names.
+    QString gregorian = solarFestival;
+    if (!weekFestival.isEmpty())
+        gregorian = gregorian.isEmpty() ? weekFestival : gregorian + u' ' + weekFestival;
+    // The order in which the facts claim room when not all of them fit.
+    const bool solarRowOff = solarOff && !solarFestival.isEmpty();
+    const QString* const order[] = {
+        lunarOff ? &lunarFestival : nullptr, solarRowOff ? &gregorian : nullptr,
+        lunarOff ? nullptr : &lunarFestival, &term, solarRowOff ? nullptr : &gregorian};
+    for (const QString* fact : order)
+        if (fact && !fact->isEmpty())
+            cell.lines << *fact;
+
+    cell.tooltip = cell.lines.join(u'\n');
+    if (!cell.mark.isEmpty()) {
+        const QString holiday = arranged.holiday.isEmpty() ? QString() : arranged.holiday;
+        cell.tooltip += QStringLiteral("\n假日安排：%1（%2）").arg(holiday, cell.mark);
     }
     return cell;
 }
 
-QVector<DayCell> planMonth(clsDate& objDate, const GridGeometry& geometry, int year, int month,
-                           int selectedDay, const Clock& clock) {
-    QVector<DayCell> cells;
-    const int count = GetMonthDayCount(int16_t(year), int16_t(month));
-    cells.reserve(count);
-    for (int day = 1; day <= count; ++day)
-        cells.push_back(
-            planDayCell(objDate, geometry, year, month, day, selectedDay, clock.today()));
-    return cells;
+void layoutCell(DayCell& cell, const QFontMetrics& text, const QFontMetrics& mark) {
+    cell.drawn.clear();
+    cell.markRect = QRect();
+    const QRect area = cell.rect.adjusted(CellPadding::left, CellPadding::top,
+                                          -CellPadding::right, -CellPadding::bottom);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+
+    // The mark takes the upper right corner only where it fits whole.
+    if (!cell.mark.isEmpty()) {
+        const int width = mark.horizontalAdvance(cell.mark);
+        const QRect corner(area.right() - width + 1, area.top(), width, mark.height());
+        if (area.contains(corner)) {
+            cell.markRect = corner;
+            cell.markBaseline = corner.top() + mark.ascent();
+        }
+    }
+
+    const int height = text.height();
+    for (int i = 0; i < cell.lines.size(); ++i) {
+        const int top = area.top() + i * text.lineSpacing();
+        if (top + height - 1 > area.bottom())
+            break;
+        int width = area.width();
+        const bool besideMark = !cell.markRect.isEmpty() && top <= cell.markRect.bottom() &&
+                                top + height - 1 >= cell.markRect.top();
+        if (besideMark)
+            width = cell.markRect.left() - CellPadding::markGap - area.left();
+        const QString shown = text.elidedText(cell.lines[i], Qt::ElideRight, width);
+        if (shown.isEmpty())
+            break; // the lines drawn stay the most important ones
+        cell.drawn.push_back({shown, QRect(area.left(), top, width, height), top + text.ascent()});
+    }
+}
+
+double gridFontGrowth(QSizeF picture, QSizeF defaultPicture) {
+    if (defaultPicture.width() <= 0 || defaultPicture.height() <= 0)
+        return 1;
+    const double ratio = std::min(picture.width() / defaultPicture.width(),
+                                  picture.height() / defaultPicture.height());
+    if (!(ratio > 1))
+        return 1;
+    return std::min(ratio, kMaxFontGrowth);
+}
+
+QFont grownFont(const QFont& base, double growth) {
+    QFont font = base;
+    if (growth == 1)
+        return font;
+    if (base.pointSizeF() > 0)
+        font.setPointSizeF(base.pointSizeF() * growth);
+    else if (base.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * growth))));
+    return font;
+}
+
+QFont markFont(const QFont& gridFont) {
+    QFont font = grownFont(gridFont, 0.85);
+    font.setBold(false);
+    return font;
+}
+
+QSize minimumGridPicture(const QFont& font, const QPaintDevice* device) {
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics regular(font, device);
+    const QFontMetrics heavy(bold, device);
+    const QFontMetrics marks(markFont(font), device);
+    const int spacing = std::max(regular.lineSpacing(), heavy.lineSpacing());
+    const int height = std::max(regular.height(), heavy.height());
+    // Each cell loses a pixel to its grid line and may lose one more to rounding.
+    const int cellHeight =
+        CellPadding::top + 2 * spacing + height + CellPadding::bottom + 2;
+    const int firstLine = heavy.horizontalAdvance(QStringLiteral("28 闰冬月"));
+    const int cellWidth = CellPadding::left + firstLine + CellPadding::markGap +
+                          marks.horizontalAdvance(QStringLiteral("休")) + CellPadding::right + 2;
+    return {7 * cellWidth, regular.height() + 4 + 6 * cellHeight};
+}
+
+QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
+                     const QPaintDevice* device) {
+    double growth = gridFontGrowth(picture, defaultPicture);
+    const QSize room = picture.toSize();
+    while (growth > 1) {
+        const QFont font = grownFont(base, growth);
+        const QSize needed = minimumGridPicture(font, device);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return font;
+        growth = std::max(1.0, growth - 0.05);
+    }
+    return base;
+}
+
+MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font,
+                    const QPaintDevice* device, int year, int month, int selectedDay,
+                    const Clock& clock, const ArrangementLookup& arrangements) {
+    MonthPlan plan;
+    plan.font = font;
+    plan.boldFont = font;
+    plan.boldFont.setBold(true);
+    plan.markFont = markFont(font);
+    const QFontMetrics regular(plan.font, device);
+    const QFontMetrics bold(plan.boldFont, device);
+    const QFontMetrics marks(plan.markFont, device);
+    plan.geometry = {float(picture.width()), float(picture.height()),
+                     float(regular.height())};
+    const GridGeometry& g = plan.geometry;
+
+    for (int k = 1; k <= 7; ++k) {
+        const int left = g.columnLine(k - 1) + 3;
+        const int width = g.columnLine(k) - 1 - left;
+        const QString name =
+            regular.elidedText(LocaleNames::weekdayName(k), Qt::ElideRight, std::max(0, width));
+        plan.header.push_back({name, QRect(left, 3, std::max(0, width), regular.height()),
+                               3 + regular.ascent()});
+    }
+
+    plan.offset = monthOffset(year, month);
+    plan.dayCount = GetMonthDayCount(int16_t(year), int16_t(month));
+    const QDate today = clock.today();
+    plan.cells.reserve(plan.dayCount);
+    for (int day = 1; day <= plan.dayCount; ++day) {
+        DayCell cell = planDayCell(objDate, g, year, month, day, selectedDay, today, arrangements);
+        layoutCell(cell, cell.bold ? bold : regular, marks);
+        plan.cells.push_back(std::move(cell));
+    }
+    return plan;
+}
+
+void paintMonth(QPainter& painter, const MonthPlan& plan) {
+    const GridGeometry& g = plan.geometry;
+    const QRectF whole(0, 0, g.SW, g.SH);
+    painter.fillRect(whole, GridColours::background);
+    painter.fillRect(QRectF(0, 0, g.SW, g.H + 4), GridColours::headerBand);
+    painter.setPen(QPen(GridColours::gridLine, 0));
+    const int right = int(std::ceil(g.SW));
+    const int bottom = int(std::ceil(g.SH));
+    painter.drawLine(0, g.rowLine(0), right, g.rowLine(0));
+
+    for (const DayCell& cell : plan.cells) {
+        if (cell.bold && cell.rect.isValid())
+            painter.fillRect(cell.rect, GridColours::selectedBackground);
+        if (cell.today && cell.rect.width() > 4 && cell.rect.height() > 4) {
+            painter.setPen(QPen(GridColours::todayFrame, 0));
+            painter.drawRect(cell.rect.adjusted(0, 0, -1, -1));
+            painter.drawRect(cell.rect.adjusted(1, 1, -2, -2));
+        }
+        painter.setFont(cell.bold ? plan.boldFont : plan.font);
+        painter.setPen(cell.colour);
+        for (const DrawnLine& line : cell.drawn)
+            painter.drawText(QPoint(line.rect.left(), line.baseline), line.text);
+        if (!cell.markRect.isEmpty()) {
+            painter.setFont(plan.markFont);
+            painter.setPen(cell.mark == QStringLiteral("休") ? GridColours::offMark
+                                                              : GridColours::workMark);
+            painter.drawText(QPoint(cell.markRect.left(), cell.markBaseline), cell.mark);
+        }
+    }
+
+    painter.setPen(QPen(GridColours::gridLine, 0));
+    for (int k = 1; k <= 7; ++k)
+        painter.drawLine(g.columnLine(k), 0, g.columnLine(k), bottom);
+    for (int k = 1; k <= 6; ++k)
+        painter.drawLine(0, g.rowLine(k), right, g.rowLine(k));
+
+    painter.setFont(plan.font);
+    painter.setPen(GridColours::headerText);
+    for (const DrawnLine& name : plan.header)
+        painter.drawText(QPoint(name.rect.left(), name.baseline), name.text);
+}
+
+GridHit hitTestPlan(const MonthPlan& plan, QPointF point) {
+    const GridGeometry& g = plan.geometry;
+    if (g.H + 6 > point.y())
+        return {GridHit::Kind::Header, 0};
+    int column = 0;
+    while (column < 6 && point.x() >= g.columnLine(column + 1))
+        ++column;
+    int row = 0;
+    while (row < 6 && point.y() >= g.rowLine(row + 1))
+        ++row;
+    if (row == 6)
+        return {GridHit::Kind::NoDay, 0};
+    const int day = column + 1 + 7 * row - plan.offset;
+    if (day >= 1 && day <= plan.dayCount)
+        return {GridHit::Kind::Day, day};
+    return {GridHit::Kind::NoDay, 0};
+}
+
+const DayCell* cellAt(const MonthPlan& plan, QPointF point) {
+    const GridHit hit = hitTestPlan(plan, point);
+    if (hit.kind != GridHit::Kind::Day || hit.day > plan.cells.size())
+        return nullptr;
+    return &plan.cells[hit.day - 1];
 }
 
 QString composeTitle(clsDate& objDate, int year, int month, int day) {
@@ -161,8 +392,7 @@ QString composeTitle(clsDate& objDate, int year, int month, int day) {
             const int lunarYear = objDate.lYear();
             return fromEngine(objDate.GanZhi(lunarYear)) + u'(' +
                    fromEngine(objDate.YearAttribute(lunarYear)) + QStringLiteral(") ") +
-                   LocaleNames::monthName(objDate.lMonth()) +
-                   fromEngine(objDate.CDayStr(objDate.lDay()));
+                   fromEngine(objDate.lMonthName()) + fromEngine(objDate.CDayStr(objDate.lDay()));
         },
         QString());
     if (!lunarPart.isEmpty())

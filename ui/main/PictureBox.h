@@ -1,12 +1,14 @@
-// picMain: a picture box with persistent drawing. Everything is drawn into an image of
-// the widget's size, and paint events only copy that image, so a repaint never redraws
-// the month and later drawing covers earlier drawing exactly as it was made.
+// picMain: the month grid's surface. It keeps the plan of the last drawing and paints it
+// in paintEvent, so a repaint shows exactly what was drawn without redrawing the month,
+// and memory stays with the toolkit's backing store whatever the widget's size. Tooltips
+// ask the same plan.
 #pragma once
 
-#include <QColor>
+#include "ui/main/MonthGrid.h"
+
 #include <QFont>
-#include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QWidget>
 
 class PictureBox : public QWidget {
@@ -18,50 +20,45 @@ public:
     float ScaleWidth() const { return float(width()); }
     float ScaleHeight() const { return float(height()); }
 
-    void setBackColor(const QColor& colour) { backColor_ = colour; }
-    void setForeColor(const QColor& colour) { foreColor_ = colour; }
-    QColor foreColor() const { return foreColor_; }
-
-    // Fills the whole picture with the background colour; the text position goes to 0, 0.
-    void Cls();
-    void Line(QPointF from, QPointF to);
-    // Filled rectangle between two corners in the drawing colour.
-    void FillRect(QPointF from, QPointF to);
-
-    void setCurrentX(float x) { currentX_ = x; }
-    void setCurrentY(float y) { currentY_ = y; }
-    float currentX() const { return currentX_; }
-    float currentY() const { return currentY_; }
-    // Prints at the text position and moves it to the start of the next line.
-    void Print(const QString& text);
-    // Line height of a text in the current font, in pixels.
-    float TextHeight(const QString& text) const;
-
+    // The grid font as chosen (its size is that of the default window).
     QString FontName() const { return font_.family(); }
     void setFontName(const QString& family);
     bool FontBold() const { return font_.bold(); }
-    void setFontBold(bool bold) { font_.setBold(bold); }
     QFont drawingFont() const { return font_; }
 
-    const QImage& image() const { return image_; }
+    // The picture size at which the grid font has its own size; larger pictures grow it.
+    void setDefaultPictureSize(QSize size) { defaultPicture_ = size; }
+    QSize defaultPictureSize() const { return defaultPicture_; }
+    // The grid font at the growth the present size gives it.
+    QFont gridFont() const;
+    // Line height of a text in the grid font, in pixels.
+    float TextHeight(const QString& text) const;
+
+    // Shows a new drawing; what was drawn before is gone.
+    void setPlan(MonthPlan plan);
+    const MonthPlan& plan() const { return plan_; }
+    // How many drawings have been shown, to tell a redraw from a repaint.
+    int drawingCount() const { return drawings_; }
 
 signals:
     void keyDown(int key);
     void mouseDown(Qt::MouseButton button, QPointF position);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void ensureImage();
-
-    QImage image_;
     QFont font_;
-    QColor backColor_{Qt::white};
-    QColor foreColor_{Qt::black};
-    float currentX_ = 0;
-    float currentY_ = 0;
+    QSize defaultPicture_;
+    MonthPlan plan_;
+    int drawings_ = 0;
+    mutable struct {
+        QSize size;
+        QFont base;
+        QSize defaultPicture;
+        QFont font;
+    } fitted_;
 };

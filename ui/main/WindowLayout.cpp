@@ -57,3 +57,22 @@ QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden) {
     const float height = float(screen.height()) / 20 * 17;
     return {int(std::lround(width)), int(std::lround(height))};
 }
+
+namespace {
+// Start of a span of `length` moved into [low, high); the low end wins when it is too long.
+int keptInside(int start, int length, int low, int high) {
+    if (start + length > high)
+        start = high - length;
+    return start < low ? low : start;
+}
+} // namespace
+
+QPoint pairKeptOnScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
+                        bool infoHidden) {
+    const int pairWidth = mainFrame.width() + (infoHidden ? 0 : infoFrameWidth);
+    // A pair too wide starts at the left edge, so the main window is the part kept.
+    const int left = keptInside(mainFrame.x(), pairWidth, available.left(), available.right() + 1);
+    const int top =
+        keptInside(mainFrame.y(), mainFrame.height(), available.top(), available.bottom() + 1);
+    return {left, top};
+}

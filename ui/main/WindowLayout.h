@@ -69,3 +69,10 @@ QPoint centredTopLeft(const QRect& screen, QSize mainFrame, int infoFrameWidth, 
 // Outer size of the enlarged main window: the pair spans 17/20 of the screen width and
 // the main window 17/20 of its height.
 QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden);
+
+// Top-left of the main window's outer rectangle moved just enough to keep the pair
+// inside the screen's available area. When both do not fit the main window wins: it is
+// kept whole at the left or top edge and the information window hangs over the right
+// edge of the screen.
+QPoint pairKeptOnScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
+                        bool infoHidden);

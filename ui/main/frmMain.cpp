@@ -7,30 +7,42 @@
 #include "ui/main/FontSource.h"
 #include "ui/main/MonthGrid.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/ScheduleMarks.h"
+#include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QStyle>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
-// The keeper's interval: about one frame, so the information window follows a dragged
-// main window without visible lag while an idle program stays idle.
+// The keeper's interval: about one frame. It runs only for a moment after a move, a
+// resize or a change of state, to catch a frame the window manager reports late, and
+// then stops, so an idle program has no timer of its own.
 constexpr int kKeeperIntervalMs = 16;
-
-const QString kWeekHeight = QStringLiteral("星期");
+constexpr int kKeeperTicksAfterEvent = 15;
+constexpr int kKeeperTicksAtStart = 60;
+// The font listing shows its progress and serves events this often, not per font.
+constexpr int kFontProgressMs = 50;
 
 QString pictureName(int index) {
     static const char* const names[] = {"up", "left", "right", "down", "today"};
@@ -54,6 +66,8 @@ frmMain::frmMain(Services services, QWidget* parent)
         services_.clock = std::make_shared<SystemClock>();
     if (!services_.openUrl)
         services_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!services_.webAddresses)
+        services_.webAddresses = WebAddresses{WebLinks::homePageUrl(), WebLinks::updateUrl()};
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("澄星万年历"));
@@ -63,15 +77,51 @@ frmMain::frmMain(Services services, QWidget* parent)
     buildControls();
 
     info_ = new frmInfo(this);
+    // The window manager may place, move or minimize it on its own.
+    info_->installEventFilter(this);
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setInterval(kKeeperIntervalMs);
     connect(Timer1_, &QTimer::timeout, this, &frmMain::Timer1_Timer);
 
+    // One shot at the next midnight, armed again each time: no periodic wake-up.
+    midnight_ = new QTimer(this);
+    midnight_->setObjectName(QStringLiteral("midnight"));
+    midnight_->setSingleShot(true);
+    midnight_->setTimerType(Qt::PreciseTimer);
+    connect(midnight_, &QTimer::timeout, this, &frmMain::checkToday);
+
     // Design client area below the menu bar.
     const QSize client = Twips::toPixels(Design::mainClient, dpi_);
-    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    designClient_ = QSize(client.width(), client.height() + menuBar()->sizeHint().height());
+    // A window larger than the whole desktop shows nothing more, while the toolkit keeps a
+    // picture of every window's full size: a window manager's odd request or an absurd
+    // font DPI stays bounded.
+    if (const QScreen* where = screen()) {
+        setMaximumSize(where->virtualSize());
+        designClient_ = designClient_.boundedTo(maximumSize());
+    }
+    resize(designClient_ + defaultGridGrowth(client));
+}
+
+// Where the grid font needs taller or wider cells than the design gives (a CJK face has
+// a taller line), the default window grows just enough; the design size stays the
+// minimum. The growth never takes the window past its screen.
+QSize frmMain::defaultGridGrowth(QSize designClient) {
+    const QSize designPicture(designClient.width(), designClient.height() - picMain_->y());
+    QSize growth =
+        (minimumGridPicture(picMain_->drawingFont(), picMain_) - designPicture).expandedTo({0, 0});
+    if (const QScreen* where = screen()) {
+        const QSize room = where->availableGeometry().size();
+        // Room for the information window beside it and for the frames.
+        const int infoWidth = Twips::toPixels(Design::infoClient, dpi_).width();
+        growth = growth.boundedTo(
+            QSize(std::max(0, room.width() - infoWidth - 16 - designClient.width()),
+                  std::max(0, room.height() - 64 - designClient.height())));
+    }
+    picMain_->setDefaultPictureSize(designPicture + growth);
+    return growth;
 }
 
 frmMain::~frmMain() = default;
@@ -111,12 +161,16 @@ void frmMain::buildMenus() {
     mnuViewShowInfo_->setChecked(true);
     connect(mnuViewShowInfo_, &QAction::triggered, this, &frmMain::mnuViewShowInfo_Click);
 
-    QAction* homePage = bar->addAction(QStringLiteral("访问官网(&F)"));
-    homePage->setObjectName(QStringLiteral("访问官网"));
-    connect(homePage, &QAction::triggered, this, [this] { openWebLink(WebLinks::homePageUrl()); });
-    QAction* update = bar->addAction(QStringLiteral("版本更新(&X)"));
-    update->setObjectName(QStringLiteral("版本更新"));
-    connect(update, &QAction::triggered, this, [this] { openWebLink(WebLinks::updateUrl()); });
+    // An item whose address the build left empty (or not a web address) is disabled.
+    const WebAddresses addresses = *services_.webAddresses;
+    homePage_ = bar->addAction(QStringLiteral("访问官网(&F)"));
+    homePage_->setObjectName(QStringLiteral("访问官网"));
+    homePage_->setEnabled(WebLinks::isOpenable(addresses.homePage));
+    connect(homePage_, &QAction::triggered, this, [this, addresses] { openWebLink(addresses.homePage); });
+    update_ = bar->addAction(QStringLiteral("版本更新(&X)"));
+    update_->setObjectName(QStringLiteral("版本更新"));
+    update_->setEnabled(WebLinks::isOpenable(addresses.update));
+    connect(update_, &QAction::triggered, this, [this, addresses] { openWebLink(addresses.update); });
 }
 
 void frmMain::buildControls() {
@@ -200,7 +254,6 @@ void frmMain::buildControls() {
     picMain_ = new PictureBox(client);
     picMain_->setObjectName(QStringLiteral("picMain"));
     picMain_->setGeometry(px(Design::picMain));
-    picMain_->setBackColor(GridColours::background);
     connect(picMain_, &PictureBox::keyDown, this, &frmMain::picMain_KeyDown);
     connect(picMain_, &PictureBox::mouseDown, this, &frmMain::picMain_MouseDown);
 }
@@ -209,63 +262,86 @@ void frmMain::buildControls() {
 
 void frmMain::Load() {
     texts_ = loadTextCollections();
-    info_->show();
+    holidays_ = HolidaySource::loadDefault();
+    if (!services_.fonts)
+        services_.fonts = std::make_shared<SystemFonts>();
+    kept_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
+    // A kept font that is gone, or cannot write Chinese, leaves the default.
+    if (!kept_.gridFont.isEmpty() && fontPassesFilter(kept_.gridFont) &&
+        services_.fonts->writesSimplifiedChinese(kept_.gridFont))
+        picMain_->setFontName(kept_.gridFont);
+    else
+        kept_.gridFont.clear();
+    if (kept_.infoShown) {
+        info_->show();
+    } else {
+        bInfoHidden_ = true;
+        Command2_->setText(QStringLiteral("→"));
+        mnuViewShowInfo_->setChecked(false);
+    }
     // The size before the first showing is the smallest the window may take.
-    minimumClient_ = size();
+    minimumClient_ = designClient_;
     setMinimumSize(minimumClient_);
-    state_ = dateStateOf(services_.clock->today());
+    today_ = services_.clock->today();
+    state_ = dateStateOf(today_);
     mnuCalendarLastMonth_->setText(mnuCalendarLastMonth_->text() + QStringLiteral("\tPage Up"));
     mnuCalendarNextMonth_->setText(mnuCalendarNextMonth_->text() + QStringLiteral("\tPage Down"));
-    Timer1_->start();
     show(); // its first resize draws today's month
     centrePair();
     if (frameGeometry().size() == size())
-        centreWhenFramed_ = 60;
+        centreWhenFramed_ = kKeeperTicksAtStart;
+    startKeeper(kKeeperTicksAtStart);
+    if (kept_.enlarged)
+        Command1_Click();
+    armMidnight();
+    loaded_ = true;
     activateWindow();
     picMain_->setFocus();
     Combo1_->setEnabled(false);
     bStopFonts_ = false;
+    listFonts();
+}
 
-    if (!services_.fonts)
-        services_.fonts = std::make_shared<SystemFonts>();
+// Lists the fonts that can write Simplified Chinese into Combo1, each family once, then
+// selects the grid's font. The list is filled in one step at the end; meanwhile the
+// progress caption changes and events are served every kFontProgressMs, and a close
+// ends the listing without touching anything more.
+void frmMain::listFonts() {
     const FontSource& fonts = *services_.fonts;
     const int count = fonts.count();
+    QStringList families;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     for (int i = 0; i < count; ++i) {
         const QString name = fonts.name(i);
-        info_->setWindowTitle(
-            QStringLiteral("↙ 正在处理字体……%1/%2").arg(i + 1).arg(fonts.count()));
-        if (fontPassesFilter(name))
-            addFontSorted(name);
-        QCoreApplication::processEvents();
-        if (bStopFonts_)
-            return; // closed meanwhile: touch nothing
+        const QString family = familyWithoutFoundry(name);
+        if (fontPassesFilter(family) && fonts.writesSimplifiedChinese(name))
+            families << family;
+        if (i == 0 || i + 1 == count || sinceYield.hasExpired(kFontProgressMs)) {
+            info_->setWindowTitle(QStringLiteral("↙ 正在处理字体……%1/%2").arg(i + 1).arg(count));
+            QCoreApplication::processEvents();
+            sinceYield.restart();
+            if (bStopFonts_)
+                return; // closed meanwhile: touch nothing
+        }
     }
     info_->setWindowTitle(QStringLiteral("↓ 日程信息"));
 
-    const QString current = picMain_->FontName();
-    for (int j = 0; j < Combo1_->count(); ++j) {
-        if (Combo1_->itemText(j) == current) {
-            Combo1_->setCurrentIndex(j);
-            Combo1_Click();
-            break;
-        }
-        QCoreApplication::processEvents();
-        // A close during this loop ends it as it ends the listing.
-        if (bStopFonts_)
-            return;
-    }
+    families = sortedFamilies(families);
+    Combo1_->addItems(families);
+    // The popup is as wide as the longest name, so no name is cut.
+    const QFontMetrics metrics(Combo1_->view()->font());
+    int widest = 0;
+    for (const QString& family : families)
+        widest = qMax(widest, metrics.horizontalAdvance(family));
+    Combo1_->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() +
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // Nothing is chosen unless the grid's font is among them.
+    Combo1_->setCurrentIndex(int(families.indexOf(picMain_->FontName())));
+    if (Combo1_->currentIndex() >= 0)
+        Combo1_Click();
     Combo1_->setEnabled(true);
     bStopFonts_ = true;
-}
-
-void frmMain::addFontSorted(const QString& name) {
-    const int at = sortedInsertIndex(fontNames_, name);
-    fontNames_.insert(at, name);
-    const int shown = Combo1_->currentIndex();
-    Combo1_->insertItem(at, name);
-    // Nothing is chosen until the current font is selected after the listing.
-    if (shown < 0)
-        Combo1_->setCurrentIndex(-1);
 }
 
 void frmMain::Combo1_Click() {
@@ -273,6 +349,17 @@ void frmMain::Combo1_Click() {
         return;
     picMain_->setFontName(Combo1_->currentText());
     ReDrawCalendar();
+    // The keys are the grid's again: arrows and pages move the day, not the font.
+    picMain_->setFocus();
+    if (bStopFonts_ && kept_.gridFont != Combo1_->currentText()) {
+        kept_.gridFont = Combo1_->currentText();
+        keepSettings();
+    }
+}
+
+void frmMain::keepSettings() {
+    if (services_.settings)
+        writeUserSettings(*services_.settings, kept_);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -280,6 +367,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     if (!bStopFonts_ && !Combo1_->isEnabled())
         bStopFonts_ = true;
     Timer1_->stop();
+    midnight_->stop();
     if (info_)
         info_->unload();
     event->accept();
@@ -288,51 +376,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
 // ---- the month grid --------------------------------------------------------------
 
 void frmMain::ReDrawCalendar() {
-    PictureBox& pic = *picMain_;
-    pic.setBackColor(GridColours::background);
-    pic.Cls();
-    const GridGeometry geometry{pic.ScaleWidth(), pic.ScaleHeight(), pic.TextHeight(kWeekHeight)};
-    const float SW = geometry.SW;
-    const float SH = geometry.SH;
-    const float H = geometry.H;
-
-    pic.setForeColor(GridColours::headerBand);
-    pic.FillRect({0, 0}, {SW, H + 4});
-    pic.setForeColor(GridColours::gridLine);
-    pic.Line({0, H + 5}, {SW, H + 5});
-    sngCellWidth_ = geometry.cellWidth();
-    sngCellHeight_ = geometry.cellHeight();
-
-    // Cells in order, each fill covering what earlier cells ran over into it.
-    const QVector<DayCell> cells =
-        planMonth(objDate_, geometry, state_.iYear, state_.iMonth, state_.iDay, *services_.clock);
-    for (const DayCell& cell : cells) {
-        const float X = cell.origin.x();
-        const float Y = cell.origin.y();
-        pic.setFontBold(cell.bold);
-        pic.setForeColor(GridColours::background);
-        pic.FillRect({X, Y}, {X + sngCellWidth_, Y + sngCellHeight_});
-        pic.setForeColor(cell.colour);
-        pic.setCurrentY(Y + 4);
-        for (const QString& line : cell.lines) {
-            pic.setCurrentX(X + 4);
-            pic.Print(line);
-        }
-    }
-
-    pic.setForeColor(GridColours::gridLine);
-    for (int k = 1; k <= 7; ++k)
-        pic.Line({k * sngCellWidth_, 0}, {k * sngCellWidth_, SH});
-    for (int k = 1; k <= 6; ++k)
-        pic.Line({0, H + 4 + k * sngCellHeight_}, {SW, H + 4 + k * sngCellHeight_});
-
-    pic.setForeColor(GridColours::headerText);
-    pic.setFontBold(false);
-    for (int k = 1; k <= 7; ++k) {
-        pic.setCurrentX((k - 1) * sngCellWidth_ + 3);
-        pic.setCurrentY(3);
-        pic.Print(LocaleNames::weekdayName(k));
-    }
+    // The month is planned once and painted from the plan; repaints reuse it.
+    MonthPlan plan = planMonth(objDate_, QSizeF(picMain_->size()), picMain_->gridFont(), picMain_,
+                               state_.iYear, state_.iMonth, state_.iDay, *services_.clock,
+                               scheduleArrangements(holidays_.schedule()));
+    sngCellWidth_ = plan.geometry.cellWidth();
+    sngCellHeight_ = plan.geometry.cellHeight();
+    picMain_->setPlan(std::move(plan));
 
     const QString title = composeTitle(objDate_, state_.iYear, state_.iMonth, state_.iDay);
     Label1_->setText(title);
@@ -345,7 +395,8 @@ void frmMain::ReDrawCalendar() {
 void frmMain::UpdateDayInfo() {
     setWindowTitle(mainWindowCaption(Label1_->text()));
     try {
-        info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_));
+        info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_,
+                                     &holidays_.schedule()));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }
@@ -356,6 +407,28 @@ void frmMain::UpdateDayInfo() {
 void frmMain::Image2_Click(int index) {
     applyMove(state_, index, services_.clock->today());
     ReDrawCalendar();
+}
+
+// Moves "today" to the clock's day when it has changed (midnight, a clock change, a
+// resume), keeping the selection on today when it was there; then arms the timer for
+// the next midnight.
+void frmMain::checkToday() {
+    const QDate now = services_.clock->today();
+    if (now != today_) {
+        const bool onToday = QDate(state_.iYear, state_.iMonth, state_.iDay) == today_;
+        today_ = now;
+        if (onToday)
+            state_ = dateStateOf(now);
+        ReDrawCalendar();
+    }
+    armMidnight();
+}
+
+void frmMain::armMidnight() {
+    // A moment past midnight, so the clock has surely turned when it fires.
+    constexpr qint64 kPastMidnightMs = 50;
+    const qint64 wait = msecsToNextMidnight(services_.clock->now()) + kPastMidnightMs;
+    midnight_->start(int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
 }
 
 void frmMain::showDate(int year, int month, int day) {
@@ -369,10 +442,7 @@ void frmMain::picMain_KeyDown(int key) {
 }
 
 void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
-    const GridHit hit =
-        hitTestDay(position.x(), position.y(), picMain_->TextHeight(kWeekHeight), sngCellWidth_,
-                   sngCellHeight_, monthOffset(state_.iYear, state_.iMonth),
-                   GetMonthDayCount(state_.iYear, state_.iMonth));
+    const GridHit hit = hitTestPlan(picMain_->plan(), position);
     if (hit.kind == GridHit::Kind::Header)
         return;
     if (hit.kind == GridHit::Kind::Day)
@@ -384,12 +454,23 @@ void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    // Without a window manager nothing holds the maximum size but the window itself.
+    if (const QSize bounded = size().boundedTo(maximumSize()); bounded != size()) {
+        resize(bounded);
+        return;
+    }
     layoutControls();
+    // A window restored from maximized by "enlarge" or "hide" is placed once the window
+    // manager has given it back its size.
+    if (restoring_ && windowState() == Qt::WindowNoState)
+        centrePair();
+    startKeeper(kKeeperTicksAfterEvent);
 }
 
 void frmMain::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     dockInfo();
+    startKeeper(kKeeperTicksAfterEvent);
 }
 
 void frmMain::changeEvent(QEvent* event) {
@@ -397,6 +478,11 @@ void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         dockInfo();
         keepInfoVisibility();
+        startKeeper(kKeeperTicksAfterEvent);
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {
+        // After a sleep or a clock change the timer may be late; coming back to the
+        // window shows the right day at once.
+        checkToday();
     }
 }
 
@@ -473,7 +559,17 @@ void frmMain::keepInfoVisibility() {
         info_->setWindowState(info_->windowState() & ~Qt::WindowMinimized);
 }
 
+void frmMain::startKeeper(int ticks) {
+    keeperTicks_ = qMax(keeperTicks_, ticks);
+    if (!Timer1_->isActive())
+        Timer1_->start();
+}
+
 void frmMain::Timer1_Timer() {
+    if (--keeperTicks_ <= 0) {
+        Timer1_->stop();
+        restoring_ = false;
+    }
     if (!isVisible())
         return;
     keepMinimumSize();
@@ -494,8 +590,20 @@ void frmMain::centrePair() {
     const QScreen* where = screen();
     if (!where)
         return;
-    move(centredTopLeft(where->geometry(), frameGeometry().size(), infoFrameWidth(), bInfoHidden_));
+    const QRect available = where->availableGeometry();
+    const QSize frame = frameGeometry().size();
+    const QPoint centred = centredTopLeft(available, frame, infoFrameWidth(), bInfoHidden_);
+    move(pairKeptOnScreen(available, QRect(centred, frame), infoFrameWidth(), bInfoHidden_));
     dockInfo();
+}
+
+void frmMain::restoreFromMaximized() {
+    constexpr Qt::WindowStates kFilled = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(windowState() & kFilled))
+        return;
+    restoring_ = true;
+    setWindowState(windowState() & ~kFilled);
+    startKeeper(kKeeperTicksAfterEvent);
 }
 
 void frmMain::setOuterSize(QSize outer) {
@@ -504,6 +612,7 @@ void frmMain::setOuterSize(QSize outer) {
 }
 
 void frmMain::Command1_Click() {
+    restoreFromMaximized();
     if (enlarge_.enlarged) {
         setOuterSize(enlarge_.saved);
         enlarge_ = {};
@@ -511,17 +620,20 @@ void frmMain::Command1_Click() {
     } else {
         enlarge_.saved = frameGeometry().size();
         if (const QScreen* where = screen())
-            setOuterSize(
-                enlargedFrameSize(where->geometry().size(), infoFrameWidth(), bInfoHidden_));
+            setOuterSize(enlargedFrameSize(where->availableGeometry().size(), infoFrameWidth(),
+                                           bInfoHidden_));
         enlarge_.enlarged = true;
         Command1_->setText(QStringLiteral("↙"));
     }
     centrePair();
     picMain_->setFocus();
+    kept_.enlarged = enlarge_.enlarged;
+    keepSettings();
 }
 
 void frmMain::Command2_Click() {
-    if (info_->isVisible()) {
+    restoreFromMaximized();
+    if (!bInfoHidden_) {
         info_->hide();
         bInfoHidden_ = true;
         Command2_->setText(QStringLiteral("→"));
@@ -534,6 +646,8 @@ void frmMain::Command2_Click() {
     mnuViewShowInfo_->setChecked(!bInfoHidden_);
     centrePair();
     picMain_->setFocus();
+    kept_.infoShown = !bInfoHidden_;
+    keepSettings();
 }
 
 void frmMain::mnuViewShowInfo_Click() {
@@ -541,6 +655,21 @@ void frmMain::mnuViewShowInfo_Click() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == info_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Show:
+            dockInfo();
+            break;
+        case QEvent::WindowStateChange:
+            // Not inside its own state change: once it is over.
+            QTimer::singleShot(0, this, &frmMain::keepInfoVisibility);
+            break;
+        default:
+            break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     for (size_t i = 0; i < Image2_.size(); ++i) {
         if (watched == Image2_[i] && event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -575,8 +704,20 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- web links -------------------------------------------------------------------
 
+// The window is minimized only once the desktop has taken the address; when it cannot
+// open it, the user is told so and the window stays as it is.
 void frmMain::openWebLink(const QUrl& url) {
-    setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
-    if (WebLinks::isOpenable(url))
-        services_.openUrl(url);
+    if (!WebLinks::isOpenable(url))
+        return;
+    if (services_.openUrl(url)) {
+        setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                QStringLiteral("无法打开网址：\n%1\n\n请检查系统是否设置了默认浏览器。")
+                                    .arg(url.toDisplayString()),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("webLinkFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

@@ -6,8 +6,10 @@
 
 #include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
+#include "ui/info/HolidaySource.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
+#include "ui/main/UserSettings.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class FontSource;
@@ -27,16 +30,23 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSettings;
 class QTimer;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     // What the window takes from the system; tests replace any of them.
+    struct WebAddresses {
+        QUrl homePage; // 访问官网
+        QUrl update;   // 版本更新
+    };
     struct Services {
         std::shared_ptr<const Clock> clock;       // default: the system's local date
         std::shared_ptr<const FontSource> fonts;  // default: the installed fonts
         std::function<bool(const QUrl&)> openUrl; // default: the desktop's handler
+        std::shared_ptr<QSettings> settings;      // what is kept between runs; none: nothing
+        std::optional<WebAddresses> webAddresses; // default: the build settings
     };
 
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
@@ -85,6 +95,12 @@ private:
     void mnuViewShowInfo_Click();
     void openWebLink(const QUrl& url);
     void Timer1_Timer();
+    void startKeeper(int ticks);
+    void checkToday();
+    void armMidnight();
+    void restoreFromMaximized();
+    void keepSettings();
+    void listFonts();
 
     void layoutControls();
     void keepMinimumSize();
@@ -95,12 +111,13 @@ private:
     void centrePair();
     void setOuterSize(QSize outer);
     int infoFrameWidth() const;
-    void addFontSorted(const QString& name);
     void UpdateDayInfo();
+    QSize defaultGridGrowth(QSize designClient);
 
     Services services_;
     clsDate objDate_;
     TextCollections texts_;
+    HolidaySource holidays_; // built-in schedule with the user's holidays.txt over it
     DateState state_;
     float sngCellWidth_ = 0;
     float sngCellHeight_ = 0;
@@ -112,11 +129,18 @@ private:
         QSize saved; // outer size before enlarging
     } enlarge_;
     QSize minimumClient_;
+    QSize designClient_; // the design size, the smallest the window may take
     // Keeper ticks left to centre the pair again once the window manager has told the
     // frame size (X11 tells it only after the window is mapped).
     int centreWhenFramed_ = 0;
+    // Ticks the keeper still runs; it runs only for a moment after a move, a resize or a
+    // change of state, and stops itself.
+    int keeperTicks_ = 0;
+    QDate today_; // the day drawn as today
+    bool loaded_ = false;
+    bool restoring_ = false; // asked to leave the maximized state; placed when it has
+    UserSettings kept_;
     double dpi_ = 96;
-    QStringList fontNames_; // the entries of Combo1, in its order
 
     QPointer<frmInfo> info_;
     PictureBox* picMain_ = nullptr;
@@ -131,5 +155,8 @@ private:
     QAction* mnuCalendarLastMonth_ = nullptr;
     QAction* mnuCalendarNextMonth_ = nullptr;
     QAction* mnuViewShowInfo_ = nullptr;
+    QAction* homePage_ = nullptr;
+    QAction* update_ = nullptr;
     QTimer* Timer1_ = nullptr;
+    QTimer* midnight_ = nullptr;
 };

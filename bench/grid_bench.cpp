@@ -1,0 +1,76 @@
+// One whole offscreen redraw of the month grid as a key causes it: the plan of the month,
+// its painting into a picture of the widget's size, and the title. At the default size
+// and enlarged to a full 1024 x 768 screen; and a 16000 x 16000 grid, painted through a
+// screen-sized window onto it as the toolkit does for the visible part.
+#include "engine/clsDate.h"
+#include "ui/main/Clock.h"
+#include "ui/main/MonthGrid.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QImage screenPicture(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780); // 96 dpi
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+// Pages through the days of crowded months, one day per iteration, like the arrow keys.
+// An empty picture size stands for the default window's; an empty painted size for the
+// whole picture.
+void redraw(benchmark::State& state, QSize picture, QSize painted) {
+    const QFont base = QApplication::font();
+    const QImage probe = screenPicture({1, 1});
+    const QSize defaultPicture = minimumGridPicture(base, &probe);
+    const QSize size = picture.isEmpty() ? defaultPicture : picture;
+    QImage image = screenPicture(painted.isEmpty() ? size : painted);
+    const QFont font = fittedGridFont(base, QSizeF(size), QSizeF(defaultPicture), &image);
+    clsDate objDate;
+    const FixedClock clock(QDate(2024, 2, 14));
+    int day = 0;
+    for (auto _ : state) {
+        day = day % 29 + 1;
+        const MonthPlan plan = planMonth(objDate, QSizeF(size), font, &image, 2024, 2, day, clock);
+        QPainter painter(&image);
+        paintMonth(painter, plan);
+        painter.end();
+        benchmark::DoNotOptimize(composeTitle(objDate, 2024, 2, day));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["picture_w"] = size.width();
+    state.counters["picture_h"] = size.height();
+}
+
+void BM_RedrawDefault(benchmark::State& state) {
+    redraw(state, {}, {});
+}
+// The enlarged main window on a 1024 x 768 screen: the whole screen below the controls.
+void BM_RedrawEnlarged(benchmark::State& state) {
+    redraw(state, QSize(1024, 688), {});
+}
+void BM_RedrawHugeWindow(benchmark::State& state) {
+    redraw(state, QSize(16000, 16000), QSize(1024, 768));
+}
+
+} // namespace
+
+BENCHMARK(BM_RedrawDefault)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawEnlarged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawHugeWindow)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

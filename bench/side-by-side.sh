@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# Measures Calendar side by side with a bare QCalendarWidget program on the same Qt, in
+# the same run, under Xvfb and openbox in zh_CN.UTF-8, with the same input, and prints:
+# idle wake-ups and CPU with the grid focused, CPU per arrow key (and for Calendar with
+# its window enlarged by its "↗" button), start-up to mapped and painted windows, CPU
+# until start-up settles, resident memory after start and after the keys, and the
+# ratios against the bare program. CPU is utime + stime of all threads from
+# /proc/PID/stat; wake-ups are the voluntary and involuntary context switches of every
+# thread in /proc/PID/task/*/status.
+#
+# Usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]
+#   BIN_DIR holds Calendar, bare_calendar and xwatch (build/ci/bin).
+#   Short by default (300 keys, 3 s idle, 3 starts: under a minute); --full uses
+#   1,000 keys, 30 s idle, 10 starts and adds a 10,000-key run for memory growth.
+# It prints figures and never fails on them; it exits 1 only when it cannot measure
+# (a program does not start, a key burst is not handled within its time).
+set -u
+
+full=0
+if [ "${1:-}" = --full ]; then
+    full=1
+    shift
+fi
+bin=${1:?usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]}
+work=${2:-$(mktemp -d)}
+mkdir -p "$work"
+ours=$bin/Calendar
+bare=$bin/bare_calendar
+xwatch=$bin/xwatch
+
+if [ $full -eq 1 ]; then
+    keys=1000 idle=30 starts=10 long_keys=10000
+else
+    keys=300 idle=3 starts=3 long_keys=0
+fi
+key_delay=12 # ms between keys, xdotool's default; the same for both programs
+
+harness_error() {
+    echo "side-by-side: $*" >&2
+    exit 1
+}
+for f in "$ours" "$bare" "$xwatch"; do
+    [ -x "$f" ] || harness_error "$f is not built"
+done
+for tool in Xvfb openbox xdotool xwininfo; do
+    command -v "$tool" >/dev/null 2>&1 || harness_error "$tool is not installed"
+done
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
+    if [ "$(id -u)" -eq 0 ] && command -v localedef >/dev/null 2>&1; then
+        localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || harness_error "cannot generate zh_CN.UTF-8"
+    else
+        harness_error "the zh_CN.UTF-8 locale is not installed (localedef -i zh_CN -f UTF-8 zh_CN.UTF-8)"
+    fi
+fi
+
+. "$(dirname "$0")/../tests/e2e/lib.sh"
+e2e_display 1920x1080 # a common desktop screen; the enlarged window is 17/20 of it
+e2e_window_manager
+
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+tick=$(getconf CLK_TCK)
+
+# --- reading a process ----------------------------------------------------------------
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; } # utime + stime
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+rss_kb() { awk -v f="${2:-VmRSS}:" '$1 == f {print $2}' "/proc/$1/status"; } # PID [VmRSS|RssAnon|RssFile]
+ms_of_ticks() { awk -v t="$1" -v hz="$tick" 'BEGIN {printf "%.0f", t * 1000 / hz}'; }
+
+# Waits until the process has used at most one clock tick in each of five tenths of a
+# second in a row; the samples go to $work/settle.log.
+settle() {
+    local pid=$1 last now i quiet=0
+    last=$(cpu_ticks "$pid")
+    printf '%s:' "$pid" >>"$work/settle.log"
+    for ((i = 0; i < 100 && quiet < 5; i++)); do
+        sleep 0.1
+        now=$(cpu_ticks "$pid")
+        printf ' %s' "$now" >>"$work/settle.log"
+        if [ $((now - last)) -le 1 ]; then quiet=$((quiet + 1)); else quiet=0; fi
+        last=$now
+    done
+    echo >>"$work/settle.log"
+}
+
+# The visible window of a process whose title starts with a prefix.
+window_of() {
+    local pid=$1 prefix=$2 id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        case "$(xdotool getwindowname "$id" 2>/dev/null)" in
+            "$prefix"*) echo "$id"; return 0 ;;
+        esac
+    done
+    return 1
+}
+
+median() { sort -n | awk '{a[NR] = $1} END {if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
+
+# --- start-up -------------------------------------------------------------------------
+# launch NAME WINDOWS [--title TEXT] -- PROGRAM: starts it through xwatch; sets pid and
+# appends the watcher's figures to $work/NAME.starts.
+launch() {
+    local name=$1 out=$work/$1.start
+    shift
+    "$xwatch" "$@" >"$out" 2>"$work/$name.xwatch.log"
+    local status=$?
+    pid=$(awk '/^pid/ {print $2}' "$out")
+    [ -n "$pid" ] && started+=("$pid")
+    [ $status -eq 0 ] || harness_error "$name did not show its windows: $(tr '\n' ' ' <"$out")"
+    awk '{printf "%s ", $2} END {print ""}' "$out" >>"$work/$name.starts"
+}
+stop() { kill "$1" 2>/dev/null; wait_until 50 test ! -e "/proc/$1"; }
+
+start_bare() { launch bare 1 -- "$bare"; }
+start_ours() { launch ours 2 --title '↓ 日程信息' -- "$ours"; }
+
+rm -f "$work"/*.starts "$work/settle.log"
+# One unmeasured start of each first, so neither pays for a cold file cache.
+start_bare && stop "$pid"
+start_ours && stop "$pid"
+: >"$work/bare.starts"
+: >"$work/ours.starts"
+for ((r = 0; r < starts; r++)); do
+    start_bare && stop "$pid"
+    start_ours && stop "$pid"
+done
+
+# --- one program, start to finish -----------------------------------------------------
+# Sets the figures as variables prefixed with the program's name.
+# title_for NAME OFFSET: the title (or its start) that shows today + OFFSET days.
+title_for() {
+    local when
+    when=$(date -d "$today + $2 days" +%Y-%m-%d)
+    if [ "$1" = bare ]; then
+        echo "$when"
+    else
+        local y m d
+        IFS=- read -r y m d <<<"$when"
+        echo "澄星万年历 - [${y}年$((10#$m))月$((10#$d))日 "
+    fi
+}
+
+# send_keys NAME WINDOW KEY COUNT: sends the keys, waits until the title shows the day
+# they lead to, and sets per_key to the CPU milliseconds per key.
+offset=0
+send_keys() {
+    local name=$1 window=$2 key=$3 count=$4 before after expected step=1
+    [ "$key" = Left ] && step=-1
+    offset=$((offset + step * count))
+    expected=$(title_for "$name" "$offset")
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    sleep 0.3
+    before=$(cpu_ticks "$pid")
+    local -a burst
+    for ((k = 0; k < count; k++)); do burst+=("$key"); done
+    xdotool key --delay "$key_delay" "${burst[@]}"
+    title_shows() { case "$(xdotool getwindowname "$window")" in "$expected"*) return 0 ;; esac; return 1; }
+    wait_until $((count / 2 + 300)) title_shows ||
+        harness_error "$name: after $count $key keys the title is '$(xdotool getwindowname "$window")', expected '$expected'"
+    settle "$pid"
+    after=$(cpu_ticks "$pid")
+    per_key=$(awk -v t=$((after - before)) -v hz="$tick" -v n="$count" 'BEGIN {printf "%.2f", t * 1000 / hz / n}')
+}
+
+measure() {
+    local name=$1 window title_prefix
+    today=$(date +%Y-%m-%d)
+    offset=0
+    "start_$name"
+    local p=$pid
+    settle "$p"
+    eval "${name}_settle_cpu=$(ms_of_ticks "$(cpu_ticks "$p")")"
+    eval "${name}_rss_start=$(rss_kb "$p")"
+    eval "${name}_anon_start=$(rss_kb "$p" RssAnon)"
+    eval "${name}_file_start=$(rss_kb "$p" RssFile)"
+    if [ "$name" = bare ]; then title_prefix=$(title_for bare 0); else title_prefix='澄星万年历'; fi
+    window=$(window_of "$p" "$title_prefix") || harness_error "$name: no window titled '$title_prefix'"
+
+    # Idle, with the grid focused (both programs give it the focus at start).
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    sleep 0.5
+    local w0 c0 w1 c1
+    w0=$(wakeups "$p") c0=$(cpu_ticks "$p")
+    sleep "$idle"
+    w1=$(wakeups "$p") c1=$(cpu_ticks "$p")
+    eval "${name}_idle_wakeups=$(awk -v n=$((w1 - w0)) -v s="$idle" 'BEGIN {printf "%.1f", n / s}')"
+    eval "${name}_idle_cpu=$(awk -v t=$((c1 - c0)) -v hz="$tick" -v s="$idle" 'BEGIN {printf "%.2f", t / hz / s * 100}')"
+
+    send_keys "$name" "$window" Right "$keys"
+    eval "${name}_key=$per_key"
+    eval "${name}_rss_keys=$(rss_kb "$p")"
+    eval "${name}_anon_keys=$(rss_kb "$p" RssAnon)"
+    eval "${name}_file_keys=$(rss_kb "$p" RssFile)"
+
+    if [ "$long_keys" -gt 0 ]; then
+        local r0 a0
+        r0=$(rss_kb "$p") a0=$(rss_kb "$p" RssAnon)
+        send_keys "$name" "$window" Left "$long_keys"
+        eval "${name}_growth=$(( $(rss_kb "$p") - r0 ))"
+        eval "${name}_anon_growth=$(( $(rss_kb "$p" RssAnon) - a0 ))"
+    fi
+
+    if [ "$name" = ours ]; then
+        # The "↗" button sits left of the "←" button at the top-right corner under the
+        # menu bar, whose height follows the font: try downwards from the top until the
+        # window grows (the strip right of the menus and above the toolbar is empty).
+        local width0 width1 y
+        width0=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
+        grown() { width1=$(xwininfo -id "$window" | awk '/Width:/ {print $2}'); [ "$width1" -gt "$width0" ]; }
+        for ((y = 4; y <= 60; y += 4)); do
+            xdotool mousemove --window "$window" $((width0 - 26)) "$y" click 1
+            wait_until 3 grown && break
+        done
+        grown || harness_error "ours: the window did not enlarge (width $width0)"
+        settle "$p"
+        ours_enlarged_size="$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')"
+        send_keys ours "$window" Right "$keys"
+        ours_key_enlarged=$per_key
+    fi
+    stop "$p"
+}
+
+measure bare
+measure ours
+
+# --- the figures ----------------------------------------------------------------------
+starts_of() { # NAME FIELD (2 mapped, 3 painted, 4 CPU when painted, 5 font list filled)
+    awk -v f="$2" '{print $f}' "$work/$1.starts" | median
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2fx", a / b; else print "-"}'; }
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+
+bare_mapped=$(starts_of bare 2) bare_painted=$(starts_of bare 3) bare_painted_cpu=$(starts_of bare 4)
+ours_mapped=$(starts_of ours 2) ours_painted=$(starts_of ours 3) ours_painted_cpu=$(starts_of ours 4)
+ours_fonts=$(starts_of ours 5)
+
+echo "== side by side: Calendar and a bare QCalendarWidget, Xvfb + openbox, $LANG =="
+echo "   ($keys keys ${key_delay} ms apart, $idle s idle, median of $starts starts; CPU = utime+stime of all threads)"
+printf '%-44s %10s %10s %8s  %s\n' "" Calendar bare ratio target
+printf '%-44s %10s %10s %8s  %s\n' "idle wake-ups per second" "$ours_idle_wakeups" "$bare_idle_wakeups" "" "< 0.5"
+printf '%-44s %10s %10s %8s  %s\n' "idle CPU, % of a core" "$ours_idle_cpu" "$bare_idle_cpu" "" ""
+printf '%-44s %10s %10s %8s  %s\n' "CPU per arrow key, ms" "$ours_key" "$bare_key" "$(ratio "$ours_key" "$bare_key")" "<= 1.5x"
+printf '%-44s %10s %10s %8s  %s\n' "CPU per arrow key enlarged ($ours_enlarged_size), ms" "$ours_key_enlarged" "-" "" "<= 3 ms"
+printf '%-44s %10s %10s %8s  %s\n' "exec to windows mapped, ms" "$ours_mapped" "$bare_mapped" "$(ratio "$ours_mapped" "$bare_mapped")" ""
+printf '%-44s %10s %10s %8s  %s\n' "exec to windows painted, ms" "$ours_painted" "$bare_painted" "$(ratio "$ours_painted" "$bare_painted")" "<= 1.1x"
+printf '%-44s %10s %10s %8s  %s\n' "exec to font list filled, ms" "$ours_fonts" "-" "" "painted + 30 ms"
+printf '%-44s %10s %10s %8s  %s\n' "CPU until the windows are painted, ms" "$ours_painted_cpu" "$bare_painted_cpu" "$(ratio "$ours_painted_cpu" "$bare_painted_cpu")" ""
+printf '%-44s %10s %10s %8s  %s\n' "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$(ratio "$ours_settle_cpu" "$bare_settle_cpu")" ""
+printf '%-44s %10s %10s %8s  %s\n' "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(ratio "$ours_rss_start" "$bare_rss_start")" "<= 1.25x"
+printf '%-44s %10s %10s %8s  %s\n' "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(ratio "$ours_anon_start" "$bare_anon_start")" ""
+printf '%-44s %10s %10s %8s  %s\n' "  file-backed (libraries, mapped fonts), MB" "$(mb "$ours_file_start")" "$(mb "$bare_file_start")" "$(ratio "$ours_file_start" "$bare_file_start")" ""
+printf '%-44s %10s %10s %8s  %s\n' "resident memory after $keys keys, MB" "$(mb "$ours_rss_keys")" "$(mb "$bare_rss_keys")" "$(ratio "$ours_rss_keys" "$bare_rss_keys")" ""
+printf '%-44s %10s %10s %8s  %s\n' "  anonymous, MB" "$(mb "$ours_anon_keys")" "$(mb "$bare_anon_keys")" "" ""
+printf '%-44s %10s %10s %8s  %s\n' "  file-backed, MB" "$(mb "$ours_file_keys")" "$(mb "$bare_file_keys")" "" ""
+if [ "$long_keys" -gt 0 ]; then
+    printf '%-44s %10s %10s %8s  %s\n' "memory growth over $long_keys more keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "" "<= 5 MB"
+    printf '%-44s %10s %10s %8s  %s\n' "  anonymous, MB" "$(mb "$ours_anon_growth")" "$(mb "$bare_anon_growth")" "" ""
+fi
+exit 0

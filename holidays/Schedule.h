@@ -1,0 +1,75 @@
+// The official schedule of public holidays: for each day, whether it is a day off (休),
+// a weekend day made a working day (班), or not in the schedule, and for which holiday.
+// Plain C++ without Qt, so the grid, the day information and the tests ask one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace holidays {
+
+enum class DayKind { None, Off, Work };  // not in the schedule / 休 / 班
+
+struct Arrangement {
+    DayKind kind = DayKind::None;
+    std::string holiday;  // UTF-8, e.g. "春节"; empty when kind is None
+};
+
+// A line that was skipped. `year` is the schedule year the line would have belonged
+// to, 0 when not even that could be read.
+struct Problem {
+    std::string file;
+    int line = 0;
+    std::string reason;  // UTF-8, Chinese, for the day information
+    int year = 0;
+};
+
+// Upper bound on the text parse() reads; anything beyond is reported and ignored.
+inline constexpr std::size_t kMaxTextBytes = 4u << 20;
+
+class Schedule {
+public:
+    // The embedded official schedule 2001..2026.
+    static Schedule builtIn();
+
+    // Parses the text format, one day a line: "2024-02-10 休 春节"; "#" starts a comment.
+    // Bad lines are skipped and appended to *problems (may be null); the schedule also
+    // keeps them (problems()).
+    static Schedule parse(std::string_view text, const std::string& fileName,
+                          std::vector<Problem>* problems);
+
+    // Every year present in `user` replaces that year here; the other years stay.
+    // The problems of `user` are kept with this schedule's own.
+    void overlay(const Schedule& user);
+
+    Arrangement lookup(int year, int month, int day) const;
+    bool covers(int year) const;  // the year is in the schedule
+    std::vector<int> years() const;  // the years in the schedule, ascending
+
+    const std::vector<Problem>& problems() const { return problems_; }
+    std::vector<Problem> problemsOf(int year) const;  // of that year, and of no known year
+
+    // The year a day belongs to: its own, except that the last days of December taken
+    // for 元旦 are announced with the next year's holidays.
+    static int scheduleYear(int year, int month, std::string_view holiday);
+
+private:
+    struct Entry {
+        int32_t key;        // year * 10000 + month * 100 + day
+        DayKind kind;
+        uint32_t holiday;   // index into names_
+        int16_t year;       // schedule year
+    };
+
+    std::vector<Entry> entries_;  // sorted by key, unique
+    std::vector<std::string> names_;
+    std::vector<int> years_;      // sorted, unique
+    std::vector<Problem> problems_;
+};
+
+// "春节假期（休）", "春节调休上班（班）"; "" for a day not in the schedule.
+std::string describe(const Arrangement& arrangement);
+
+}  // namespace holidays

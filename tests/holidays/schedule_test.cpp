@@ -1,0 +1,263 @@
+#include "holidays/Schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+using holidays::Arrangement;
+using holidays::DayKind;
+using holidays::Problem;
+using holidays::Schedule;
+
+namespace {
+
+struct Day {
+    int y, m, d;
+};
+
+const char* kindName(DayKind k) {
+    return k == DayKind::Off ? "休" : k == DayKind::Work ? "班" : "-";
+}
+
+}  // namespace
+
+// Every kind of bad line names its line and reason; the good lines around it still load.
+TEST(ScheduleParse, BadLinesAreSkippedAndReported) {
+    const std::string text =
+        "\xEF\xBB\xBF# 2027 from the notice\r\n"  // 1: byte-order mark and comment
+        "2027-01-01 休 元旦\r\n"                  // 2
+        "2027-02-30 休 春节\n"                    // 3: no such day
+        "2027-02-06 班 春节   # trailing comment\n"  // 4
+        "2027-02-07 假 春节\n"                    // 5: unknown mark
+        "\n"                                      // 6
+        "2027-01-01 班 元旦\n"                    // 7: the date again
+        "holidays next year\n"                    // 8: not a line of the format
+        "2027-02-08 休\n"                         // 9: no holiday
+        "2027-02-09 休 \xFF\xFE\n"                // 10: not UTF-8
+        "2027-2-10\t休\t春节\n"                   // 11: one-digit month, tabs
+        "2027-13-01 休 春节\n"                    // 12: month 13
+        + std::string(2000, 'x') + "\n"           // 13: absurdly long
+        "2027-02-11 休 春节";                     // 14: no final newline
+    std::vector<Problem> problems;
+    const Schedule s = Schedule::parse(text, "holidays.txt", &problems);
+
+    struct Expected {
+        int line;
+        std::string reason;
+        int year;
+    };
+    const std::vector<Expected> expected = {
+        {3, "日期无效", 2027},
+        {5, "标记不是“休”或“班”", 2027},
+        {7, "日期与第 2 行重复", 2027},
+        {8, "无法识别，应为“2024-02-10 休 春节”", 0},
+        {9, "缺少标记或假日名称", 2027},
+        {10, "不是 UTF-8 文本", 2027},
+        {12, "日期无效", 2027},
+        {13, "行太长", 0},
+    };
+    ASSERT_EQ(problems.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].line);
+        EXPECT_EQ(problems[i].file, "holidays.txt");
+        EXPECT_EQ(problems[i].line, expected[i].line);
+        EXPECT_EQ(problems[i].reason, expected[i].reason);
+        EXPECT_EQ(problems[i].year, expected[i].year);
+    }
+    EXPECT_EQ(s.problems().size(), expected.size());
+
+    const std::vector<std::tuple<Day, DayKind, std::string>> days = {
+        {{2027, 1, 1}, DayKind::Off, "元旦"},    // the first of the two lines holds
+        {{2027, 2, 6}, DayKind::Work, "春节"},
+        {{2027, 2, 7}, DayKind::None, ""},
+        {{2027, 2, 8}, DayKind::None, ""},
+        {{2027, 2, 10}, DayKind::Off, "春节"},
+        {{2027, 2, 11}, DayKind::Off, "春节"},
+    };
+    for (const auto& [day, kind, name] : days) {
+        SCOPED_TRACE(std::to_string(day.m) + "-" + std::to_string(day.d));
+        const Arrangement a = s.lookup(day.y, day.m, day.d);
+        EXPECT_EQ(a.kind, kind);
+        EXPECT_EQ(a.holiday, name);
+    }
+    EXPECT_TRUE(s.covers(2027));
+    EXPECT_FALSE(s.covers(2026));
+    EXPECT_EQ(s.problemsOf(2027).size(), expected.size());
+    EXPECT_EQ(s.problemsOf(2028).size(), 2u);  // only those of no known year
+}
+
+// Junk never crashes the parser: the text is read up to a bound, the list of problems
+// is bounded, and good lines still count.
+TEST(ScheduleParse, AbsurdInputIsBounded) {
+    std::string junk = "2027-10-01 休 国庆节\n";
+    for (int i = 0; junk.size() < holidays::kMaxTextBytes + 100000; ++i)
+        junk += std::string(1 + i % 50, char(0x80 + i % 120)) + '\0' + "\n";
+    std::vector<Problem> problems;
+    const Schedule s = Schedule::parse(junk, "holidays.txt", &problems);
+    EXPECT_EQ(s.lookup(2027, 10, 1).kind, DayKind::Off);
+    ASSERT_EQ(problems.size(), 102u);
+    EXPECT_TRUE(problems[100].reason.starts_with("另有 "));
+    EXPECT_EQ(problems[101].reason, "文件超过 4 MB，其后内容未读取");
+
+    EXPECT_TRUE(Schedule::parse("", "empty", nullptr).years().empty());
+    EXPECT_TRUE(Schedule::parse(std::string(1000, '\0'), "zeros", nullptr).years().empty());
+}
+
+// A year in the user's file replaces that year; the others stay.
+TEST(ScheduleOverlay, UserYearReplacesBuiltInYear) {
+    Schedule s = Schedule::builtIn();
+    const Schedule user = Schedule::parse(
+        "2024-02-09 休 春节\n"
+        "2026-12-31 休 元旦\n"   // announced with 2027: 2026 stays as built in
+        "2027-01-01 休 元旦\n"
+        "2027-02-06 班 春节\n"
+        "2027-02-30 休 春节\n",
+        "user/holidays.txt", nullptr);
+    s.overlay(user);
+
+    const std::vector<std::tuple<Day, DayKind>> days = {
+        {{2024, 2, 9}, DayKind::Off},    // the user's 2024
+        {{2024, 2, 10}, DayKind::None},  // built-in 2024 gone
+        {{2024, 2, 4}, DayKind::None},
+        {{2023, 12, 30}, DayKind::None},  // announced with 2024, so replaced too
+        {{2023, 10, 6}, DayKind::Off},   // 2023 stays
+        {{2025, 1, 28}, DayKind::Off},   // 2025 stays
+        {{2026, 2, 14}, DayKind::Work},  // 2026 stays
+        {{2026, 12, 31}, DayKind::Off},
+        {{2027, 1, 1}, DayKind::Off},
+        {{2027, 2, 6}, DayKind::Work},
+    };
+    for (const auto& [day, kind] : days) {
+        SCOPED_TRACE(std::to_string(day.y) + "-" + std::to_string(day.m) + "-" + std::to_string(day.d));
+        EXPECT_EQ(s.lookup(day.y, day.m, day.d).kind, kind);
+    }
+    for (int year = 2001; year <= 2027; ++year)
+        EXPECT_TRUE(s.covers(year)) << year;
+    ASSERT_EQ(s.problemsOf(2027).size(), 1u);
+    EXPECT_EQ(s.problemsOf(2027)[0].line, 5);
+    EXPECT_EQ(s.problemsOf(2027)[0].file, "user/holidays.txt");
+    EXPECT_TRUE(s.problemsOf(2026).empty());
+}
+
+TEST(ScheduleBuiltIn, CoversTheNoticesWithoutProblems) {
+    const Schedule s = Schedule::builtIn();
+    EXPECT_TRUE(s.problems().empty());
+    EXPECT_FALSE(s.covers(2000));
+    EXPECT_FALSE(s.covers(2027));
+    for (int year = 2001; year <= 2026; ++year)
+        EXPECT_TRUE(s.covers(year)) << year;
+}
+
+// Every day 2001..2026 against the vectors derived from lunar-javascript; the package
+// starts with the notice for 2002, so 2001 before its last days must be checked by
+// the notice table below instead.
+TEST(ScheduleBuiltIn, EveryDayAgreesWithTheVectors) {
+    std::ifstream in(CALENDAR_TEST_DATA "/holidays-vectors.txt");
+    ASSERT_TRUE(in) << "missing tests/data/holidays-vectors.txt";
+    std::map<int, std::pair<DayKind, std::string>> vectors;
+    std::string line;
+    while (std::getline(in, line)) {
+        int y, m, d, work;
+        char name[64];
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d-%d-%d %d %63s", &y, &m, &d, &work, name), 5) << line;
+        vectors[y * 10000 + m * 100 + d] = {work ? DayKind::Work : DayKind::Off, name};
+    }
+    ASSERT_EQ(vectors.size(), 860u);
+
+    using namespace std::chrono;
+    const Schedule s = Schedule::builtIn();
+    int compared = 0, scheduled = 0;
+    for (sys_days t = sys_days(2001y / 12 / 1); t <= sys_days(2026y / 12 / 31); t += days(1)) {
+        const year_month_day ymd(t);
+        const int y = int(ymd.year()), m = int(unsigned(ymd.month())), d = int(unsigned(ymd.day()));
+        const auto it = vectors.find(y * 10000 + m * 100 + d);
+        const Arrangement a = s.lookup(y, m, d);
+        const DayKind want = it == vectors.end() ? DayKind::None : it->second.first;
+        ++compared;
+        if (a.kind != DayKind::None)
+            ++scheduled;
+        EXPECT_EQ(kindName(a.kind), std::string(kindName(want))) << y << "-" << m << "-" << d;
+        if (it != vectors.end()) {
+            EXPECT_EQ(a.holiday, it->second.second) << y << "-" << m << "-" << d;
+        }
+    }
+    EXPECT_EQ(compared, 9162);
+    EXPECT_EQ(scheduled, 860);
+}
+
+// Days read from the notices themselves, independent of the package.
+TEST(ScheduleBuiltIn, DaysOfTheNotices) {
+    // Every scheduled day of 2001 up to the notice for 2002: 元旦 1-1; 春节 1-24..30 with
+    // 1-20, 1-21 worked; 劳动节 5-1..7 with 4-28, 4-29; 国庆节 10-1..7 with 9-29, 9-30.
+    std::map<int, std::pair<DayKind, std::string>> notice2001 = {
+        {101, {DayKind::Off, "元旦节"}},
+        {120, {DayKind::Work, "春节"}}, {121, {DayKind::Work, "春节"}},
+        {428, {DayKind::Work, "劳动节"}}, {429, {DayKind::Work, "劳动节"}},
+        {929, {DayKind::Work, "国庆节"}}, {930, {DayKind::Work, "国庆节"}},
+    };
+    for (int d = 24; d <= 30; ++d) notice2001[100 + d] = {DayKind::Off, "春节"};
+    for (int d = 1; d <= 7; ++d) notice2001[500 + d] = {DayKind::Off, "劳动节"};
+    for (int d = 1; d <= 7; ++d) notice2001[1000 + d] = {DayKind::Off, "国庆节"};
+
+    using namespace std::chrono;
+    const Schedule s = Schedule::builtIn();
+    for (sys_days t = sys_days(2001y / 1 / 1); t < sys_days(2001y / 12 / 1); t += days(1)) {
+        const year_month_day ymd(t);
+        const int md = int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
+        const auto it = notice2001.find(md);
+        const Arrangement a = s.lookup(2001, md / 100, md % 100);
+        EXPECT_EQ(kindName(a.kind), std::string(kindName(it == notice2001.end() ? DayKind::None : it->second.first))) << md;
+        if (it != notice2001.end()) {
+            EXPECT_EQ(a.holiday, it->second.second) << md;
+        }
+    }
+
+    const std::vector<std::tuple<Day, DayKind, std::string>> days = {
+        {{2008, 5, 3}, DayKind::Off, "劳动节"},   // the first year of three-day 劳动节
+        {{2008, 5, 4}, DayKind::Work, "劳动节"},
+        {{2015, 9, 3}, DayKind::Off, "抗战胜利日"},
+        {{2015, 9, 6}, DayKind::Work, "抗战胜利日"},
+        {{2020, 2, 1}, DayKind::Off, "春节"},     // was to be worked; the break was extended
+        {{2020, 2, 2}, DayKind::Off, "春节"},
+        {{2021, 2, 20}, DayKind::Work, "春节"},
+        {{2023, 12, 30}, DayKind::Off, "元旦节"},
+        {{2024, 2, 4}, DayKind::Work, "春节"},
+        {{2024, 2, 9}, DayKind::None, ""},  // 除夕 2024 was not a day off
+        {{2024, 2, 10}, DayKind::Off, "春节"},
+        {{2024, 2, 17}, DayKind::Off, "春节"},
+        {{2024, 2, 18}, DayKind::Work, "春节"},
+        {{2024, 4, 7}, DayKind::Work, "清明节"},
+        {{2024, 5, 11}, DayKind::Work, "劳动节"},
+        {{2024, 6, 10}, DayKind::Off, "端午节"},
+        {{2024, 9, 14}, DayKind::Work, "中秋节"},
+        {{2024, 10, 4}, DayKind::Off, "国庆节"},
+        {{2024, 10, 12}, DayKind::Work, "国庆节"},
+        {{2025, 1, 26}, DayKind::Work, "春节"},
+        {{2025, 2, 4}, DayKind::Off, "春节"},
+        {{2025, 10, 8}, DayKind::Off, "国庆中秋"},
+        {{2025, 10, 11}, DayKind::Work, "国庆中秋"},
+        {{2026, 1, 4}, DayKind::Work, "元旦节"},
+        {{2026, 2, 14}, DayKind::Work, "春节"},
+        {{2026, 2, 23}, DayKind::Off, "春节"},
+        {{2026, 2, 28}, DayKind::Work, "春节"},
+        {{2026, 9, 20}, DayKind::Work, "国庆节"},
+        {{2026, 10, 10}, DayKind::Work, "国庆节"},
+    };
+    for (const auto& [day, kind, name] : days) {
+        SCOPED_TRACE(std::to_string(day.y) + "-" + std::to_string(day.m) + "-" + std::to_string(day.d));
+        const Arrangement a = s.lookup(day.y, day.m, day.d);
+        EXPECT_EQ(kindName(a.kind), std::string(kindName(kind)));
+        EXPECT_EQ(a.holiday, name);
+    }
+}
+
+TEST(ScheduleDescribe, NamesTheArrangement) {
+    EXPECT_EQ(holidays::describe({DayKind::Off, "春节"}), "春节假期（休）");
+    EXPECT_EQ(holidays::describe({DayKind::Work, "春节"}), "春节调休上班（班）");
+    EXPECT_EQ(holidays::describe({}), "");
+}

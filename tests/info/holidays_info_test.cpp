@@ -1,0 +1,146 @@
+// The holiday arrangement in the day information, and the user's holiday file.
+#include "engine/clsDate.h"
+#include "holidays/Schedule.h"
+#include "ui/info/DayInfo.h"
+#include "ui/info/HolidaySource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const QString kSep(35, QLatin1Char('='));
+
+QString compose(int y, int m, int d, const holidays::Schedule* schedule) {
+    clsDate date;
+    return composeDayInfo(date, y, m, d, TextCollections{}, schedule);
+}
+
+// The "假日安排：" lines, which must come straight after the lunar festival line.
+QStringList afterFestivals(const QString& text) {
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const qsizetype lunar = lines.indexOf(QStringLiteral("农历节日："));
+    if (lunar < 0)
+        return {QStringLiteral("<no 农历节日 line>")};
+    QStringList found;
+    for (qsizetype i = lunar + 2; i < lines.size() && lines[i].startsWith(QStringLiteral("假日安排：")); ++i)
+        found << lines[i];
+    if (text.count(QStringLiteral("假日安排：")) != found.size())
+        found << QStringLiteral("<假日安排 lines elsewhere>");
+    return found;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// What load() wrote to its problem log.
+std::string readLog(FILE* log) {
+    std::rewind(log);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, log))
+        text += buffer;
+    return text;
+}
+
+}  // namespace
+
+TEST(DayInfoHolidays, ArrangementLineFollowsTheFestivals) {
+    const holidays::Schedule schedule = holidays::Schedule::builtIn();
+    struct Case {
+        int y, m, d;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {2024, 2, 10, {QStringLiteral("假日安排：春节假期（休）")}},
+        {2024, 2, 4, {QStringLiteral("假日安排：春节调休上班（班）")}},
+        {2024, 10, 12, {QStringLiteral("假日安排：国庆节调休上班（班）")}},
+        {2023, 12, 30, {QStringLiteral("假日安排：元旦节假期（休）")}},
+        {2024, 3, 12, {}},  // an ordinary day
+        {2027, 2, 6, {}},   // a year the schedule does not cover
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
+        const QString text = compose(c.y, c.m, c.d, &schedule);
+        EXPECT_EQ(afterFestivals(text), c.lines);
+        // Apart from these lines the text is the one without a schedule.
+        QString without = text;
+        for (const QString& line : c.lines)
+            without.remove(line + QStringLiteral("\r\n"));
+        EXPECT_EQ(without, compose(c.y, c.m, c.d, nullptr));
+    }
+}
+
+TEST(DayInfoHolidays, UserFileExtendsAndReportsItsBadLines) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("holidays.txt"));
+    writeFile(path, QByteArrayLiteral("# next year's notice\n"
+                                      "2027-02-30 休 春节\n"
+                                      "2027-02-06 班 春节\n"
+                                      "2027-02-07 放 春节\n"));
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    const HolidaySource source = HolidaySource::load(path, log);
+    const std::string logged = readLog(log);
+    std::fclose(log);
+
+    const std::string file = QDir::toNativeSeparators(path).toStdString();
+    EXPECT_EQ(logged, file + ":2: 日期无效\n" + file + ":4: 标记不是“休”或“班”\n");
+    EXPECT_EQ(source.schedule().lookup(2027, 2, 6).kind, holidays::DayKind::Work);
+    EXPECT_EQ(source.schedule().lookup(2024, 2, 10).kind, holidays::DayKind::Off);  // built in
+
+    EXPECT_EQ(afterFestivals(compose(2027, 2, 6, &source.schedule())),
+              (QStringList{QStringLiteral("假日安排：春节调休上班（班）"),
+                           QStringLiteral("假日安排：用户文件第 2 行有误（日期无效）"),
+                           QStringLiteral("假日安排：用户文件第 4 行有误（标记不是“休”或“班”）")}));
+    EXPECT_EQ(afterFestivals(compose(2027, 3, 1, &source.schedule())).size(), 2);
+    EXPECT_EQ(afterFestivals(compose(2026, 3, 1, &source.schedule())), QStringList{});
+}
+
+TEST(DayInfoHolidays, MissingUnreadableOrHugeFileStillLoads) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString huge = dir.filePath(QStringLiteral("huge.txt"));
+    QByteArray junk = QByteArrayLiteral("2027-10-01 休 国庆节\n");
+    while (junk.size() < qsizetype(holidays::kMaxTextBytes) * 2)
+        junk += QByteArray(4096, '\xC3') + '\n';
+    writeFile(huge, junk);
+
+    struct Case {
+        QString path;
+        bool extended;
+    };
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("absent.txt")), false},
+        {dir.path(), false},  // a directory cannot be read as a file
+        {huge, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        FILE* log = std::tmpfile();
+        ASSERT_NE(log, nullptr);
+        const HolidaySource source = HolidaySource::load(c.path, log);
+        const std::string logged = readLog(log);
+        std::fclose(log);
+        EXPECT_EQ(source.schedule().lookup(2024, 2, 10).kind, holidays::DayKind::Off);
+        EXPECT_EQ(source.schedule().covers(2027), c.extended);
+        EXPECT_EQ(source.schedule().lookup(2027, 10, 1).kind,
+                  c.extended ? holidays::DayKind::Off : holidays::DayKind::None);
+        EXPECT_EQ(logged.empty(), !c.extended);
+        if (c.extended) {
+            EXPECT_NE(logged.find("文件超过 4 MB"), std::string::npos);
+            // Six shown, at most: five problems and the count of the rest.
+            EXPECT_EQ(afterFestivals(compose(2027, 10, 1, &source.schedule())).size(), 7);
+        }
+    }
+}

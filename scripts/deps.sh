@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the calendar needs, when they are missing.
 #   scripts/deps.sh run    what building and starting the program needs
+#   scripts/deps.sh package  that, plus what building the Debian package needs
 #   scripts/deps.sh test   that, plus what the tests and benchmarks need
 set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
+build+=(librsvg2-bin)
+package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev
       clang libclang-rt-14-dev)
+test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
 
 want=("${build[@]}")
-[ "${1:-run}" = test ] && want+=("${test[@]}")
+[ "${1:-run}" = package ] && want+=("${package[@]}")
+[ "${1:-run}" = test ] && want+=("${package[@]}" "${test[@]}")
 
 missing=()
 for pkg in "${want[@]}"; do

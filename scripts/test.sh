@@ -3,7 +3,8 @@
 # collections, windows (offscreen), the real program under Xvfb; then all of them again,
 # the end-to-end runs included, under AddressSanitizer and UndefinedBehaviorSanitizer
 # (system-library noise in tests/sanitizers.supp); runs the engine's fuzz target for a
-# minute when clang is there, and prints the benchmarks.
+# minute when clang is there, runs the engine tests built for Windows under Wine, and
+# prints the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -23,6 +24,8 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake --build --preset fuzz -j"$jobs"
   ctest --preset fuzz -j"$jobs"
 fi
+
+scripts/test-windows-engine.sh build/windows
 
 echo "== benchmarks (figures only; targets are checked by reading them) =="
 build/ci/bench/engine_bench --benchmark_min_time=0.2

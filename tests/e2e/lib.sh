@@ -20,6 +20,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A runtime directory of the run's own: the program lets one instance run per user, and a
+# program started here must not hand over to one started by another test or by the user.
+if [ -n "${work:-}" ]; then
+    mkdir -p -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR=$work/runtime
+fi
+
 # Polls a command until it succeeds or the time (in tenths of a second) runs out.
 wait_until() {
     local tenths=$1
@@ -50,7 +57,12 @@ e2e_window_manager() {
     mkdir -p "$work/wm-home"
     HOME=$work/wm-home openbox >"$work/openbox.log" 2>&1 &
     started+=($!)
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    # openbox announces itself before it has loaded its theme and can manage windows, and
+    # a window mapped in between is never managed; the work area is set once it can.
+    wm_ready() {
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '
+    }
     wait_until 100 wm_ready || { echo "FAIL: openbox did not start"; exit 1; }
 }
 

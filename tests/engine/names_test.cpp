@@ -96,16 +96,24 @@ TEST(CycleNames, WeekdayNames) {
     EXPECT_EQ(clsDate().sWeekDayStr(), "星期六");
 }
 
-TEST(CycleNames, IsTodayReadsTheLocalClock) {
-    std::time_t now = std::time(nullptr);
+// The local date and time now (localtime_r is POSIX; Windows has localtime_s).
+static std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
+    return local;
+}
+
+TEST(CycleNames, IsTodayReadsTheLocalClock) {
+    std::tm local = localNow();
     clsDate d;
     const int y = local.tm_year + 1900, m = local.tm_mon + 1, day = local.tm_mday;
-    if (!d.IsToday(y, m, day)) {  // the clock may just have passed midnight
-        now = std::time(nullptr);
-        localtime_r(&now, &local);
-    }
+    if (!d.IsToday(y, m, day))  // the clock may just have passed midnight
+        local = localNow();
     EXPECT_TRUE(d.IsToday(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
     EXPECT_FALSE(d.IsToday(local.tm_year + 1901, local.tm_mon + 1, local.tm_mday));
     EXPECT_FALSE(d.IsToday(local.tm_year + 1900, local.tm_mon % 12 + 2, local.tm_mday));

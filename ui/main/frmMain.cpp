@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +48,12 @@ constexpr int kFontProgressMs = 50;
 QString pictureName(int index) {
     static const char* const names[] = {"up", "left", "right", "down", "today"};
     return QStringLiteral(":/pictures/%1.png").arg(QLatin1StringView(names[index]));
+}
+
+// The picture for a label at its screen's pixel ratio: QIcon takes NAME@2x.png on a
+// screen at scale factor 2, where the label would otherwise blow up the small one.
+QPixmap sharpPicture(const QString& path, const QWidget* label) {
+    return QIcon(path).pixmap(label->size(), label->devicePixelRatioF());
 }
 
 } // namespace
@@ -178,7 +185,8 @@ void frmMain::buildControls() {
     Image1_ = new QLabel(client);
     Image1_->setObjectName(QStringLiteral("Image1"));
     Image1_->setGeometry(px(Design::image1));
-    Image1_->setPixmap(QPixmap(QStringLiteral(":/pictures/emblem.png")));
+    Image1_->setPixmap(sharpPicture(QStringLiteral(":/pictures/emblem.png"), Image1_));
+    Image1_->setToolTip(QStringLiteral("澄星万年历 ") + QCoreApplication::applicationVersion());
     Image1_->setScaledContents(true);
 
     // The shadow first, so the title lies above it.
@@ -213,7 +221,7 @@ void frmMain::buildControls() {
         image->setObjectName(QStringLiteral("Image2"));
         image->setProperty("index", i);
         image->setGeometry(i * side, 0, side, side);
-        image->setPixmap(QPixmap(pictureName(i)));
+        image->setPixmap(sharpPicture(pictureName(i), image));
         image->setScaledContents(true);
         image->setToolTip(QString::fromUtf8(tips[i]));
         image->installEventFilter(this);

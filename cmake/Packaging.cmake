@@ -1,0 +1,28 @@
+# The Debian package, built by `cpack -G DEB` in the build directory (scripts/package.sh).
+# Its dependencies come from dpkg-shlibdeps reading the installed program.
+include(GNUInstallDirs)
+set(CPACK_PACKAGE_NAME chengxing-calendar)
+set(CPACK_PACKAGE_VENDOR "Chengxing")
+set(CPACK_PACKAGE_CONTACT "Chengxing Calendar maintainers <calendar@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese perpetual calendar (澄星万年历)")
+set(CPACK_PACKAGE_DESCRIPTION "Shows one Gregorian month at a time with the Chinese \
+lunar date of every day, its festivals and solar terms, and beside it the selected day's \
+information: era year, both dates, birth flower, star sign and zodiac animal.")
+if(CALENDAR_HOME_PAGE_URL)
+  set(CPACK_PACKAGE_HOMEPAGE_URL ${CALENDAR_HOME_PAGE_URL})
+endif()
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The windows' Chinese text needs a font with CJK glyphs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+
+# Debian wants the licence of every package at this place.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME} RENAME copyright)
+
+include(CPack)

@@ -12,7 +12,7 @@ namespace calendar_tables {
 inline constexpr int32_t kFirstExactTermYear = 1900;
 inline constexpr int32_t kLastExactTermYear = 2050;
 
-inline constexpr std::array<int16_t, 3624> SolarTermOffsets = {
+constexpr std::array<int16_t, 3624> SolarTermOffsets = {
     -2, -1, -1, 0, -1, 0, 0, 1, 1, 0, 1, 1, 2, 2, 2, 1, 1, 1, 1, 0, -1, -2, -2, -2,  // 1900
     -1, -6, -2, -6, -1, -5, 3, -2, 7, -1, 10, 0, 10, 0, 9, 0, 6, 0, 5, 2, 5, 3, 6, 4,  // 1901
     8, 0, 8, 0, 7, -1, 7, 0, 6, -1, 4, -1, 0, -3, -4, -3, -7, -2, -5, 2, -1, 8, 6, 14,  // 1902

@@ -7,6 +7,10 @@
 
 namespace calendar_tables {
 
+// The tables are constexpr with internal linkage, not inline: compilers leave inline
+// (COMDAT) variables without AddressSanitizer's guard zones, and a read past the end
+// of a table would then go unseen by the sanitizer builds and the fuzzer.
+
 // One record per lunar year 1900..2049, index = year - 1900; index 150 (2050) is 0.
 //   bits 0-3   leap month number 1..12, 0 = no leap month (it follows the regular month)
 //   bits 4-15  regular month m has 30 days when bit (16 - m) is set, else 29
@@ -15,7 +19,7 @@ namespace calendar_tables {
 // Months begin on the day of the new moon in UTC+8 and the leap month is the first
 // month without a principal term; 1933, 1954, 1956, 1978, 1996 and 2033 carry the
 // values that agree day by day with the Hong Kong Observatory's tables.
-inline constexpr std::array<int32_t, 151> LunarYearInfo = {
+constexpr std::array<int32_t, 151> LunarYearInfo = {
     0x104BD8, 0x104AE0, 0x10A570, 0x1054D5, 0x10D260, 0x10D950, 0x116554, 0x1056A0, 0x109AD0, 0x1055D2,  // 1900
     0x104AE0, 0x10A5B6, 0x10A4D0, 0x10D250, 0x11D255, 0x10B540, 0x10D6A0, 0x10ADA2, 0x1095B0, 0x114977,  // 1910
     0x104970, 0x10A4B0, 0x10B4B5, 0x106A50, 0x106D40, 0x11AB54, 0x102B60, 0x109570, 0x1052F2, 0x104970,  // 1920
@@ -45,7 +49,7 @@ constexpr int32_t yearLengthOf(int32_t info) {
     return info == 0 ? 0 : days;
 }
 
-inline constexpr std::array<int32_t, 151> LunarYearDays = [] {
+constexpr std::array<int32_t, 151> LunarYearDays = [] {
     std::array<int32_t, 151> days{};
     for (std::size_t i = 0; i < 150; ++i)
         days[i] = yearLengthOf(LunarYearInfo[i]);
@@ -54,7 +58,7 @@ inline constexpr std::array<int32_t, 151> LunarYearDays = [] {
 
 // Day number (days since 1899-12-30) of the first day of each lunar year 1900..2050:
 // the year lengths summed, so finding a year is a search rather than a walk.
-inline constexpr std::array<int32_t, 151> LunarYearStart = [] {
+constexpr std::array<int32_t, 151> LunarYearStart = [] {
     std::array<int32_t, 151> start{};
     start[0] = 32;  // 1900-01-31
     for (std::size_t i = 0; i < 150; ++i)
@@ -71,30 +75,30 @@ static_assert([] {
     return sum;
 }() == 54779);
 
-inline constexpr std::array<std::string_view, 10> Gan = {"甲", "乙", "丙", "丁", "戊",
+constexpr std::array<std::string_view, 10> Gan = {"甲", "乙", "丙", "丁", "戊",
                                                          "己", "庚", "辛", "壬", "癸"};
-inline constexpr std::array<std::string_view, 12> Zhi = {"子", "丑", "寅", "卯", "辰", "巳",
+constexpr std::array<std::string_view, 12> Zhi = {"子", "丑", "寅", "卯", "辰", "巳",
                                                          "午", "未", "申", "酉", "戌", "亥"};
-inline constexpr std::array<std::string_view, 12> Animals = {"鼠", "牛", "虎", "兔", "龙", "蛇",
+constexpr std::array<std::string_view, 12> Animals = {"鼠", "牛", "虎", "兔", "龙", "蛇",
                                                              "马", "羊", "猴", "鸡", "狗", "猪"};
 
-inline constexpr std::array<std::string_view, 24> SolarTermNames = {
+constexpr std::array<std::string_view, 24> SolarTermNames = {
     "小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满", "芒种", "夏至",
     "小暑", "大暑", "立秋", "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
 
 // Offset of each term within a mean tropical year, in minutes from 小寒.
-inline constexpr std::array<int32_t, 24> SolarTermMinutes = {
+constexpr std::array<int32_t, 24> SolarTermMinutes = {
     0,      21208,  42467,  63836,  85337,  107014, 128867, 150921, 173149, 195551, 218072, 240693,
     263343, 285989, 308563, 331033, 353350, 375494, 397447, 419210, 440795, 462224, 483532, 504758};
 
 // Traditional names of the lunar months 1..12.
-inline constexpr std::array<std::string_view, 12> LunarMonthNames = {
+constexpr std::array<std::string_view, 12> LunarMonthNames = {
     "正月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "冬月", "腊月"};
 
-inline constexpr std::array<std::string_view, 11> ChineseDigits = {
+constexpr std::array<std::string_view, 11> ChineseDigits = {
     "日", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
 // Tens prefixes of lunar day names; entry 4 is the ideographic space U+3000.
-inline constexpr std::array<std::string_view, 5> DayPrefixes = {"初", "十", "廿", "卅", "\u3000"};
+constexpr std::array<std::string_view, 5> DayPrefixes = {"初", "十", "廿", "卅", "\u3000"};
 
 // The years in which one name of a festival row applies; 0 leaves that end open.
 struct NameYears {
@@ -114,7 +118,7 @@ struct FestivalRow {
 
 // Gregorian festivals: month, day, 1 = day off, names, years of the names. The first
 // matching row with a name in the year wins; its day-off flag belongs to its first name.
-inline constexpr std::array<FestivalRow, 66> SolarFestivals = {{
+constexpr std::array<FestivalRow, 66> SolarFestivals = {{
     {1, 1, 1, "元旦"},
     {2, 2, 0, "世界湿地日", {{1997, 0}}},
     {2, 14, 0, "情人节"},
@@ -185,7 +189,7 @@ inline constexpr std::array<FestivalRow, 66> SolarFestivals = {{
 
 // Lunar festivals: lunar month, lunar day, 1 = day off, name. They belong to the regular
 // months only: a day of a leap month has none.
-inline constexpr std::array<FestivalRow, 9> LunarFestivals = {{
+constexpr std::array<FestivalRow, 9> LunarFestivals = {{
     {1, 1, 1, "春节"},
     {1, 15, 0, "元宵节"},
     {5, 5, 1, "端午节"},
@@ -198,7 +202,7 @@ inline constexpr std::array<FestivalRow, 9> LunarFestivals = {{
 }};
 
 // Week-rule festivals: month, n, weekday (1 = Sunday): the n-th such weekday of the month.
-inline constexpr std::array<FestivalRow, 8> WeekFestivals = {{
+constexpr std::array<FestivalRow, 8> WeekFestivals = {{
     {5, 2, 1, "国际母亲节", {{1908, 0}}},
     {5, 3, 1, "全国助残日", {{1991, 0}}},
     {6, 3, 1, "父亲节", {{1910, 0}}},
@@ -210,7 +214,7 @@ inline constexpr std::array<FestivalRow, 8> WeekFestivals = {{
 }};
 
 // Entry i has only bit i set; entry 31 is the sign bit.
-inline constexpr std::array<int32_t, 32> BitMask = [] {
+constexpr std::array<int32_t, 32> BitMask = [] {
     std::array<int32_t, 32> mask{};
     for (int i = 0; i < 31; ++i)
         mask[i] = int32_t{1} << i;

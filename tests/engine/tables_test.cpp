@@ -1,3 +1,4 @@
+#include "engine/solar_term_table.h"
 #include "engine/tables.h"
 #include "tests/engine/internals.h"
 
@@ -5,7 +6,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CALENDAR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CALENDAR_TEST_ASAN 1
+#endif
+#endif
 
 using I = clsDateInternals;
 
@@ -115,4 +128,46 @@ TEST(Tables, FestivalYearsFitTheirNames) {
     check(calendar_tables::SolarFestivals);
     check(calendar_tables::LunarFestivals);
     check(calendar_tables::WeekFestivals);
+}
+
+namespace {
+// The element just past a table's end, read at run time so the compiler cannot see it.
+template <typename T, std::size_t N>
+const T& pastTheEnd(const std::array<T, N>& table) {
+    volatile std::size_t index = N;
+    return table.data()[index];
+}
+}  // namespace
+
+// Under AddressSanitizer a read just past a table is reported, so an off-by-one in a
+// table reader fails the sanitizer runs and the fuzzer instead of quietly reading the
+// neighbouring table. Every file that includes the tables gets them the same way.
+TEST(TablesDeathTest, ReadPastTheEndIsReported) {
+#ifndef CALENDAR_TEST_ASAN
+    GTEST_SKIP() << "only an AddressSanitizer build can see the read";
+#else
+    namespace t = calendar_tables;
+    const std::vector<std::pair<const char*, std::function<long()>>> reads = {
+        {"LunarYearInfo", [] { return long{pastTheEnd(t::LunarYearInfo)}; }},
+        {"LunarYearDays", [] { return long{pastTheEnd(t::LunarYearDays)}; }},
+        {"LunarYearStart", [] { return long{pastTheEnd(t::LunarYearStart)}; }},
+        {"SolarTermOffsets", [] { return long{pastTheEnd(t::SolarTermOffsets)}; }},
+        {"SolarTermMinutes", [] { return long{pastTheEnd(t::SolarTermMinutes)}; }},
+        {"BitMask", [] { return long{pastTheEnd(t::BitMask)}; }},
+        {"Gan", [] { return static_cast<long>(pastTheEnd(t::Gan).size()); }},
+        {"LunarMonthNames",
+         [] { return static_cast<long>(pastTheEnd(t::LunarMonthNames).size()); }},
+        {"SolarFestivals", [] { return long{pastTheEnd(t::SolarFestivals).HolidayMonth}; }},
+        {"WeekFestivals", [] { return long{pastTheEnd(t::WeekFestivals).HolidayMonth}; }},
+    };
+    for (const auto& [name, read] : reads) {
+        EXPECT_DEATH(
+            {
+                volatile long sink = read();
+                (void)sink;
+            },
+            "global-buffer-overflow")
+            << name;
+    }
+#endif
 }

@@ -77,7 +77,7 @@ namespace calendar_tables {
 inline constexpr int32_t kFirstExactTermYear = ${FIRST};
 inline constexpr int32_t kLastExactTermYear = ${LAST};
 
-inline constexpr std::array<int16_t, ${offsets.length}> SolarTermOffsets = {
+constexpr std::array<int16_t, ${offsets.length}> SolarTermOffsets = {
 ${rows.join("\n")}
 };
 

@@ -10,6 +10,10 @@ pass() { echo "ok: $*"; }
 # sees the choices of another, nor the user's.
 export XDG_CONFIG_HOME=$work/config
 
+# The logs of an earlier run in the same work directory are not this run's: e2e_finish
+# reads every log left there.
+[ -n "${work:-}" ] && rm -f "$work"/*.log
+
 started=()  # process ids this script started, ended in reverse order on exit
 cleanup() {
     local i
@@ -83,8 +87,20 @@ frame_rect() {
 mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 unmapped() { ! mapped "$1"; }
 
-# Ends the script: the tally of failed checks decides the status.
+# A report of AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer in a log.
+sanitizer_report() { grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer' "$1"; }
+
+# Ends the script: the tally of failed checks decides the status. A sanitizer report in
+# any program log of the run is a failure too, whether or not the script looked for one.
 e2e_finish() {
+    local log
+    for log in "$work"/*.log; do
+        [ -f "$log" ] || continue
+        if sanitizer_report "$log" >/dev/null; then
+            fail "sanitizer report in $log:"
+            sed -n 1,60p "$log"
+        fi
+    done
     if [ $failures -ne 0 ]; then
         echo "$failures check(s) failed"
         exit 1

@@ -89,8 +89,6 @@ title_matches() { # title day-text lunar-year
     fi
 }
 
-sanitizer_report() { grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer' "$1"; }
-
 for case in "${cases[@]}"; do
     IFS='|' read -r date start start_lunar right right_lunar <<<"$case"
     log=$work/program-$date.log

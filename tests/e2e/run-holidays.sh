@@ -73,7 +73,13 @@ run_program() { # day label
 stop_program() {
     wmctrl -i -c "$main"
     exited() { ! kill -0 "$runner" 2>/dev/null; }
-    wait_until 50 exited || fail "the program did not end on close"
+    if wait_until 50 exited; then
+        wait "$runner"
+        local status=$?
+        [ $status -eq 0 ] || fail "the program ended with status $status"
+    else
+        fail "the program did not end on close"
+    fi
 }
 
 pixel() { convert "$shot" -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]" -crop "1x1+$1+$2" info:; }

@@ -62,7 +62,13 @@ info_done() { info=$(wmctrl -lp 2>/dev/null | awk '$0 ~ /↓ 日程信息/ {prin
 stop_program() {
     wmctrl -i -c "$main"
     gone() { ! kill -0 "$app" 2>/dev/null && ! kill -0 "$runner" 2>/dev/null; }
-    wait_until 100 gone || fail "the program did not end"
+    if wait_until 100 gone; then
+        wait "$runner"
+        local status=$?
+        [ $status -eq 0 ] || fail "the program ended with status $status"
+    else
+        fail "the program did not end"
+    fi
 }
 frame_of() { frame_rect "$1"; }
 on_screen() { # x y w h: whole within 1024 x 768

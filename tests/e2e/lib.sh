@@ -56,11 +56,15 @@ e2e_display() {
 }
 
 # Starts openbox with a scratch HOME of its own, so nothing it does reaches the user's
-# configuration, and waits until it manages the screen.
+# configuration, and waits until it manages the screen. openbox finds its rc.xml and
+# menu.xml through XDG_CONFIG_HOME, which for the program points elsewhere: a script's
+# own openbox files go to $work/wm-home/.config/openbox.
 e2e_window_manager() {
-    mkdir -p "$work/wm-home"
-    HOME=$work/wm-home openbox >"$work/openbox.log" 2>&1 &
-    started+=($!)
+    mkdir -p "$work/wm-home/.config" "$work/wm-home/.cache" "$work/wm-home/.local/share"
+    HOME=$work/wm-home XDG_CONFIG_HOME=$work/wm-home/.config XDG_CACHE_HOME=$work/wm-home/.cache \
+        XDG_DATA_HOME=$work/wm-home/.local/share openbox >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    started+=($wm_pid)
     # openbox announces itself before it has loaded its theme and can manage windows, and
     # a window mapped in between is never managed; the work area is set once it can.
     wm_ready() {

@@ -60,6 +60,7 @@ if python3 "$(dirname "$0")/monkey.py" "$app" "$seed" "$events" "$work/events.lo
 else
     import -window root "$work/failure.png" 2>/dev/null
     fail "monkey run (seed $seed, $events events; full log $work/events.log, screen $work/failure.png)"
+    kill -0 "$wm_pid" 2>/dev/null || echo "note: openbox had ended by then: $(tail -n 3 "$work/openbox.log")"
 fi
 
 if kill -0 "$app" 2>/dev/null; then

@@ -15,10 +15,22 @@ export XDG_CONFIG_HOME=$work/config
 [ -n "${work:-}" ] && rm -f "$work"/*.log
 
 started=()  # process ids this script started, ended in reverse order on exit
+# Whether a process id still names a process started from this script. The id of one
+# that has ended comes round again within minutes on a busy machine (pid_max is often
+# 32768), and is then another test's program, Xvfb or window manager: left alone.
+ours() {
+    local p=$1
+    while [ "$p" -gt 1 ] 2>/dev/null; do
+        [ "$p" -eq $$ ] && return 0
+        p=$(ps -o ppid= -p "$p" 2>/dev/null) || return 1
+        p=${p// /}
+    done
+    return 1
+}
 cleanup() {
     local i
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null
+        ours "${started[i]}" && kill "${started[i]}" 2>/dev/null
     done
     wait 2>/dev/null
 }

@@ -23,8 +23,10 @@ import time
 
 PROBE_EVERY = 100
 ANSWER_SECONDS = 1.0
-# The central widget is 307 pixels high at the design size; the menu bar sits above it.
-DESIGN_CENTRAL_HEIGHT = 307
+# The upper band of the central widget (date text, pictures, font box) is 80 pixels high;
+# the grid's header band below it is painted in this colour.
+UPPER_BAND = 80
+HEADER_BAND_RGB = "236,233,216"
 
 pid, seed, events, log_path = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 rng = random.Random(seed)
@@ -75,6 +77,18 @@ def geometry(window):
         m = re.search(rf"{key}:\s+(-?\d+)", out)
         values[name] = int(m.group(1)) if m else 0
     return values["x"], values["y"], values["w"], values["h"]
+
+
+def menu_bar_height(window, g):
+    """The menu bar's height, from where the grid's header band starts in the window.
+
+    The window's size follows its fonts, so it cannot be derived from the height."""
+    out = run("import", "-window", str(window), "-crop", f"1x{g[3]}+2+0", "+repage", "txt:-")
+    for line in out.splitlines():
+        m = re.match(r"0,(\d+): .*srgb\(" + HEADER_BAND_RGB + r"\)", line)
+        if m and int(m.group(1)) > UPPER_BAND:
+            return int(m.group(1)) - UPPER_BAND
+    return None
 
 
 def active():
@@ -156,7 +170,7 @@ def probe(index):
     if g is None:
         return "the main window is unmapped after a restore"
     x, y, w, h = g
-    if x < 0 or y < 0 or x + 100 > screen[0] or y + menu_height[0] + 90 > screen[1]:
+    if x < 0 or y < 0 or x + min(w, 300) > screen[0] or y + menu_height[0] + 90 > screen[1]:
         # Back on the screen, where the grid can be clicked.
         run("xdotool", "windowmove", str(main), "20", "40")
         end = time.monotonic() + 5
@@ -166,8 +180,18 @@ def probe(index):
             if g and g[0] >= 0 and g[1] >= 0 and g[1] + menu_height[0] + 90 <= screen[1]:
                 break
         x, y, w, h = g or (x, y, w, h)
-    # The header band of the grid takes the focus and selects nothing.
-    click(x + min(w, screen[0] - x) // 2, y + menu_height[0] + 80 + 3)
+    # The header band of the grid takes the focus and selects nothing. The information
+    # window stays above the main window and may lie over the band: click beside it.
+    band_y = y + menu_height[0] + 80 + 3
+    gi = geometry(info0) if info0 else None
+    covered = lambda px: gi and gi[0] - 2 <= px < gi[0] + gi[2] + 2 and gi[1] - 25 <= band_y < gi[1] + gi[3] + 6
+    free = [px for px in range(x + 4, x + min(w, screen[0] - x) - 4, 8) if not covered(px)]
+    if not free:
+        note(index, "probe: the information window covers the header band, moved aside")
+        run("xdotool", "windowmove", str(info0), str(screen[0] - 60), str(screen[1] - 60))
+        time.sleep(0.3)
+        free = [x + min(w, screen[0] - x) // 2]
+    click(free[len(free) // 2], band_y)
     time.sleep(0.2)
     if not focused():
         return f"the main window does not keep the focus (active window {active()})"
@@ -326,7 +350,10 @@ screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
 # window manager's list, so they are taken once, while both are shown.
 main0, info0 = windows()
 g0 = geometry(main0)
-menu_height = [g0[3] - DESIGN_CENTRAL_HEIGHT]
+menu_height = [menu_bar_height(main0, g0)]
+if menu_height[0] is None:
+    print(f"monkey: no grid header band in the main window {g0}; cannot aim at its controls")
+    sys.exit(1)
 note(0, f"screen {screen}, main {g0}, menu bar {menu_height[0]} px")
 
 failure = None

@@ -20,7 +20,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
     echo "SKIP: Xvfb is not installed"
     exit 77
 fi
-for tool in openbox xdotool xwininfo wmctrl python3; do
+for tool in openbox xdotool xwininfo wmctrl import python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 

@@ -7,8 +7,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # The program keeps its settings under XDG_CONFIG_HOME: a scratch one per run, so no run
-# sees the choices of another, nor the user's.
+# sees the choices of another, nor the user's. Emptied here, since a work directory is
+# used again by the next run (a monkey run that hid the information window would
+# otherwise make the next one start without it).
 export XDG_CONFIG_HOME=$work/config
+[ -n "${work:-}" ] && rm -rf "$work/config"
 
 # The logs of an earlier run in the same work directory are not this run's: e2e_finish
 # reads every log left there.

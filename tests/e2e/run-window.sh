@@ -21,7 +21,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
     echo "SKIP: Xvfb is not installed"
     exit 77
 fi
-for tool in openbox faketime xdotool xprop xwininfo wmctrl import; do
+for tool in openbox faketime xdotool xprop xwininfo wmctrl import convert; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -85,14 +85,23 @@ maximized() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_
 not_maximized() { ! maximized; }
 client() { xwininfo -id "$main" | awk -v k="$1" '$0 ~ k {print $NF}'; }
 # Clicks the top-right buttons: Command2 ("←") is the rightmost, Command1 ("↗") left of it.
-click_button() { # 1 or 2, menu bar height
+# Their top is read off the window itself (the first dark row in the rightmost column of
+# the buttons, below the menu bar), since the menu bar's height follows the font.
+buttons_top() { # scale
+    local shot="$work/buttons-$$.png" x
+    import -window "$main" "$shot" 2>/dev/null || return 1
+    x=$(($(client 'Width:') - 9 * $1))
+    convert "$shot" -crop "1x$((120 * $1))+$x+0" -colorspace Gray -depth 8 txt:- |
+        awk -F'[(,)]' 'NR > 1 && $3 + 0 < 200 { print $2 + 0; exit }' | grep .
+}
+click_button() { # 1 or 2, top of the buttons in client pixels, scale
     local x y w
     x=$(client 'Absolute upper-left X')
     y=$(client 'Absolute upper-left Y')
     w=$(client 'Width:')
-    local side=$2 offset=$((9 * $3))
+    local offset=$((9 * $3))
     [ "$1" -eq 1 ] && offset=$((offset + 17 * $3))
-    xdotool mousemove "$((x + w - offset))" "$((y + side + 8 * $3))" click 1
+    xdotool mousemove "$((x + w - offset))" "$((y + $2 + 8 * $3))" click 1
 }
 
 # --- scale factor 2 on 1024 x 768 -------------------------------------------------------
@@ -126,8 +135,8 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     fi
     rm -rf "$XDG_CONFIG_HOME"
     start_program "$lang"
-    # At the design size the grid and the controls above it take 307 client pixels.
-    menu_h=$(($(client 'Height:') - 307))
+    normal_width=$(client 'Width:')
+    menu_h=$(buttons_top 1) || { fail "$lang: no buttons found at the top right"; menu_h=0; }
     tag=${lang%%.*}
 
     xprop -id "$info" _NET_WM_ALLOWED_ACTIONS >"$work/info-actions-$tag.txt"
@@ -172,7 +181,7 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     fi
     import -window root "$work/after-enlarge-$tag.png"
     click_button 1 "$menu_h" 1 # back to the normal size
-    design_width() { [ "$(client 'Width:')" -eq 457 ]; }
+    design_width() { [ "$(client 'Width:')" -eq "$normal_width" ]; }
     wait_until 30 design_width || fail "$tag: ↙ did not give back the normal size"
     sleep 0.5
 

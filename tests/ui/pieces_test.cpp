@@ -51,6 +51,8 @@ private slots:
     void fontFilter_data();
     void fontFilter();
     void sortedInsertion();
+    void shownFamily_data();
+    void shownFamily();
     void songtiSubstitutes_data();
     void songtiSubstitutes();
     void weekdayAndOffset();
@@ -298,6 +300,29 @@ void PiecesTest::sortedInsertion() {
     QCOMPARE(sortedInsertIndex({}, "x"), 0);
 }
 
+void PiecesTest::shownFamily_data() {
+    QTest::addColumn<QStringList>("inUse");
+    QTest::addColumn<int>("expected");
+    // The chooser's list: Chinese faces only.
+    QTest::newRow("chosen by its name") << QStringList{"Noto Serif CJK SC"} << 2;
+    QTest::newRow("a default, resolved to a listed face")
+        << QStringList{"Sans Serif", "Noto Sans CJK SC", "Noto Sans CJK SC"} << 1;
+    QTest::newRow("resolved to a Latin face that borrows the Chinese")
+        << QStringList{"Sans Serif", "DejaVu Sans", "Noto Sans CJK SC"} << 1;
+    QTest::newRow("a substituted 宋体") << QStringList{"宋体", "AR PL UMing CN"} << 0;
+    QTest::newRow("the name wins over the resolved face")
+        << QStringList{"Noto Serif CJK SC", "Noto Sans CJK SC"} << 2;
+    QTest::newRow("nothing listed") << QStringList{"Sans Serif", "DejaVu Sans"} << -1;
+    QTest::newRow("nothing known") << QStringList{} << -1;
+}
+
+void PiecesTest::shownFamily() {
+    QFETCH(QStringList, inUse);
+    QFETCH(int, expected);
+    const QStringList listed{"AR PL UMing CN", "Noto Sans CJK SC", "Noto Serif CJK SC"};
+    QCOMPARE(shownFamilyIndex(listed, inUse), expected);
+}
+
 void PiecesTest::songtiSubstitutes_data() {
     QTest::addColumn<QStringList>("all");
     QTest::addColumn<QStringList>("chinese");
@@ -430,8 +455,7 @@ void PiecesTest::cellLines_data() {
     QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
     QTest::newRow("first of a lunar month")
         << QDate(2024, 2, 10) << QStringList{"10 正月", "春节", "国际气象节"};
-    QTest::newRow("first of a leap month")
-        << QDate(2020, 5, 23) << QStringList{"23 闰四月"};
+    QTest::newRow("first of a leap month") << QDate(2020, 5, 23) << QStringList{"23 闰四月"};
     QTest::newRow("first of a leap eleventh month")
         << QDate(2033, 12, 22) << QStringList{"22 闰冬月"};
     QTest::newRow("second day of a leap month") << QDate(2020, 5, 24) << QStringList{"24 初二"};
@@ -543,8 +567,8 @@ void PiecesTest::crowdedMonthsFit_data() {
     const struct {
         const char* name;
         QSize size;
-    } sizes[] = {{"default", fitting}, {"design", {457, 227}}, {"odd", {517, 389}},
-                 {"tiny", {120, 90}}};
+    } sizes[] = {
+        {"default", fitting}, {"design", {457, 227}}, {"odd", {517, 389}}, {"tiny", {120, 90}}};
     for (const auto& m : months)
         for (const auto& s : sizes)
             QTest::addRow("%d-%02d %s", m.year, m.month, s.name) << m.year << m.month << s.size;
@@ -561,9 +585,8 @@ void PiecesTest::crowdedMonthsFit() {
              "fonts-noto-cjk is needed");
     clsDate objDate;
     FixedClock clock(QDate(year, month, 10));
-    const MonthPlan plan =
-        planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10, clock,
-                  scheduleArrangements(officialSchedule()));
+    const MonthPlan plan = planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10,
+                                     clock, scheduleArrangements(officialSchedule()));
     const QFontMetrics regular(plan.font, &image);
     QVERIFY(regular.lineSpacing() >= 16);
     const bool fitting = size == minimumGridPicture(cjkFont(), &image);
@@ -607,8 +630,8 @@ void PiecesTest::todayAndSelectionMarks() {
     QImage image = picture({520, 380});
     clsDate objDate;
     FixedClock clock(QDate(2024, 2, 10)); // 春节, a day off
-    const MonthPlan plan = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
-                                     20, clock);
+    const MonthPlan plan =
+        planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2, 20, clock);
     QPainter painter(&image);
     paintMonth(painter, plan);
     painter.end();
@@ -619,9 +642,9 @@ void PiecesTest::todayAndSelectionMarks() {
     // A frame two pixels wide all round, in the today colour.
     for (int inset = 0; inset < 2; ++inset) {
         const QRect frame = today.rect.adjusted(inset, inset, -inset, -inset);
-        for (const QPoint at : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
-                                frame.bottomRight(), QPoint(frame.center().x(), frame.top()),
-                                QPoint(frame.left(), frame.center().y())})
+        for (const QPoint at :
+             {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight(),
+              QPoint(frame.center().x(), frame.top()), QPoint(frame.left(), frame.center().y())})
             QCOMPARE(image.pixelColor(at), GridColours::todayFrame);
     }
     QCOMPARE(image.pixelColor(today.rect.bottomRight() - QPoint(3, 3)), GridColours::background);
@@ -635,8 +658,8 @@ void PiecesTest::todayAndSelectionMarks() {
             QVERIFY(image.pixelColor(cell.rect.bottomRight() - QPoint(2, 2)) !=
                     GridColours::selectedBackground);
     // Today selected keeps both marks.
-    const MonthPlan both = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
-                                     10, clock);
+    const MonthPlan both =
+        planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2, 10, clock);
     QPainter again(&image);
     paintMonth(again, both);
     again.end();
@@ -673,8 +696,8 @@ void PiecesTest::scheduleColoursAndMarks() {
     QFETCH(QColor, colour);
     QFETCH(QString, mark);
     clsDate objDate;
-    const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(),
-                                     1, QDate(2023, 7, 7), scheduleArrangements(officialSchedule()));
+    const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(), 1,
+                                     QDate(2023, 7, 7), scheduleArrangements(officialSchedule()));
     QCOMPARE(cell.colour, colour);
     QCOMPARE(cell.mark, mark);
     if (!mark.isEmpty())
@@ -717,8 +740,8 @@ void PiecesTest::grownTextStillFits() {
             QVERIFY(font.pointSizeF() >= 1.8 * cjkFont().pointSizeF());
         clsDate objDate;
         FixedClock clock(QDate(2024, 2, 14));
-        const MonthPlan plan =
-            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleArrangements(officialSchedule()));
+        const MonthPlan plan = planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock,
+                                         scheduleArrangements(officialSchedule()));
         for (const DayCell& cell : plan.cells)
             QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
                      qPrintable(QStringLiteral("scale %1, day %2").arg(scale).arg(cell.day)));

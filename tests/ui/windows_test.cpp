@@ -19,12 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QHelpEvent>
-#include <QLabel>
-#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -219,6 +217,7 @@ private slots:
     void badSettingsGiveTheDefaults();
     void installedFontsListedOnceAndChineseOnly();
     void aFontChoiceGivesTheKeysBackToTheGrid();
+    void theDefaultFontShowsTheFaceInUse();
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
@@ -240,8 +239,8 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
 
     clsDate oracleDate;
     const HolidaySource holidays = HolidaySource::loadDefault();
-    QCOMPARE(p.info()->text(), composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections(),
-                                              &holidays.schedule()));
+    QCOMPARE(p.info()->text(),
+             composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections(), &holidays.schedule()));
     QVERIFY(p.info()->text().contains(QStringLiteral("假日安排：春节假期（休）")));
     QVERIFY(p.info()->isVisible());
     QVERIFY(p.window->isVisible());
@@ -878,12 +877,10 @@ void WindowsTest::tooltipsListEveryFactOfTheCell() {
              QStringLiteral("10 正月\n春节\n国际气象节\n假日安排：春节假期（休）"));
     QCOMPARE(tipAt(cellCentre(p, 9)), QStringLiteral("9 三十\n除夕"));
     QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
-    QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
-    QCOMPARE(tipAt(cellCentre(p, 14)),
-             QStringLiteral("14 初五\n情人节\n假日安排：春节假期（休）"));
+    QCOMPARE(tipAt(cellCentre(p, -1)), QString());               // a blank cell
+    QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节\n假日安排：春节假期（休）"));
     QCOMPARE(tipAt(cellCentre(p, 21)), QStringLiteral("21 十二"));
-    QCOMPARE(tipAt(cellCentre(p, 4)),
-             QStringLiteral("4 廿五\n立春\n假日安排：春节调休上班（班）"));
+    QCOMPARE(tipAt(cellCentre(p, 4)), QStringLiteral("4 廿五\n立春\n假日安排：春节调休上班（班）"));
 }
 
 // A window manager (or none) asking for a window far beyond the desktop gets the desktop's
@@ -1069,6 +1066,32 @@ void WindowsTest::installedFontsListedOnceAndChineseOnly() {
         QVERIFY2(!entries.contains(QLatin1StringView(latin)), latin);
     // The popup shows the longest name whole.
     QVERIFY(combo->view()->minimumWidth() > widest);
+}
+
+void WindowsTest::theDefaultFontShowsTheFaceInUse() {
+    // The installed fonts and the grid's default font, which the list holds under the
+    // name of the face it resolves to, not under its own.
+    Program p = makeProgram(QDate(2024, 2, 14));
+    frmMain::Services services = servicesOf(p);
+    services.fonts = std::make_shared<SystemFonts>();
+    p.window = std::make_unique<frmMain>(services);
+    const QString defaultName = p.grid()->FontName();
+    p.window->Load();
+    auto* combo = p.find<QComboBox>("Combo1");
+    QVERIFY(combo->findText(defaultName) < 0);
+    QVERIFY(combo->currentIndex() >= 0);
+    // The face that draws the grid's Chinese.
+    QTextLayout layout(QStringLiteral("初一"), p.grid()->gridFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(combo->currentText(), runs.first().rawFont().familyName());
+    // Shown, not chosen: the grid keeps its font and nothing is kept for the next start.
+    QCOMPARE(p.grid()->FontName(), defaultName);
+    p.window->close();
+    QVERIFY(!p.settings->open()->contains(QStringLiteral("grid/font")));
 }
 
 void WindowsTest::aFontChoiceGivesTheKeysBackToTheGrid() {

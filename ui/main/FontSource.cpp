@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
 
 SystemFonts::SystemFonts() : families_(QFontDatabase::families()) {}
 
@@ -42,4 +44,12 @@ void installSongtiSubstitutes() {
         QFontDatabase::families(), QFontDatabase::families(QFontDatabase::SimplifiedChinese));
     if (!substitutes.isEmpty())
         QFont::insertSubstitutions(songti, substitutes);
+}
+
+QStringList familiesInUse(const QFont& font) {
+    QStringList names{font.family(), QFontInfo(font).family(),
+                      QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese).familyName()};
+    names.removeAll(QString());
+    names.removeDuplicates();
+    return names;
 }

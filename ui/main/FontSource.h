@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+
 class FontSource {
 public:
     virtual ~FontSource() = default;
@@ -36,3 +38,8 @@ QStringList songtiSubstitutes(const QStringList& allFamilies, const QStringList&
 
 // Tells Qt what to use for "宋体" when the system lacks it.
 void installSongtiSubstitutes();
+
+// The names under which `font` is in use, in the order the chooser looks for them: its
+// own family, the family the system resolves it to, the family that draws its Simplified
+// Chinese (where the resolved one borrows the glyphs).
+QStringList familiesInUse(const QFont& font);

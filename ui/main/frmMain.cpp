@@ -339,10 +339,16 @@ void frmMain::listFonts() {
         widest = qMax(widest, metrics.horizontalAdvance(family));
     Combo1_->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() +
                                      style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    // Nothing is chosen unless the grid's font is among them.
-    Combo1_->setCurrentIndex(int(families.indexOf(picMain_->FontName())));
-    if (Combo1_->currentIndex() >= 0)
+    // The grid's font chosen by its name is selected and drawn in. A default the list
+    // does not hold by name shows the family actually in use, and is left as it is: the
+    // user has chosen nothing, so nothing is drawn anew or kept.
+    if (const int named = int(families.indexOf(picMain_->FontName())); named >= 0) {
+        Combo1_->setCurrentIndex(named);
         Combo1_Click();
+    } else {
+        Combo1_->setCurrentIndex(
+            shownFamilyIndex(families, familiesInUse(picMain_->drawingFont())));
+    }
     Combo1_->setEnabled(true);
     bStopFonts_ = true;
 }
@@ -399,7 +405,7 @@ void frmMain::UpdateDayInfo() {
     setWindowTitle(mainWindowCaption(Label1_->text()));
     try {
         info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_,
-                                     &holidays_.schedule()));
+                                      &holidays_.schedule()));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

@@ -873,6 +873,13 @@ void PiecesTest::controlLayout() {
     QCOMPARE(picMainRect({800, 600}, sizes), std::optional<QRect>(QRect(0, 80, 800, 520)));
     QCOMPARE(picMainRect({457, 80}, sizes), std::optional<QRect>(QRect(0, 80, 457, 0)));
     QVERIFY(!picMainRect({457, 60}, sizes).has_value()); // no room: the step is skipped
+    // The font box: as wide as its longest name, never narrower than designed, and the
+    // toolbar left of it stays right of the emblem (ending at 56): 457 - 3 * 8 - 81 - 56.
+    QCOMPARE(combo1Width(150, 105, 457, 56, sizes), 150);
+    QCOMPARE(combo1Width(80, 105, 457, 56, sizes), 105);
+    QCOMPARE(combo1Width(400, 105, 457, 56, sizes), 296);
+    QCOMPARE(picToolbarLeft(combo1Left(457, {8, 296, 81}), {8, 296, 81}), 56 + 8);
+    QCOMPARE(combo1Width(400, 105, 200, 56, sizes), 105); // no room: as designed
 }
 
 void PiecesTest::docking() {

@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -1088,6 +1090,16 @@ void WindowsTest::theDefaultFontShowsTheFaceInUse() {
     const QList<QGlyphRun> runs = layout.glyphRuns();
     QCOMPARE(runs.size(), 1);
     QCOMPARE(combo->currentText(), runs.first().rawFont().familyName());
+    // Written whole in the box, as is any other name of the list.
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const int field =
+        combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .width();
+    for (int i = 0; i < combo->count(); ++i)
+        QVERIFY2(combo->fontMetrics().horizontalAdvance(combo->itemText(i)) <= field,
+                 qPrintable(combo->itemText(i)));
     // Shown, not chosen: the grid keeps its font and nothing is kept for the next start.
     QCOMPARE(p.grid()->FontName(), defaultName);
     p.window->close();

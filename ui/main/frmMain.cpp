@@ -339,6 +339,15 @@ void frmMain::listFonts() {
         widest = qMax(widest, metrics.horizontalAdvance(family));
     Combo1_->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() +
                                      style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The box itself is as wide as the longest name where the row has room for it.
+    Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const ControlSizes sizes{Twips::toPixels(Design::margin, dpi_), 0, picToolbar_->width()};
+    Combo1_->resize(combo1Width(Combo1_->sizeHint().width(),
+                                Twips::toPixels(Design::combo1, dpi_).width(),
+                                Twips::toPixels(Design::mainClient, dpi_).width(),
+                                Image1_->geometry().right() + 1, sizes),
+                    Combo1_->height());
+    layoutControls();
     // The grid's font chosen by its name is selected and drawn in. A default the list
     // does not hold by name shows the family actually in use, and is left as it is: the
     // user has chosen nothing, so nothing is drawn anew or kept.

@@ -5,7 +5,8 @@
 #    the information window docked beside it, starting on the screen;
 #  - "←" and "↗" on a maximized main window restore it first, then act;
 #  - the information window offers no maximize;
-#  - whether the information window is shown survives a restart;
+#  - whether the information window is shown survives a restart, and the enlarged state
+#    with its size;
 #  - the idle program's wake-ups per second over a while (printed; E2E_IDLE_SECONDS, default 10).
 # Runs under zh_CN.UTF-8 (generated when missing and possible) and C.UTF-8; screenshots
 # are left in the work directory.
@@ -225,6 +226,31 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     fi
     stop_program
 done
+
+# --- the enlarged state kept: the same size after a restart, and ↙ the normal size -----
+rm -rf "$XDG_CONFIG_HOME"
+start_program zh_CN.UTF-8
+normal=($(frame_of "$main"))
+click_button 1
+grown() { local f=($(frame_of "$main")); [ "${f[2]}" -gt "${normal[2]}" ]; }
+wait_until 30 grown || fail "↗ did not enlarge the window"
+sleep 0.5
+enlarged=($(frame_of "$main"))
+stop_program
+start_program zh_CN.UTF-8
+size_is() { local f=($(frame_of "$main")); [ "${f[2]}" -eq "$1" ] && [ "${f[3]}" -eq "$2" ]; }
+if wait_until 30 size_is "${enlarged[2]}" "${enlarged[3]}"; then
+    pass "the enlarged window has the same size after a restart (${enlarged[*]})"
+else
+    fail "enlarged ${enlarged[*]} before the restart, $(frame_of "$main") after it"
+fi
+click_button 1
+if wait_until 30 size_is "${normal[2]}" "${normal[3]}"; then
+    pass "and ↙ gives back the normal size (${normal[*]})"
+else
+    fail "↙ after the restart gave $(frame_of "$main"), the normal size is ${normal[*]}"
+fi
+stop_program
 
 # --- midnight: started a few seconds before it, left alone ------------------------------
 rm -rf "$XDG_CONFIG_HOME"

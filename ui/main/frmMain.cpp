@@ -600,6 +600,14 @@ void frmMain::Timer1_Timer() {
         --centreWhenFramed_;
         if (frameGeometry().size() != size()) {
             centreWhenFramed_ = 0;
+            if (enlarge_.enlarged && enlarge_.beforeFrame) {
+                // Both sizes were taken for a window without its frame.
+                enlarge_.saved += frameGeometry().size() - size();
+                enlarge_.beforeFrame = false;
+                if (const QScreen* where = screen())
+                    setOuterSize(enlargedFrameSize(where->availableGeometry().size(),
+                                                   infoFrameWidth(), bInfoHidden_));
+            }
             centrePair();
         }
     }
@@ -652,6 +660,7 @@ void frmMain::Command1_Click() {
         Command1_->setText(QStringLiteral("↗"));
     } else {
         enlarge_.saved = frameGeometry().size();
+        enlarge_.beforeFrame = frameGeometry().size() == size();
         if (const QScreen* where = screen())
             setOuterSize(enlargedFrameSize(where->availableGeometry().size(), infoFrameWidth(),
                                            bInfoHidden_));

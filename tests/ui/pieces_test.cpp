@@ -455,7 +455,8 @@ void PiecesTest::cellLines_data() {
     QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
     QTest::newRow("first of a lunar month")
         << QDate(2024, 2, 10) << QStringList{"10 正月", "春节", "国际气象节"};
-    QTest::newRow("first of a leap month") << QDate(2020, 5, 23) << QStringList{"23 闰四月"};
+    QTest::newRow("first of a leap month")
+        << QDate(2020, 5, 23) << QStringList{"23 闰四月"};
     QTest::newRow("first of a leap eleventh month")
         << QDate(2033, 12, 22) << QStringList{"22 闰冬月"};
     QTest::newRow("second day of a leap month") << QDate(2020, 5, 24) << QStringList{"24 初二"};
@@ -567,8 +568,8 @@ void PiecesTest::crowdedMonthsFit_data() {
     const struct {
         const char* name;
         QSize size;
-    } sizes[] = {
-        {"default", fitting}, {"design", {457, 227}}, {"odd", {517, 389}}, {"tiny", {120, 90}}};
+    } sizes[] = {{"default", fitting}, {"design", {457, 227}}, {"odd", {517, 389}},
+                 {"tiny", {120, 90}}};
     for (const auto& m : months)
         for (const auto& s : sizes)
             QTest::addRow("%d-%02d %s", m.year, m.month, s.name) << m.year << m.month << s.size;
@@ -585,8 +586,9 @@ void PiecesTest::crowdedMonthsFit() {
              "fonts-noto-cjk is needed");
     clsDate objDate;
     FixedClock clock(QDate(year, month, 10));
-    const MonthPlan plan = planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10,
-                                     clock, scheduleArrangements(officialSchedule()));
+    const MonthPlan plan =
+        planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10, clock,
+                  scheduleArrangements(officialSchedule()));
     const QFontMetrics regular(plan.font, &image);
     QVERIFY(regular.lineSpacing() >= 16);
     const bool fitting = size == minimumGridPicture(cjkFont(), &image);
@@ -630,8 +632,8 @@ void PiecesTest::todayAndSelectionMarks() {
     QImage image = picture({520, 380});
     clsDate objDate;
     FixedClock clock(QDate(2024, 2, 10)); // 春节, a day off
-    const MonthPlan plan =
-        planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2, 20, clock);
+    const MonthPlan plan = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
+                                     20, clock);
     QPainter painter(&image);
     paintMonth(painter, plan);
     painter.end();
@@ -642,9 +644,9 @@ void PiecesTest::todayAndSelectionMarks() {
     // A frame two pixels wide all round, in the today colour.
     for (int inset = 0; inset < 2; ++inset) {
         const QRect frame = today.rect.adjusted(inset, inset, -inset, -inset);
-        for (const QPoint at :
-             {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight(),
-              QPoint(frame.center().x(), frame.top()), QPoint(frame.left(), frame.center().y())})
+        for (const QPoint at : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
+                                frame.bottomRight(), QPoint(frame.center().x(), frame.top()),
+                                QPoint(frame.left(), frame.center().y())})
             QCOMPARE(image.pixelColor(at), GridColours::todayFrame);
     }
     QCOMPARE(image.pixelColor(today.rect.bottomRight() - QPoint(3, 3)), GridColours::background);
@@ -658,8 +660,8 @@ void PiecesTest::todayAndSelectionMarks() {
             QVERIFY(image.pixelColor(cell.rect.bottomRight() - QPoint(2, 2)) !=
                     GridColours::selectedBackground);
     // Today selected keeps both marks.
-    const MonthPlan both =
-        planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2, 10, clock);
+    const MonthPlan both = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
+                                     10, clock);
     QPainter again(&image);
     paintMonth(again, both);
     again.end();
@@ -696,8 +698,8 @@ void PiecesTest::scheduleColoursAndMarks() {
     QFETCH(QColor, colour);
     QFETCH(QString, mark);
     clsDate objDate;
-    const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(), 1,
-                                     QDate(2023, 7, 7), scheduleArrangements(officialSchedule()));
+    const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(),
+                                     1, QDate(2023, 7, 7), scheduleArrangements(officialSchedule()));
     QCOMPARE(cell.colour, colour);
     QCOMPARE(cell.mark, mark);
     if (!mark.isEmpty())
@@ -740,8 +742,8 @@ void PiecesTest::grownTextStillFits() {
             QVERIFY(font.pointSizeF() >= 1.8 * cjkFont().pointSizeF());
         clsDate objDate;
         FixedClock clock(QDate(2024, 2, 14));
-        const MonthPlan plan = planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock,
-                                         scheduleArrangements(officialSchedule()));
+        const MonthPlan plan =
+            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleArrangements(officialSchedule()));
         for (const DayCell& cell : plan.cells)
             QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
                      qPrintable(QStringLiteral("scale %1, day %2").arg(scale).arg(cell.day)));
@@ -871,8 +873,6 @@ void PiecesTest::controlLayout() {
     QCOMPARE(command2Pos(457, sizes), QPoint(440, 0));
     QCOMPARE(picMainRect({457, 307}, sizes), std::optional<QRect>(QRect(0, 80, 457, 227)));
     QCOMPARE(picMainRect({800, 600}, sizes), std::optional<QRect>(QRect(0, 80, 800, 520)));
-    QCOMPARE(picMainRect({457, 80}, sizes), std::optional<QRect>(QRect(0, 80, 457, 0)));
-    QVERIFY(!picMainRect({457, 60}, sizes).has_value()); // no room: the step is skipped
     // The font box: as wide as its longest name, never narrower than designed, and the
     // toolbar left of it stays right of the emblem (ending at 56): 457 - 3 * 8 - 81 - 56.
     QCOMPARE(combo1Width(150, 105, 457, 56, sizes), 150);
@@ -880,6 +880,8 @@ void PiecesTest::controlLayout() {
     QCOMPARE(combo1Width(400, 105, 457, 56, sizes), 296);
     QCOMPARE(picToolbarLeft(combo1Left(457, {8, 296, 81}), {8, 296, 81}), 56 + 8);
     QCOMPARE(combo1Width(400, 105, 200, 56, sizes), 105); // no room: as designed
+    QCOMPARE(picMainRect({457, 80}, sizes), std::optional<QRect>(QRect(0, 80, 457, 0)));
+    QVERIFY(!picMainRect({457, 60}, sizes).has_value()); // no room: the step is skipped
 }
 
 void PiecesTest::docking() {

@@ -9,16 +9,13 @@
 namespace {
 
 std::string colourName(const QColor& c) {
-    if (c == GridColours::dayOffText)
-        return "red";
-    if (c == GridColours::saturdayText)
-        return "green";
-    if (c == GridColours::weekdayText)
-        return "black";
+    if (c == GridColours::dayOffText) return "red";
+    if (c == GridColours::saturdayText) return "green";
+    if (c == GridColours::weekdayText) return "black";
     return c.name().toStdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ScheduleMarks, ColourAndMarkOfTheDay) {
     const holidays::Schedule schedule = holidays::Schedule::builtIn();
@@ -30,16 +27,16 @@ TEST(ScheduleMarks, ColourAndMarkOfTheDay) {
         const char* mark;
     };
     const Case cases[] = {
-        {2024, 2, 4, "black", "班"}, // a Sunday worked for 春节
+        {2024, 2, 4, "black", "班"},   // a Sunday worked for 春节
         {2024, 2, 10, "red", "休"},
-        {2024, 2, 15, "red", "休"}, // 初六: the festival flags alone say black
-        {2024, 2, 17, "red", "休"}, // a Saturday off
+        {2024, 2, 15, "red", "休"},    // 初六: the festival flags alone say black
+        {2024, 2, 17, "red", "休"},    // a Saturday off
         {2024, 2, 18, "black", "班"},
-        {2024, 2, 9, "black", ""}, // 除夕, a working Friday in 2024
-        {2024, 3, 9, "green", ""}, // an ordinary Saturday of a covered year
+        {2024, 2, 9, "black", ""},     // 除夕, a working Friday in 2024
+        {2024, 3, 9, "green", ""},     // an ordinary Saturday of a covered year
         {2024, 10, 12, "black", "班"},
         {2026, 2, 14, "black", "班"},
-        {2027, 2, 6, "red", ""}, // 春节 2027: not covered, the flags decide
+        {2027, 2, 6, "red", ""},       // 春节 2027: not covered, the flags decide
         {2027, 2, 13, "green", ""},
     };
     clsDate date;
@@ -50,7 +47,7 @@ TEST(ScheduleMarks, ColourAndMarkOfTheDay) {
         EXPECT_EQ(cell.mark.toStdString(), c.mark);
     }
 
-    const DayArrangement late = lookup(2023, 12, 30); // 元旦 2024, announced with 2024
+    const DayArrangement late = lookup(2023, 12, 30);  // 元旦 2024, announced with 2024
     EXPECT_EQ(late.kind, Arranged::Off);
     EXPECT_EQ(late.holiday, QStringLiteral("元旦节"));
     EXPECT_EQ(lookup(2000, 6, 1).kind, Arranged::NotCovered);

@@ -9,14 +9,10 @@ ArrangementLookup scheduleArrangements(const holidays::Schedule& schedule) {
         const holidays::Arrangement a = schedule.lookup(year, month, day);
         const QString holiday = QString::fromStdString(a.holiday);
         switch (a.kind) {
-        case holidays::DayKind::Off:
-            return DayArrangement{Arranged::Off, holiday};
-        case holidays::DayKind::Work:
-            return DayArrangement{Arranged::Work, holiday};
-        case holidays::DayKind::None:
-            break;
+        case holidays::DayKind::Off: return DayArrangement{Arranged::Off, holiday};
+        case holidays::DayKind::Work: return DayArrangement{Arranged::Work, holiday};
+        case holidays::DayKind::None: break;
         }
-        return DayArrangement{schedule.covers(year) ? Arranged::Ordinary : Arranged::NotCovered,
-                              {}};
+        return DayArrangement{schedule.covers(year) ? Arranged::Ordinary : Arranged::NotCovered, {}};
     };
 }

@@ -414,7 +414,7 @@ void frmMain::UpdateDayInfo() {
     setWindowTitle(mainWindowCaption(Label1_->text()));
     try {
         info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_,
-                                      &holidays_.schedule()));
+                                     &holidays_.schedule()));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

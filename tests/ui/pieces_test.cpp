@@ -52,6 +52,8 @@ private slots:
     void fontFilter();
     void sortedInsertion();
     void shownFamily_data();
+    void chineseSans_data();
+    void chineseSans();
     void shownFamily();
     void songtiSubstitutes_data();
     void songtiSubstitutes();
@@ -321,6 +323,26 @@ void PiecesTest::shownFamily() {
     QFETCH(int, expected);
     const QStringList listed{"AR PL UMing CN", "Noto Sans CJK SC", "Noto Serif CJK SC"};
     QCOMPARE(shownFamilyIndex(listed, inUse), expected);
+}
+
+void PiecesTest::chineseSans_data() {
+    QTest::addColumn<QStringList>("chinese");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Debian with Noto CJK")
+        << QStringList{"Noto Serif CJK SC", "Noto Sans CJK JP", "Noto Sans CJK SC"}
+        << "Noto Sans CJK SC";
+    QTest::newRow("WenQuanYi before a Ming face")
+        << QStringList{"AR PL UMing CN", "WenQuanYi Zen Hei"} << "WenQuanYi Zen Hei";
+    QTest::newRow("another sans face, by name order")
+        << QStringList{"Zeta Sans SC", "AR PL UMing CN", "Alpha Hei"} << "Alpha Hei";
+    QTest::newRow("no sans face") << QStringList{"Zeta Song", "AR PL UMing CN"} << "AR PL UMing CN";
+    QTest::newRow("none") << QStringList{} << QString();
+}
+
+void PiecesTest::chineseSans() {
+    QFETCH(QStringList, chinese);
+    QFETCH(QString, expected);
+    QCOMPARE(chineseSansFace(chinese), expected);
 }
 
 void PiecesTest::songtiSubstitutes_data() {

@@ -180,6 +180,7 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         installSongtiSubstitutes(); // as the program does at start
+        installChineseSansSubstitute();
     }
 
     void startUpShowsTodayCentredAndDocked();
@@ -220,6 +221,7 @@ private slots:
     void installedFontsListedOnceAndChineseOnly();
     void aFontChoiceGivesTheKeysBackToTheGrid();
     void theDefaultFontShowsTheFaceInUse();
+    void chineseIsDrawnInTheSimplifiedFace();
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
@@ -1091,7 +1093,7 @@ void WindowsTest::theDefaultFontShowsTheFaceInUse() {
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     QCOMPARE(runs.size(), 1);
-    QCOMPARE(combo->currentText(), runs.first().rawFont().familyName());
+    QCOMPARE(combo->currentText().toLower(), runs.first().rawFont().familyName().toLower());
     // Written whole in the box, as is any other name of the list.
     QStyleOptionComboBox option;
     option.initFrom(combo);
@@ -1106,6 +1108,22 @@ void WindowsTest::theDefaultFontShowsTheFaceInUse() {
     QCOMPARE(p.grid()->FontName(), defaultName);
     p.window->close();
     QVERIFY(!p.settings->open()->contains(QStringLiteral("grid/font")));
+}
+
+void WindowsTest::chineseIsDrawnInTheSimplifiedFace() {
+    // In any locale (ctest runs this under C.UTF-8 too, where fontconfig answers a Latin
+    // face and would lend the Chinese of a Japanese one).
+    const QString face = chineseSansFace(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    QVERIFY2(!face.isEmpty(), "fonts-noto-cjk is needed");
+    Program p = startProgram(QDate(2024, 2, 14));
+    for (const QFont& font : {p.grid()->gridFont(), p.info()->font(), p.window->font()}) {
+        QTextLayout layout(QStringLiteral("春节 初一 星期六"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            QCOMPARE(run.rawFont().familyName().toLower(), face.toLower()); // Qt may lower it
+    }
 }
 
 void WindowsTest::aFontChoiceGivesTheKeysBackToTheGrid() {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QRawFont>
 
 SystemFonts::SystemFonts() : families_(QFontDatabase::families()) {}
@@ -52,4 +53,28 @@ QStringList familiesInUse(const QFont& font) {
     names.removeAll(QString());
     names.removeDuplicates();
     return names;
+}
+
+QString chineseSansFace(const QStringList& chineseFamilies) {
+    for (const char* known :
+         {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"})
+        for (const QString& family : chineseFamilies)
+            if (family.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0)
+                return family;
+    QStringList sorted = chineseFamilies;
+    sorted.sort(Qt::CaseInsensitive);
+    for (const QString& family : sorted)
+        if (family.contains(QLatin1StringView("Sans"), Qt::CaseInsensitive) ||
+            family.contains(QLatin1StringView("Hei"), Qt::CaseInsensitive))
+            return family;
+    return sorted.value(0);
+}
+
+void installChineseSansSubstitute() {
+    const QString family = QGuiApplication::font().family();
+    const QString face = chineseSansFace(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    if (face.isEmpty() || QFontDatabase::hasFamily(family) ||
+        QFont::substitutes(family).contains(face))
+        return;
+    QFont::insertSubstitution(family, face);
 }

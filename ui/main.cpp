@@ -27,6 +27,7 @@ int main(int argc, char* argv[]) {
     if (!instance.claim())
         return 0;  // the running instance comes to the front instead
     installSongtiSubstitutes();
+    installChineseSansSubstitute();
 
     // Qt's own texts (context menus, dialog buttons) in the user's language.
     QTranslator qtTexts;

@@ -174,8 +174,17 @@ expect_title "2024年2月20日 星期二  甲辰(龙) 正月十一" "a click on 
 click_cell 0 0
 expect_title "2024年2月20日 星期二  甲辰(龙) 正月十一" "a click on a blank cell"
 
-# The "today" picture: fifth of the toolbar, which starts 202 pixels left of the client's right edge.
-xdotool mousemove "$((client_x + client_w - 202 + 4 * 16 + 8))" "$((client_y + menu_h + 56 + 8))" click 1
+# The "today" picture: fifth of the toolbar, right after the four green arrows. The toolbar
+# stands left of the font box, whose width follows the longest font name, so the arrows
+# are found on the screen: the last green pixel of the toolbar's middle row.
+toolbar_y=$((client_y + menu_h + 56 + 8))
+arrows_end=$(convert "$shot" -crop "${client_w}x1+$client_x+$toolbar_y" +repage -depth 8 txt:- |
+    awk -F'[(),:]' 'NR > 1 { r = $4 + 0; g = $5 + 0; b = $6 + 0; if (g >= 120 && r <= 100 && b <= 100) last = $1 } END { print last }')
+if [ -n "$arrows_end" ]; then
+    xdotool mousemove "$((client_x + arrows_end + 1 + 8))" "$toolbar_y" click 1
+else
+    fail "no toolbar arrows found in row $toolbar_y"
+fi
 expect_title "2024年2月14日 星期三  甲辰(龙) 正月初五" "the today picture"
 
 # --- minimize, restore, close ---------------------------------------------------------

@@ -5,7 +5,8 @@
 #    the information window docked beside it, starting on the screen;
 #  - "←" and "↗" on a maximized main window restore it first, then act;
 #  - the information window offers no maximize;
-#  - whether the information window is shown survives a restart;
+#  - whether the information window is shown survives a restart, and the enlarged state
+#    with its size;
 #  - the idle program's wake-ups per second over a while (printed; E2E_IDLE_SECONDS, default 10).
 # Runs under zh_CN.UTF-8 (generated when missing and possible) and C.UTF-8; screenshots
 # are left in the work directory.
@@ -21,7 +22,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
     echo "SKIP: Xvfb is not installed"
     exit 77
 fi
-for tool in openbox faketime xdotool xprop xwininfo wmctrl import convert; do
+for tool in openbox faketime xdotool xprop xwininfo wmctrl import; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -85,23 +86,20 @@ maximized() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_
 not_maximized() { ! maximized; }
 client() { xwininfo -id "$main" | awk -v k="$1" '$0 ~ k {print $NF}'; }
 # Clicks the top-right buttons: Command2 ("←") is the rightmost, Command1 ("↗") left of it.
-# Their top is read off the window itself (the first dark row in the rightmost column of
-# the buttons, below the menu bar), since the menu bar's height follows the font.
-buttons_top() { # scale
-    local shot="$work/buttons-$$.png" x
-    import -window "$main" "$shot" 2>/dev/null || return 1
-    x=$(($(client 'Width:') - 9 * $1))
-    convert "$shot" -crop "1x$((120 * $1))+$x+0" -colorspace Gray -depth 8 txt:- |
-        awk -F'[(,)]' 'NR > 1 && $3 + 0 < 200 { print $2 + 0; exit }' | grep .
-}
-click_button() { # 1 or 2, top of the buttons in client pixels, scale
-    local x y w
+# Their height on the window is read from the screen: the first dark row of the button's
+# column below the client's top, above which only the plain menu bar lies. (The window's
+# default height follows its fonts, so no fixed height above the grid tells it.)
+click_button() { # 1 or 2
+    local x y w column top
     x=$(client 'Absolute upper-left X')
     y=$(client 'Absolute upper-left Y')
     w=$(client 'Width:')
-    local offset=$((9 * $3))
-    [ "$1" -eq 1 ] && offset=$((offset + 17 * $3))
-    xdotool mousemove "$((x + w - offset))" "$((y + $2 + 8 * $3))" click 1
+    column=$((x + w - 9))
+    [ "$1" -eq 1 ] && column=$((x + w - 26))
+    top=$(import -window root -crop "1x80+$column+$y" +repage -colorspace gray -depth 8 txt:- |
+        sed 1d | sed 's/^0,\([0-9]*\):.*gray(\([0-9.]*\).*/\1 \2/' | awk '$2 < 200 {print $1; exit}')
+    [ -n "$top" ] || { fail "no button found in column $column"; return 1; }
+    xdotool mousemove "$column" "$((y + top + 8))" click 1
 }
 
 # --- scale factor 2 on 1024 x 768 -------------------------------------------------------
@@ -135,9 +133,8 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     fi
     rm -rf "$XDG_CONFIG_HOME"
     start_program "$lang"
-    normal_width=$(client 'Width:')
-    menu_h=$(buttons_top 1) || { fail "$lang: no buttons found at the top right"; menu_h=0; }
     tag=${lang%%.*}
+    normal_width=$(client 'Width:') # the default width follows the grid's fonts
 
     xprop -id "$info" _NET_WM_ALLOWED_ACTIONS >"$work/info-actions-$tag.txt"
     if grep -q 'MAXIMIZE' "$work/info-actions-$tag.txt"; then
@@ -145,11 +142,26 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     else
         pass "$tag: the information window offers no maximize"
     fi
+    # openbox may still draw a maximize button that does nothing: the title bar is read
+    # back. Along its middle row, left of the frame's border, the buttons stand at the
+    # right end, each a box about 16 pixels wide that differs from the bar's background:
+    # how far from the right end the first such pixel lies tells how many there are.
+    i=($(frame_of "$info"))
+    import -window root -crop "80x1+$((i[0] + i[2] - 83))+$((i[1] + 10))" +repage -colorspace gray \
+        -depth 8 txt:- | sed 1d | sed 's/.*gray(\([0-9.]*\).*/\1/' >"$work/info-title-row-$tag.txt"
+    buttons_width=$(awk 'NR == 1 {bg = $1} $1 != bg && !first {first = NR} END {print first ? NR - first + 1 : 0}' \
+        "$work/info-title-row-$tag.txt")
+    if [ "$buttons_width" -gt 0 ] && [ "$buttons_width" -le 24 ]; then
+        pass "$tag: the information window's title bar has one button, the close ($buttons_width px of buttons)"
+    else
+        fail "$tag: the information window's title bar has $buttons_width px of buttons, more than a close button"
+    fi
+    import -window root "$work/info-title-$tag.png"
 
     wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
     wait_until 50 maximized || fail "$tag: the window manager did not maximize the main window"
     import -window root "$work/maximized-$tag.png"
-    click_button 2 "$menu_h" 1
+    click_button 2
     if wait_until 50 not_maximized && wait_until 30 unmapped "$info"; then
         m=($(frame_of "$main"))
         dx=$((m[0] - (1024 - m[2]) / 2))
@@ -163,11 +175,11 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     fi
     import -window root "$work/after-left-$tag.png"
 
-    click_button 2 "$menu_h" 1 # the information window back
+    click_button 2 # the information window back
     wait_until 30 mapped "$info" || fail "$tag: → did not bring the information window back"
     wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
     wait_until 50 maximized
-    click_button 1 "$menu_h" 1
+    click_button 1
     pair_on_screen() {
         local m i
         m=($(frame_of "$main"))
@@ -180,13 +192,13 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
         fail "$tag: after ↗ from maximized: main $(frame_of "$main"), info $(frame_of "$info"), $(xprop -id "$main" _NET_WM_STATE)"
     fi
     import -window root "$work/after-enlarge-$tag.png"
-    click_button 1 "$menu_h" 1 # back to the normal size
-    design_width() { [ "$(client 'Width:')" -eq "$normal_width" ]; }
-    wait_until 30 design_width || fail "$tag: ↙ did not give back the normal size"
+    click_button 1 # back to the normal size
+    normal_size() { [ "$(client 'Width:')" -eq "$normal_width" ]; }
+    wait_until 30 normal_size || fail "$tag: ↙ did not give back the normal size ($normal_width wide)"
     sleep 0.5
 
     # Kept for the next start: the information window hidden.
-    click_button 2 "$menu_h" 1
+    click_button 2
     wait_until 30 unmapped "$info" || fail "$tag: ← did not hide the information window"
     stop_program
     cp "$XDG_CONFIG_HOME/Calendar/Calendar.conf" "$work/kept-$tag.conf" 2>/dev/null
@@ -196,7 +208,7 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     else
         fail "$tag: the information window is shown again after a restart"
     fi
-    click_button 2 "$menu_h" 1
+    click_button 2
     shown() { info_done && mapped "$info"; }
     if wait_until 30 shown; then pass "$tag: and → shows it again"; else fail "$tag: → did not show it"; fi
 
@@ -220,6 +232,31 @@ for lang in zh_CN.UTF-8 C.UTF-8; do
     fi
     stop_program
 done
+
+# --- the enlarged state kept: the same size after a restart, and ↙ the normal size -----
+rm -rf "$XDG_CONFIG_HOME"
+start_program zh_CN.UTF-8
+normal=($(frame_of "$main"))
+click_button 1
+grown() { local f=($(frame_of "$main")); [ "${f[2]}" -gt "${normal[2]}" ]; }
+wait_until 30 grown || fail "↗ did not enlarge the window"
+sleep 0.5
+enlarged=($(frame_of "$main"))
+stop_program
+start_program zh_CN.UTF-8
+size_is() { local f=($(frame_of "$main")); [ "${f[2]}" -eq "$1" ] && [ "${f[3]}" -eq "$2" ]; }
+if wait_until 30 size_is "${enlarged[2]}" "${enlarged[3]}"; then
+    pass "the enlarged window has the same size after a restart (${enlarged[*]})"
+else
+    fail "enlarged ${enlarged[*]} before the restart, $(frame_of "$main") after it"
+fi
+click_button 1
+if wait_until 30 size_is "${normal[2]}" "${normal[3]}"; then
+    pass "and ↙ gives back the normal size (${normal[*]})"
+else
+    fail "↙ after the restart gave $(frame_of "$main"), the normal size is ${normal[*]}"
+fi
+stop_program
 
 # --- midnight: started a few seconds before it, left alone ------------------------------
 rm -rf "$XDG_CONFIG_HOME"

@@ -51,6 +51,10 @@ private slots:
     void fontFilter_data();
     void fontFilter();
     void sortedInsertion();
+    void shownFamily_data();
+    void chineseSans_data();
+    void chineseSans();
+    void shownFamily();
     void songtiSubstitutes_data();
     void songtiSubstitutes();
     void weekdayAndOffset();
@@ -296,6 +300,49 @@ void PiecesTest::sortedInsertion() {
                                "DejaVu Serif", "Noto Sans", "Noto Sans",   "宋体"};
     QCOMPARE(list, expected);
     QCOMPARE(sortedInsertIndex({}, "x"), 0);
+}
+
+void PiecesTest::shownFamily_data() {
+    QTest::addColumn<QStringList>("inUse");
+    QTest::addColumn<int>("expected");
+    // The chooser's list: Chinese faces only.
+    QTest::newRow("chosen by its name") << QStringList{"Noto Serif CJK SC"} << 2;
+    QTest::newRow("a default, resolved to a listed face")
+        << QStringList{"Sans Serif", "Noto Sans CJK SC", "Noto Sans CJK SC"} << 1;
+    QTest::newRow("resolved to a Latin face that borrows the Chinese")
+        << QStringList{"Sans Serif", "DejaVu Sans", "Noto Sans CJK SC"} << 1;
+    QTest::newRow("a substituted 宋体") << QStringList{"宋体", "AR PL UMing CN"} << 0;
+    QTest::newRow("the name wins over the resolved face")
+        << QStringList{"Noto Serif CJK SC", "Noto Sans CJK SC"} << 2;
+    QTest::newRow("nothing listed") << QStringList{"Sans Serif", "DejaVu Sans"} << -1;
+    QTest::newRow("nothing known") << QStringList{} << -1;
+}
+
+void PiecesTest::shownFamily() {
+    QFETCH(QStringList, inUse);
+    QFETCH(int, expected);
+    const QStringList listed{"AR PL UMing CN", "Noto Sans CJK SC", "Noto Serif CJK SC"};
+    QCOMPARE(shownFamilyIndex(listed, inUse), expected);
+}
+
+void PiecesTest::chineseSans_data() {
+    QTest::addColumn<QStringList>("chinese");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Debian with Noto CJK")
+        << QStringList{"Noto Serif CJK SC", "Noto Sans CJK JP", "Noto Sans CJK SC"}
+        << "Noto Sans CJK SC";
+    QTest::newRow("WenQuanYi before a Ming face")
+        << QStringList{"AR PL UMing CN", "WenQuanYi Zen Hei"} << "WenQuanYi Zen Hei";
+    QTest::newRow("another sans face, by name order")
+        << QStringList{"Zeta Sans SC", "AR PL UMing CN", "Alpha Hei"} << "Alpha Hei";
+    QTest::newRow("no sans face") << QStringList{"Zeta Song", "AR PL UMing CN"} << "AR PL UMing CN";
+    QTest::newRow("none") << QStringList{} << QString();
+}
+
+void PiecesTest::chineseSans() {
+    QFETCH(QStringList, chinese);
+    QFETCH(QString, expected);
+    QCOMPARE(chineseSansFace(chinese), expected);
 }
 
 void PiecesTest::songtiSubstitutes_data() {
@@ -848,6 +895,13 @@ void PiecesTest::controlLayout() {
     QCOMPARE(command2Pos(457, sizes), QPoint(440, 0));
     QCOMPARE(picMainRect({457, 307}, sizes), std::optional<QRect>(QRect(0, 80, 457, 227)));
     QCOMPARE(picMainRect({800, 600}, sizes), std::optional<QRect>(QRect(0, 80, 800, 520)));
+    // The font box: as wide as its longest name, never narrower than designed, and the
+    // toolbar left of it stays right of the emblem (ending at 56): 457 - 3 * 8 - 81 - 56.
+    QCOMPARE(combo1Width(150, 105, 457, 56, sizes), 150);
+    QCOMPARE(combo1Width(80, 105, 457, 56, sizes), 105);
+    QCOMPARE(combo1Width(400, 105, 457, 56, sizes), 296);
+    QCOMPARE(picToolbarLeft(combo1Left(457, {8, 296, 81}), {8, 296, 81}), 56 + 8);
+    QCOMPARE(combo1Width(400, 105, 200, 56, sizes), 105); // no room: as designed
     QCOMPARE(picMainRect({457, 80}, sizes), std::optional<QRect>(QRect(0, 80, 457, 0)));
     QVERIFY(!picMainRect({457, 60}, sizes).has_value()); // no room: the step is skipped
 }

@@ -19,12 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QHelpEvent>
-#include <QLabel>
-#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -34,6 +32,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -180,6 +180,7 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         installSongtiSubstitutes(); // as the program does at start
+        installChineseSansSubstitute();
     }
 
     void startUpShowsTodayCentredAndDocked();
@@ -219,6 +220,8 @@ private slots:
     void badSettingsGiveTheDefaults();
     void installedFontsListedOnceAndChineseOnly();
     void aFontChoiceGivesTheKeysBackToTheGrid();
+    void theDefaultFontShowsTheFaceInUse();
+    void chineseIsDrawnInTheSimplifiedFace();
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
@@ -1069,6 +1072,58 @@ void WindowsTest::installedFontsListedOnceAndChineseOnly() {
         QVERIFY2(!entries.contains(QLatin1StringView(latin)), latin);
     // The popup shows the longest name whole.
     QVERIFY(combo->view()->minimumWidth() > widest);
+}
+
+void WindowsTest::theDefaultFontShowsTheFaceInUse() {
+    // The installed fonts and the grid's default font, which the list holds under the
+    // name of the face it resolves to, not under its own.
+    Program p = makeProgram(QDate(2024, 2, 14));
+    frmMain::Services services = servicesOf(p);
+    services.fonts = std::make_shared<SystemFonts>();
+    p.window = std::make_unique<frmMain>(services);
+    const QString defaultName = p.grid()->FontName();
+    p.window->Load();
+    auto* combo = p.find<QComboBox>("Combo1");
+    QVERIFY(combo->findText(defaultName) < 0);
+    QVERIFY(combo->currentIndex() >= 0);
+    // The face that draws the grid's Chinese.
+    QTextLayout layout(QStringLiteral("初一"), p.grid()->gridFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(combo->currentText().toLower(), runs.first().rawFont().familyName().toLower());
+    // Written whole in the box, as is any other name of the list.
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const int field =
+        combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .width();
+    for (int i = 0; i < combo->count(); ++i)
+        QVERIFY2(combo->fontMetrics().horizontalAdvance(combo->itemText(i)) <= field,
+                 qPrintable(combo->itemText(i)));
+    // Shown, not chosen: the grid keeps its font and nothing is kept for the next start.
+    QCOMPARE(p.grid()->FontName(), defaultName);
+    p.window->close();
+    QVERIFY(!p.settings->open()->contains(QStringLiteral("grid/font")));
+}
+
+void WindowsTest::chineseIsDrawnInTheSimplifiedFace() {
+    // In any locale (ctest runs this under C.UTF-8 too, where fontconfig answers a Latin
+    // face and would lend the Chinese of a Japanese one).
+    const QString face = chineseSansFace(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    QVERIFY2(!face.isEmpty(), "fonts-noto-cjk is needed");
+    Program p = startProgram(QDate(2024, 2, 14));
+    for (const QFont& font : {p.grid()->gridFont(), p.info()->font(), p.window->font()}) {
+        QTextLayout layout(QStringLiteral("春节 初一 星期六"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            QCOMPARE(run.rawFont().familyName().toLower(), face.toLower()); // Qt may lower it
+    }
 }
 
 void WindowsTest::aFontChoiceGivesTheKeysBackToTheGrid() {

@@ -4,12 +4,14 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <cmath>
 #include <tuple>
@@ -78,6 +80,27 @@ frmInfo::frmInfo(QWidget* owner)
                           2 * int(std::ceil(text1_->document()->documentMargin()));
     text1_->setFont(fittingFont(QString(35, QLatin1Char('=')), lineWidth, halfWidthChineseFaces()));
     setText(QStringLiteral("Text1"));
+    offerNoMaximize();
+}
+
+void frmInfo::offerNoMaximize() {
+    // The size is fixed, so a maximize button could do nothing, yet openbox draws one on
+    // a utility window (it ignores the Motif hints for buttons); on a toolbar window it
+    // draws none. Qt's xcb plugin takes extra window types from this property of the
+    // native window, read when the window's flags change; the utility type stays after
+    // it for the window managers that do not know the toolbar type. Other platforms
+    // ignore the property.
+    if (QGuiApplication::platformName() != QLatin1StringView("xcb"))
+        return;
+    create();
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    constexpr int kX11ToolbarType = 0x000008;
+    window->setProperty("_q_xcb_wm_window_type", kX11ToolbarType);
+    const Qt::WindowFlags flags = window->flags();
+    window->setFlags(flags ^ Qt::WindowMaximizeButtonHint);
+    window->setFlags(flags);
 }
 
 void frmInfo::setText(const QString& text) {

@@ -38,6 +38,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void offerNoMaximize();
     QPlainTextEdit* text1_;
     QString text_;
     bool unloading_ = false;

@@ -88,3 +88,10 @@ QStringList sortedFamilies(QStringList names) {
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
+
+int shownFamilyIndex(const QStringList& listed, const QStringList& namesInUse) {
+    for (const QString& name : namesInUse)
+        if (const qsizetype at = listed.indexOf(name); at >= 0)
+            return int(at);
+    return -1;
+}

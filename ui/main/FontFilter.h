@@ -19,3 +19,9 @@ QString familyWithoutFoundry(const QString& name);
 // The names in the chooser's order (alphabetical ignoring case, equal names in
 // case-sensitive order), each once.
 QStringList sortedFamilies(QStringList names);
+
+// Index of the entry the chooser shows for the grid's font: the first of `namesInUse`
+// (the font's own name, the family the system resolved it to, the family that draws its
+// Chinese) that `listed` holds; -1 when it holds none. A default such as "Sans Serif" or
+// a substituted "宋体" is not listed under its own name.
+int shownFamilyIndex(const QStringList& listed, const QStringList& namesInUse);

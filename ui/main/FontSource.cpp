@@ -2,6 +2,9 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QRawFont>
 
 SystemFonts::SystemFonts() : families_(QFontDatabase::families()) {}
 
@@ -42,4 +45,36 @@ void installSongtiSubstitutes() {
         QFontDatabase::families(), QFontDatabase::families(QFontDatabase::SimplifiedChinese));
     if (!substitutes.isEmpty())
         QFont::insertSubstitutions(songti, substitutes);
+}
+
+QStringList familiesInUse(const QFont& font) {
+    QStringList names{font.family(), QFontInfo(font).family(),
+                      QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese).familyName()};
+    names.removeAll(QString());
+    names.removeDuplicates();
+    return names;
+}
+
+QString chineseSansFace(const QStringList& chineseFamilies) {
+    for (const char* known :
+         {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"})
+        for (const QString& family : chineseFamilies)
+            if (family.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0)
+                return family;
+    QStringList sorted = chineseFamilies;
+    sorted.sort(Qt::CaseInsensitive);
+    for (const QString& family : sorted)
+        if (family.contains(QLatin1StringView("Sans"), Qt::CaseInsensitive) ||
+            family.contains(QLatin1StringView("Hei"), Qt::CaseInsensitive))
+            return family;
+    return sorted.value(0);
+}
+
+void installChineseSansSubstitute() {
+    const QString family = QGuiApplication::font().family();
+    const QString face = chineseSansFace(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    if (face.isEmpty() || QFontDatabase::hasFamily(family) ||
+        QFont::substitutes(family).contains(face))
+        return;
+    QFont::insertSubstitution(family, face);
 }

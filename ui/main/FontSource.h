@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+
 class FontSource {
 public:
     virtual ~FontSource() = default;
@@ -36,3 +38,19 @@ QStringList songtiSubstitutes(const QStringList& allFamilies, const QStringList&
 
 // Tells Qt what to use for "宋体" when the system lacks it.
 void installSongtiSubstitutes();
+
+// The names under which `font` is in use, in the order the chooser looks for them: its
+// own family, the family the system resolves it to, the family that draws its Simplified
+// Chinese (where the resolved one borrows the glyphs).
+QStringList familiesInUse(const QFont& font);
+
+// The Simplified Chinese sans face the application's default face falls back on, the
+// same on every machine with the same fonts: Noto Sans CJK SC, Source Han Sans SC,
+// WenQuanYi Zen Hei, WenQuanYi Micro Hei, else the first Sans/Hei face in name order,
+// else the first face in name order. Empty when `chineseFamilies` is.
+QString chineseSansFace(const QStringList& chineseFamilies);
+
+// Tells Qt to take that face for the application's default family ("Sans Serif"), as a
+// Chinese locale does. Without one fontconfig answers a Latin face and Qt borrows the
+// Chinese from a Japanese face, whose forms of the shared characters differ.
+void installChineseSansSubstitute();

@@ -1,5 +1,7 @@
 #include "ui/main/WindowLayout.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 int Twips::toPixels(double twips, double dpi) {
@@ -17,6 +19,12 @@ QRect Twips::toPixels(QRect twips, double dpi) {
 
 int combo1Left(int clientWidth, const ControlSizes& sizes) {
     return clientWidth - sizes.combo1Width - sizes.margin;
+}
+
+int combo1Width(int wanted, int designWidth, int clientWidth, int emblemRight,
+                const ControlSizes& sizes) {
+    const int room = clientWidth - 3 * sizes.margin - sizes.picToolbarWidth - emblemRight;
+    return std::max(designWidth, std::min(wanted, room));
 }
 
 int picToolbarLeft(int combo1Left, const ControlSizes& sizes) {

@@ -44,6 +44,11 @@ struct ControlSizes {
 };
 
 int combo1Left(int clientWidth, const ControlSizes& sizes);
+// Width of Combo1 that shows a name needing `wanted` pixels whole: at least its design
+// width, and only so wide that the toolbar left of it stays right of the emblem (whose
+// right edge is `emblemRight`), with the margins between them.
+int combo1Width(int wanted, int designWidth, int clientWidth, int emblemRight,
+                const ControlSizes& sizes);
 int picToolbarLeft(int combo1Left, const ControlSizes& sizes);
 // picMain fills the client area below its top; nothing when that leaves no room (the
 // layout then keeps its old size).

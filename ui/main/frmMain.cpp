@@ -339,10 +339,25 @@ void frmMain::listFonts() {
         widest = qMax(widest, metrics.horizontalAdvance(family));
     Combo1_->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() +
                                      style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    // Nothing is chosen unless the grid's font is among them.
-    Combo1_->setCurrentIndex(int(families.indexOf(picMain_->FontName())));
-    if (Combo1_->currentIndex() >= 0)
+    // The box itself is as wide as the longest name where the row has room for it.
+    Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const ControlSizes sizes{Twips::toPixels(Design::margin, dpi_), 0, picToolbar_->width()};
+    Combo1_->resize(combo1Width(Combo1_->sizeHint().width(),
+                                Twips::toPixels(Design::combo1, dpi_).width(),
+                                Twips::toPixels(Design::mainClient, dpi_).width(),
+                                Image1_->geometry().right() + 1, sizes),
+                    Combo1_->height());
+    layoutControls();
+    // The grid's font chosen by its name is selected and drawn in. A default the list
+    // does not hold by name shows the family actually in use, and is left as it is: the
+    // user has chosen nothing, so nothing is drawn anew or kept.
+    if (const int named = int(families.indexOf(picMain_->FontName())); named >= 0) {
+        Combo1_->setCurrentIndex(named);
         Combo1_Click();
+    } else {
+        Combo1_->setCurrentIndex(
+            shownFamilyIndex(families, familiesInUse(picMain_->drawingFont())));
+    }
     Combo1_->setEnabled(true);
     bStopFonts_ = true;
 }
@@ -585,6 +600,14 @@ void frmMain::Timer1_Timer() {
         --centreWhenFramed_;
         if (frameGeometry().size() != size()) {
             centreWhenFramed_ = 0;
+            if (enlarge_.enlarged && enlarge_.beforeFrame) {
+                // Both sizes were taken for a window without its frame.
+                enlarge_.saved += frameGeometry().size() - size();
+                enlarge_.beforeFrame = false;
+                if (const QScreen* where = screen())
+                    setOuterSize(enlargedFrameSize(where->availableGeometry().size(),
+                                                   infoFrameWidth(), bInfoHidden_));
+            }
             centrePair();
         }
     }
@@ -637,6 +660,7 @@ void frmMain::Command1_Click() {
         Command1_->setText(QStringLiteral("↗"));
     } else {
         enlarge_.saved = frameGeometry().size();
+        enlarge_.beforeFrame = frameGeometry().size() == size();
         if (const QScreen* where = screen())
             setOuterSize(enlargedFrameSize(where->availableGeometry().size(), infoFrameWidth(),
                                            bInfoHidden_));

@@ -130,6 +130,9 @@ private:
     struct {
         bool enlarged = false;
         QSize saved; // outer size before enlarging
+        // Enlarged before the window manager told the frame (a kept state at start-up):
+        // both sizes are set again once the frame is known.
+        bool beforeFrame = false;
     } enlarge_;
     QSize minimumClient_;
     QSize designClient_; // the design size, the smallest the window may take

@@ -163,7 +163,10 @@ void frmInfo::replaceLines(const QStringList& lines) {
             text += QLatin1Char('\n');
         cursor.insertText(text);
     }
-    text1_->setTextCursor(QTextCursor(document));
+    // Moving the cursor makes the box show it, which costs a layout: only when it moved.
+    if (const QTextCursor shown = text1_->textCursor();
+        shown.position() != 0 || shown.hasSelection())
+        text1_->setTextCursor(QTextCursor(document));
     text1_->verticalScrollBar()->setValue(0);
 }
 

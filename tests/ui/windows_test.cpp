@@ -19,10 +19,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -241,8 +243,8 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
 
     clsDate oracleDate;
     const HolidaySource holidays = HolidaySource::loadDefault();
-    QCOMPARE(p.info()->text(),
-             composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections(), &holidays.schedule()));
+    QCOMPARE(p.info()->text(), composeDayInfo(oracleDate, 2024, 2, 14, loadTextCollections(),
+                                              &holidays.schedule()));
     QVERIFY(p.info()->text().contains(QStringLiteral("假日安排：春节假期（休）")));
     QVERIFY(p.info()->isVisible());
     QVERIFY(p.window->isVisible());
@@ -879,10 +881,12 @@ void WindowsTest::tooltipsListEveryFactOfTheCell() {
              QStringLiteral("10 正月\n春节\n国际气象节\n假日安排：春节假期（休）"));
     QCOMPARE(tipAt(cellCentre(p, 9)), QStringLiteral("9 三十\n除夕"));
     QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
-    QCOMPARE(tipAt(cellCentre(p, -1)), QString());               // a blank cell
-    QCOMPARE(tipAt(cellCentre(p, 14)), QStringLiteral("14 初五\n情人节\n假日安排：春节假期（休）"));
+    QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
+    QCOMPARE(tipAt(cellCentre(p, 14)),
+             QStringLiteral("14 初五\n情人节\n假日安排：春节假期（休）"));
     QCOMPARE(tipAt(cellCentre(p, 21)), QStringLiteral("21 十二"));
-    QCOMPARE(tipAt(cellCentre(p, 4)), QStringLiteral("4 廿五\n立春\n假日安排：春节调休上班（班）"));
+    QCOMPARE(tipAt(cellCentre(p, 4)),
+             QStringLiteral("4 廿五\n立春\n假日安排：春节调休上班（班）"));
 }
 
 // A window manager (or none) asking for a window far beyond the desktop gets the desktop's

@@ -225,6 +225,9 @@ private slots:
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
+    void textReplacedLineByLine_data();
+    void textReplacedLineByLine();
+    void nextDayKeepsTheSharedRecords();
     void keptOnScreen_data();
     void keptOnScreen();
     void buttonsFromMaximizedRestoreFirst();
@@ -1209,6 +1212,98 @@ void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
     info.setText(QStringLiteral("短"));
     QTRY_VERIFY(bar->maximum() != maximum);
     QTRY_VERIFY(barPaints.paints > 0);
+}
+
+void WindowsTest::textReplacedLineByLine_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("a middle line") << "a\r\nb\r\nc"
+                                   << "a\r\nx\r\nc";
+    QTest::newRow("the first line") << "a\r\nb\r\nc"
+                                    << "x\r\nb\r\nc";
+    QTest::newRow("the last line") << "a\r\nb\r\nc"
+                                   << "a\r\nb\r\nx";
+    QTest::newRow("lines added at the end") << "a\r\nb"
+                                            << "a\r\nb\r\nc\r\nd";
+    QTest::newRow("lines added at the start") << "b\r\nc"
+                                              << "a\r\nb\r\nc";
+    QTest::newRow("lines added inside") << "a\r\nd"
+                                        << "a\r\nb\r\nc\r\nd";
+    QTest::newRow("lines removed inside") << "a\r\nb\r\nc\r\nd"
+                                          << "a\r\nd";
+    QTest::newRow("the first lines removed") << "a\r\nb\r\nc"
+                                             << "c";
+    QTest::newRow("the last lines removed") << "a\r\nb\r\nc"
+                                            << "a";
+    QTest::newRow("every line different") << "a\r\nb"
+                                          << "x\r\ny\r\nz";
+    QTest::newRow("repeated lines, one fewer") << "a\r\na\r\na"
+                                               << "a\r\na";
+    QTest::newRow("repeated lines, one more") << "a\r\na"
+                                              << "a\r\na\r\na";
+    QTest::newRow("emptied") << "a\r\nb"
+                             << "";
+    QTest::newRow("from empty") << ""
+                                << "a\r\nb";
+    QTest::newRow("empty lines and a last break") << "a\r\n\r\nb"
+                                                  << "a\r\nb\r\n";
+    QTest::newRow("only breaks") << "\r\n\r\n"
+                                 << "\r\n";
+    QTest::newRow("a lone CR, which the box also breaks at") << "a\rb\r\nc"
+                                                             << "a\rx\r\nc";
+    QTest::newRow("a lone LF inside a record") << "a\r\nb\nc\r\nd"
+                                               << "a\r\nb\ny\r\nd";
+}
+
+// The box shows exactly the new text however little or much of it changed, from its start
+// and with nothing selected.
+void WindowsTest::textReplacedLineByLine() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    frmInfo info;
+    info.setText(before);
+    QPlainTextEdit* box = info.Text1();
+    box->selectAll();
+    info.setText(after);
+    QString expected = after;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QCOMPARE(box->toPlainText(), expected);
+    QCOMPARE(box->document()->blockCount(), int(expected.count(u'\n')) + 1);
+    QCOMPARE(info.text(), after);
+    QVERIFY(!box->textCursor().hasSelection());
+    QCOMPARE(box->textCursor().position(), 0);
+}
+
+// Paging to the next day replaces its own lines and leaves the star sign's and the
+// animal's records as they were laid out; the new day is shown from its start.
+void WindowsTest::nextDayKeepsTheSharedRecords() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    clsDate date;
+    const TextCollections texts = loadTextCollections();
+    info.setText(composeDayInfo(date, 2024, 2, 14, texts));
+    QScrollBar* bar = info.Text1()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTextDocument* document = info.Text1()->document();
+    int from = -1, added = -1;
+    connect(document, &QTextDocument::contentsChange, this, [&](int at, int, int charsAdded) {
+        from = at;
+        added = charsAdded;
+    });
+    const QString next = composeDayInfo(date, 2024, 2, 15, texts);
+    info.setText(next);
+    QCOMPARE(info.Text1()->toPlainText(),
+             QString(next).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const int animal = int(info.Text1()->toPlainText().indexOf(QStringLiteral("属相：")));
+    QVERIFY(animal > 0);
+    QVERIFY(from > 0);
+    QVERIFY2(from + added < animal,
+             qPrintable(QStringLiteral("changed %1..%2, the animal's records from %3")
+                            .arg(from)
+                            .arg(from + added)
+                            .arg(animal)));
+    QCOMPARE(bar->value(), 0);
 }
 
 void WindowsTest::sameDayTextIsNotSetAgain() {

@@ -56,6 +56,19 @@ QFont fittingFont(const QString& line, int width, const QStringList& fallbacks) 
     return songti;
 }
 
+ChangedLines changedLines(const QStringList& before, const QStringList& after) {
+    // The longest same run at the start, then at the end of what is left.
+    const qsizetype shorter = qMin(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return {head, before.size() - head - tail, after.mid(head, after.size() - head - tail)};
+}
+
 frmInfo::frmInfo(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       text1_(new QPlainTextEdit(this)) {
@@ -68,6 +81,8 @@ frmInfo::frmInfo(QWidget* owner)
 
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
+    // Texts are replaced line by line below; nothing is ever to be undone.
+    text1_->document()->setUndoRedoEnabled(false);
     text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text1_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,6 +126,10 @@ void frmInfo::setText(const QString& text) {
     QString shown = text;
     // The box breaks lines at LF; a CR left in would show as a stray mark.
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // What else the box takes as a line break, as one, so its lines are these lines.
+    for (const QChar other :
+         {QChar(u'\r'), QChar(QChar::ParagraphSeparator), QChar(u'\xFDD0'), QChar(u'\xFDD1')})
+        shown.replace(other, QLatin1Char('\n'));
     // Replacing the text repaints the tall scroll bar (and the frame with it) even when
     // nothing of it changes; it is repainted only when its range or place did.
     QScrollBar* bar = text1_->verticalScrollBar();
@@ -120,7 +139,7 @@ void frmInfo::setText(const QString& text) {
     const auto before = barState();
     const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
     bar->setAttribute(Qt::WA_UpdatesDisabled, true);
-    text1_->setPlainText(shown);
+    replaceLines(shown.split(QLatin1Char('\n')));
     // Lay out every line now, so the range is the final one and not a first estimate
     // that the lazy layout corrects a moment later.
     if (auto* layout =
@@ -130,6 +149,48 @@ void frmInfo::setText(const QString& text) {
     bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
     if (barState() != before)
         bar->update();
+}
+
+// Consecutive days share most of their text (the star sign's and the animal's records):
+// only the lines that differ are replaced, so the others keep their layout. The box then
+// shows the new text from its start, with nothing selected, as a text set whole would.
+void frmInfo::replaceLines(const QStringList& lines) {
+    QTextDocument* document = text1_->document();
+    const ChangedLines change = changedLines(lines_, lines);
+    lines_ = lines;
+    QTextCursor cursor(document);
+    if (change.first > 0) {
+        // From the end of the last same line at the start: each line goes with the break
+        // before it.
+        const QTextBlock last = document->findBlockByNumber(int(change.first - 1));
+        cursor.setPosition(last.position() + last.length() - 1);
+        if (change.removed > 0) {
+            const QTextBlock end =
+                document->findBlockByNumber(int(change.first + change.removed - 1));
+            cursor.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
+        }
+        cursor.insertText(change.inserted.isEmpty()
+                              ? QString()
+                              : QLatin1Char('\n') + change.inserted.join(QLatin1Char('\n')));
+    } else {
+        // Nothing the same at the start: each line goes with the break after it, up to
+        // the first same line at the end, or the whole text when none is the same.
+        const bool sameEnd = change.removed < document->blockCount();
+        if (change.removed > 0) {
+            const QTextBlock end = document->findBlockByNumber(int(change.removed - 1));
+            cursor.setPosition(end.position() + end.length() - (sameEnd ? 0 : 1),
+                               QTextCursor::KeepAnchor);
+        }
+        QString text = change.inserted.join(QLatin1Char('\n'));
+        if (sameEnd && !change.inserted.isEmpty())
+            text += QLatin1Char('\n');
+        cursor.insertText(text);
+    }
+    // Moving the cursor makes the box show it, which costs a layout: only when it moved.
+    if (const QTextCursor shown = text1_->textCursor();
+        shown.position() != 0 || shown.hasSelection())
+        text1_->setTextCursor(QTextCursor(document));
+    text1_->verticalScrollBar()->setValue(0);
 }
 
 void frmInfo::unload() {

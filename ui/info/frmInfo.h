@@ -18,6 +18,16 @@ QFont fittingFont(const QString& line, int width, const QStringList& fallbacks);
 // Chinese faces Debian packages whose Latin is half-width, best first.
 QStringList halfWidthChineseFaces();
 
+// The lines of `after` that differ from `before`: lines [first, first + removed) of
+// `before` give way to `inserted`, the lines before and after that run being the same in
+// both. An unchanged text gives nothing to remove or insert.
+struct ChangedLines {
+    qsizetype first = 0;
+    qsizetype removed = 0;
+    QStringList inserted;
+};
+ChangedLines changedLines(const QStringList& before, const QStringList& after);
+
 class frmInfo : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +49,10 @@ protected:
 
 private:
     void offerNoMaximize();
+    void replaceLines(const QStringList& lines);
+
     QPlainTextEdit* text1_;
     QString text_;
+    QStringList lines_{QString()}; // the box's lines as shown; an empty box has one
     bool unloading_ = false;
 };

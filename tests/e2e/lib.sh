@@ -1,6 +1,18 @@
 # Shared pieces of the end-to-end scripts: checks and their tally, processes ended on
 # exit, polling, a display with a window manager, and reading windows back. Source it,
-# then call e2e_display [WIDTHxHEIGHT] and e2e_window_manager.
+# then call e2e_require TOOL..., e2e_display [WIDTHxHEIGHT] and e2e_window_manager.
+
+# Skips the run (status 77) without Xvfb, fails it when another tool it needs is missing.
+e2e_require() {
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "SKIP: Xvfb is not installed"
+        exit 77
+    fi
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
+    done
+}
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

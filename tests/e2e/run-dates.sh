@@ -13,14 +13,6 @@ program=${1:?usage: run-dates.sh PROGRAM [WORK_DIR]}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in openbox xdotool xprop xwininfo wmctrl python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
 # libfaketime preloaded directly: the faketime wrapper keeps a named semaphore per process
 # id in /dev/shm, and one left behind by a killed wrapper makes a later wrapper that gets
 # the same id fail to start ("sem_open: File exists").
@@ -28,6 +20,7 @@ faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n1)
 [ -n "$faketime_lib" ] || { echo "FAIL: libfaketime.so.1 not found"; exit 1; }
 
 . "$(dirname "$0")/lib.sh"
+e2e_require openbox xdotool xprop xwininfo wmctrl python3
 e2e_display
 e2e_window_manager
 

@@ -14,15 +14,8 @@ program=${1:?usage: run-e2e.sh PROGRAM [WORK_DIR]}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in openbox faketime xdotool xprop xwininfo wmctrl convert import; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
 . "$(dirname "$0")/lib.sh"
+e2e_require openbox faketime xdotool xprop xwininfo wmctrl convert import
 e2e_display
 e2e_window_manager
 

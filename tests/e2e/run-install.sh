@@ -16,15 +16,8 @@ work=${4:-$(mktemp -d)}
 rm -rf "$work"
 mkdir -p "$work"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in cpack dpkg-deb apt-get desktop-file-validate appstreamcli identify openbox xdotool xprop; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
 . "$(dirname "$0")/lib.sh"
+e2e_require cpack dpkg-deb apt-get desktop-file-validate appstreamcli identify openbox xdotool xprop
 
 # --- the package ----------------------------------------------------------------------
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1; then

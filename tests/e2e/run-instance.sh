@@ -14,15 +14,8 @@ work=${3:-$(mktemp -d)}
 rm -rf "$work"
 mkdir -p "$work"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in openbox xdotool xprop xwininfo wmctrl; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
 . "$(dirname "$0")/lib.sh"
+e2e_require openbox xdotool xprop xwininfo wmctrl
 e2e_display
 e2e_window_manager
 socket=$XDG_RUNTIME_DIR/$app_id.instance

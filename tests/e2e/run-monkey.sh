@@ -16,15 +16,8 @@ seed=${3:-${MONKEY_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}}
 events=${4:-${MONKEY_EVENTS:-3000}}
 mkdir -p "$work"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in openbox xdotool xwininfo wmctrl import python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
 . "$(dirname "$0")/lib.sh"
+e2e_require openbox xdotool xwininfo wmctrl import python3
 
 # The asan test preset's options, for a replay started by hand.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:verify_asan_link_order=0}

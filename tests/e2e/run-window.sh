@@ -18,15 +18,8 @@ program=${1:?usage: run-window.sh PROGRAM [WORK_DIR]}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed"
-    exit 77
-fi
-for tool in openbox faketime xdotool xprop xwininfo wmctrl import; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
 . "$(dirname "$0")/lib.sh"
+e2e_require openbox faketime xdotool xprop xwininfo wmctrl import
 e2e_display 1024x768
 e2e_window_manager
 

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -162,7 +163,12 @@ MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const Q
                     const ArrangementLookup& arrangements = {});
 
 // Paints a plan with one painter: header band and rule, cells, grid lines, weekday names.
-void paintMonth(QPainter& painter, const MonthPlan& plan);
+// With an area, only what lies in it: the cells outside are not drawn at all.
+void paintMonth(QPainter& painter, const MonthPlan& plan, const QRegion& area = {});
+
+// Where `after` is drawn differently from `before`: the cells whose drawing changed, or
+// the whole picture when the month, its size or its fonts did. Empty when nothing did.
+QRegion changedArea(const MonthPlan& before, const MonthPlan& after);
 
 // The day cell under a point of the picture, or null.
 const DayCell* cellAt(const MonthPlan& plan, QPointF point);

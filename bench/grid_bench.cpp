@@ -63,7 +63,8 @@ void keyRedraw(benchmark::State& state, QSize picture) {
     int day = 1;
     for (auto _ : state) {
         day = day % 29 + 1;
-        MonthPlan plan = planMonth(objDate, QSizeF(size), font, &image, 2024, 2, day, clock);
+        MonthPlan plan =
+            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, day, clock, {}, &shown);
         const QRegion area = changedArea(shown, plan);
         shown = std::move(plan);
         QPainter painter(&image);

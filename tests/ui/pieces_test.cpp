@@ -72,6 +72,8 @@ private slots:
     void todayAndSelectionMarks();
     void repaintOnlyWhatChanged_data();
     void repaintOnlyWhatChanged();
+    void keptLayoutIsTheFreshOne_data() { repaintOnlyWhatChanged_data(); }
+    void keptLayoutIsTheFreshOne();
     void scheduleColoursAndMarks_data();
     void scheduleColoursAndMarks();
     void fontGrowth_data();
@@ -711,6 +713,8 @@ void PiecesTest::repaintOnlyWhatChanged_data() {
     QTest::newRow("same day") << QDate(2024, 2, 20) << QDate(2024, 2, 20) << size
                               << QList<int>{-1};
     QTest::newRow("next month") << QDate(2024, 2, 29) << QDate(2024, 3, 1) << size << QList<int>{};
+    QTest::newRow("same weekdays, other month") << QDate(2024, 1, 10) << QDate(2024, 4, 10) << size
+                                                << QList<int>{};
     QTest::newRow("same days, next year") << QDate(2024, 4, 10) << QDate(2025, 4, 10) << size
                                           << QList<int>{};
     QTest::newRow("resized") << QDate(2024, 2, 20) << QDate(2024, 2, 20) << QSize(600, 420)
@@ -755,6 +759,46 @@ void PiecesTest::repaintOnlyWhatChanged() {
     paintMonth(all, after);
     all.end();
     QCOMPARE(kept, whole);
+}
+
+// Planning with the shown plan at hand gives the plan planned afresh, cell for cell,
+// whether the move keeps the measures (size, font) or not.
+void PiecesTest::keptLayoutIsTheFreshOne() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QSize, toSize);
+    const QSize size(520, 380);
+    QImage probe = picture(size);
+    clsDate objDate;
+    FixedClock clock(QDate(2024, 2, 10));
+    QFont larger = cjkFont();
+    larger.setPointSize(14);
+    const auto sameCells = [](const MonthPlan& a, const MonthPlan& b) {
+        if (a.cells.size() != b.cells.size())
+            return false;
+        for (qsizetype i = 0; i < a.cells.size(); ++i) {
+            const DayCell& x = a.cells[i];
+            const DayCell& y = b.cells[i];
+            if (x.markRect != y.markRect || x.markBaseline != y.markBaseline ||
+                x.drawn.size() != y.drawn.size())
+                return false;
+            for (qsizetype k = 0; k < x.drawn.size(); ++k)
+                if (x.drawn[k].text != y.drawn[k].text || x.drawn[k].rect != y.drawn[k].rect ||
+                    x.drawn[k].baseline != y.drawn[k].baseline)
+                    return false;
+        }
+        return true;
+    };
+    for (const QFont& font : {cjkFont(), larger}) {
+        const MonthPlan shown = planMonth(objDate, QSizeF(size), cjkFont(), &probe, from.year(),
+                                          from.month(), from.day(), clock);
+        const MonthPlan fresh = planMonth(objDate, QSizeF(toSize), font, &probe, to.year(),
+                                          to.month(), to.day(), clock);
+        const MonthPlan kept = planMonth(objDate, QSizeF(toSize), font, &probe, to.year(),
+                                         to.month(), to.day(), clock, {}, &shown);
+        QVERIFY2(sameCells(kept, fresh), qPrintable(font.toString()));
+        QVERIFY(changedArea(fresh, kept).isEmpty());
+    }
 }
 
 void PiecesTest::scheduleColoursAndMarks_data() {

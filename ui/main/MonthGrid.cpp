@@ -279,7 +279,7 @@ QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
 
 MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const QPaintDevice* device,
                     int year, int month, int selectedDay, const Clock& clock,
-                    const ArrangementLookup& arrangements) {
+                    const ArrangementLookup& arrangements, const MonthPlan* shown) {
     MonthPlan plan;
     plan.font = font;
     plan.boldFont = font;
@@ -303,10 +303,24 @@ MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const Q
     plan.offset = monthOffset(year, month);
     plan.dayCount = GetMonthDayCount(int16_t(year), int16_t(month));
     const QDate today = clock.today();
+    // Measuring the lines to elide them is most of a plan's cost, and a key changes one
+    // or two cells: the others keep the layout they had.
+    const bool sameMeasures = shown && shown->font == plan.font &&
+                              shown->geometry.SW == g.SW && shown->geometry.SH == g.SH &&
+                              shown->geometry.H == g.H;
     plan.cells.reserve(plan.dayCount);
     for (int day = 1; day <= plan.dayCount; ++day) {
         DayCell cell = planDayCell(objDate, g, year, month, day, selectedDay, today, arrangements);
-        layoutCell(cell, cell.bold ? bold : regular, marks);
+        const DayCell* before =
+            sameMeasures && day <= shown->cells.size() ? &shown->cells[day - 1] : nullptr;
+        if (before && before->rect == cell.rect && before->bold == cell.bold &&
+            before->mark == cell.mark && before->lines == cell.lines) {
+            cell.drawn = before->drawn;
+            cell.markRect = before->markRect;
+            cell.markBaseline = before->markBaseline;
+        } else {
+            layoutCell(cell, cell.bold ? bold : regular, marks);
+        }
         plan.cells.push_back(std::move(cell));
     }
     return plan;

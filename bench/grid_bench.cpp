@@ -48,6 +48,41 @@ void redraw(benchmark::State& state, QSize picture, QSize painted) {
     state.counters["picture_h"] = size.height();
 }
 
+// What the widget paints on a key: only the cells the move changed, clipped as the
+// toolkit clips the paint event.
+void keyRedraw(benchmark::State& state, QSize picture) {
+    const QFont base = QApplication::font();
+    const QImage probe = screenPicture({1, 1});
+    const QSize defaultPicture = minimumGridPicture(base, &probe);
+    const QSize size = picture.isEmpty() ? defaultPicture : picture;
+    QImage image = screenPicture(size);
+    const QFont font = fittedGridFont(base, QSizeF(size), QSizeF(defaultPicture), &image);
+    clsDate objDate;
+    const FixedClock clock(QDate(2024, 2, 14));
+    MonthPlan shown = planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 1, clock);
+    int day = 1;
+    for (auto _ : state) {
+        day = day % 29 + 1;
+        MonthPlan plan =
+            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, day, clock, {}, &shown);
+        const QRegion area = changedArea(shown, plan);
+        shown = std::move(plan);
+        QPainter painter(&image);
+        painter.setClipRegion(area);
+        paintMonth(painter, shown, area);
+        painter.end();
+        benchmark::DoNotOptimize(composeTitle(objDate, 2024, 2, day));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_KeyDefault(benchmark::State& state) {
+    keyRedraw(state, {});
+}
+void BM_KeyEnlarged(benchmark::State& state) {
+    keyRedraw(state, QSize(1024, 688));
+}
+
 void BM_RedrawDefault(benchmark::State& state) {
     redraw(state, {}, {});
 }
@@ -64,6 +99,8 @@ void BM_RedrawHugeWindow(benchmark::State& state) {
 BENCHMARK(BM_RedrawDefault)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawEnlarged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawHugeWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyDefault)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyEnlarged)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -70,6 +70,10 @@ private slots:
     void crowdedMonthsFit_data();
     void crowdedMonthsFit();
     void todayAndSelectionMarks();
+    void repaintOnlyWhatChanged_data();
+    void repaintOnlyWhatChanged();
+    void keptLayoutIsTheFreshOne_data() { repaintOnlyWhatChanged_data(); }
+    void keptLayoutIsTheFreshOne();
     void scheduleColoursAndMarks_data();
     void scheduleColoursAndMarks();
     void fontGrowth_data();
@@ -690,6 +694,111 @@ void PiecesTest::todayAndSelectionMarks() {
     QCOMPARE(image.pixelColor(both.cells[9].rect.topLeft()), GridColours::todayFrame);
     QCOMPARE(image.pixelColor(both.cells[9].rect.bottomRight() - QPoint(3, 3)),
              GridColours::selectedBackground);
+}
+
+void PiecesTest::repaintOnlyWhatChanged_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QSize>("toSize");
+    QTest::addColumn<QList<int>>("cells"); // the days whose cells change; empty: all
+    const QSize size(520, 380);
+    QTest::newRow("next day") << QDate(2024, 2, 20) << QDate(2024, 2, 21) << size
+                              << QList<int>{20, 21};
+    QTest::newRow("next row") << QDate(2024, 2, 17) << QDate(2024, 2, 18) << size
+                              << QList<int>{17, 18};
+    QTest::newRow("onto today") << QDate(2024, 2, 9) << QDate(2024, 2, 10) << size
+                                << QList<int>{9, 10};
+    QTest::newRow("off today") << QDate(2024, 2, 10) << QDate(2024, 2, 3) << size
+                               << QList<int>{10, 3};
+    QTest::newRow("same day") << QDate(2024, 2, 20) << QDate(2024, 2, 20) << size
+                              << QList<int>{-1};
+    QTest::newRow("next month") << QDate(2024, 2, 29) << QDate(2024, 3, 1) << size << QList<int>{};
+    QTest::newRow("same weekdays, other month") << QDate(2024, 1, 10) << QDate(2024, 4, 10) << size
+                                                << QList<int>{};
+    QTest::newRow("same days, next year") << QDate(2024, 4, 10) << QDate(2025, 4, 10) << size
+                                          << QList<int>{};
+    QTest::newRow("resized") << QDate(2024, 2, 20) << QDate(2024, 2, 20) << QSize(600, 420)
+                             << QList<int>{};
+}
+
+// A key repaints only the cells it changes, and what it repaints leaves the picture
+// exactly as a whole repaint of the new month would.
+void PiecesTest::repaintOnlyWhatChanged() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QSize, toSize);
+    QFETCH(QList<int>, cells);
+    const QSize size(520, 380);
+    QImage probe = picture(size);
+    clsDate objDate;
+    FixedClock clock(QDate(2024, 2, 10));
+    const MonthPlan before = planMonth(objDate, QSizeF(size), cjkFont(), &probe, from.year(),
+                                       from.month(), from.day(), clock);
+    const MonthPlan after = planMonth(objDate, QSizeF(toSize), cjkFont(), &probe, to.year(),
+                                      to.month(), to.day(), clock);
+    const QRegion area = changedArea(before, after);
+    QRegion expected;
+    if (cells.isEmpty())
+        expected = QRect(QPoint(0, 0), toSize);
+    for (const int day : cells)
+        if (day > 0)
+            expected += after.cells[day - 1].rect;
+    QCOMPARE(area, expected);
+
+    QImage kept = picture(toSize);
+    kept.fill(Qt::black);
+    QPainter first(&kept);
+    paintMonth(first, before);
+    first.end();
+    QPainter part(&kept);
+    part.setClipRegion(area); // as the toolkit clips a paint event
+    paintMonth(part, after, area);
+    part.end();
+    QImage whole = picture(toSize);
+    QPainter all(&whole);
+    paintMonth(all, after);
+    all.end();
+    QCOMPARE(kept, whole);
+}
+
+// Planning with the shown plan at hand gives the plan planned afresh, cell for cell,
+// whether the move keeps the measures (size, font) or not.
+void PiecesTest::keptLayoutIsTheFreshOne() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QSize, toSize);
+    const QSize size(520, 380);
+    QImage probe = picture(size);
+    clsDate objDate;
+    FixedClock clock(QDate(2024, 2, 10));
+    QFont larger = cjkFont();
+    larger.setPointSize(14);
+    const auto sameCells = [](const MonthPlan& a, const MonthPlan& b) {
+        if (a.cells.size() != b.cells.size())
+            return false;
+        for (qsizetype i = 0; i < a.cells.size(); ++i) {
+            const DayCell& x = a.cells[i];
+            const DayCell& y = b.cells[i];
+            if (x.markRect != y.markRect || x.markBaseline != y.markBaseline ||
+                x.drawn.size() != y.drawn.size())
+                return false;
+            for (qsizetype k = 0; k < x.drawn.size(); ++k)
+                if (x.drawn[k].text != y.drawn[k].text || x.drawn[k].rect != y.drawn[k].rect ||
+                    x.drawn[k].baseline != y.drawn[k].baseline)
+                    return false;
+        }
+        return true;
+    };
+    for (const QFont& font : {cjkFont(), larger}) {
+        const MonthPlan shown = planMonth(objDate, QSizeF(size), cjkFont(), &probe, from.year(),
+                                          from.month(), from.day(), clock);
+        const MonthPlan fresh = planMonth(objDate, QSizeF(toSize), font, &probe, to.year(),
+                                          to.month(), to.day(), clock);
+        const MonthPlan kept = planMonth(objDate, QSizeF(toSize), font, &probe, to.year(),
+                                         to.month(), to.day(), clock, {}, &shown);
+        QVERIFY2(sameCells(kept, fresh), qPrintable(font.toString()));
+        QVERIFY(changedArea(fresh, kept).isEmpty());
+    }
 }
 
 void PiecesTest::scheduleColoursAndMarks_data() {

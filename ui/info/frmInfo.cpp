@@ -159,6 +159,9 @@ void frmInfo::replaceLines(const QStringList& lines) {
     const ChangedLines change = changedLines(lines_, lines);
     lines_ = lines;
     QTextCursor cursor(document);
+    // One edit: the box lays the changed lines out once, after it, and not each line
+    // again as the next is inserted.
+    cursor.beginEditBlock();
     if (change.first > 0) {
         // From the end of the last same line at the start: each line goes with the break
         // before it.
@@ -186,6 +189,7 @@ void frmInfo::replaceLines(const QStringList& lines) {
             text += QLatin1Char('\n');
         cursor.insertText(text);
     }
+    cursor.endEditBlock();
     // Moving the cursor makes the box show it, which costs a layout: only when it moved.
     if (const QTextCursor shown = text1_->textCursor();
         shown.position() != 0 || shown.hasSelection())

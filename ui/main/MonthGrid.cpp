@@ -279,7 +279,7 @@ QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
 
 MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const QPaintDevice* device,
                     int year, int month, int selectedDay, const Clock& clock,
-                    const ArrangementLookup& arrangements) {
+                    const ArrangementLookup& arrangements, const MonthPlan* shown) {
     MonthPlan plan;
     plan.font = font;
     plan.boldFont = font;
@@ -303,10 +303,24 @@ MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const Q
     plan.offset = monthOffset(year, month);
     plan.dayCount = GetMonthDayCount(int16_t(year), int16_t(month));
     const QDate today = clock.today();
+    // Measuring the lines to elide them is most of a plan's cost, and a key changes one
+    // or two cells: the others keep the layout they had.
+    const bool sameMeasures = shown && shown->font == plan.font &&
+                              shown->geometry.SW == g.SW && shown->geometry.SH == g.SH &&
+                              shown->geometry.H == g.H;
     plan.cells.reserve(plan.dayCount);
     for (int day = 1; day <= plan.dayCount; ++day) {
         DayCell cell = planDayCell(objDate, g, year, month, day, selectedDay, today, arrangements);
-        layoutCell(cell, cell.bold ? bold : regular, marks);
+        const DayCell* before =
+            sameMeasures && day <= shown->cells.size() ? &shown->cells[day - 1] : nullptr;
+        if (before && before->rect == cell.rect && before->bold == cell.bold &&
+            before->mark == cell.mark && before->lines == cell.lines) {
+            cell.drawn = before->drawn;
+            cell.markRect = before->markRect;
+            cell.markBaseline = before->markBaseline;
+        } else {
+            layoutCell(cell, cell.bold ? bold : regular, marks);
+        }
         plan.cells.push_back(std::move(cell));
     }
     return plan;
@@ -326,15 +340,27 @@ void fillInBands(QPainter& painter, const QRect& rect, const QColor& colour) {
 
 } // namespace
 
-void paintMonth(QPainter& painter, const MonthPlan& plan) {
+void paintMonth(QPainter& painter, const MonthPlan& plan, const QRegion& area) {
     const GridGeometry& g = plan.geometry;
     const int right = int(std::ceil(g.SW));
     const int bottom = int(std::ceil(g.SH));
-    fillInBands(painter, QRect(0, 0, right, bottom), GridColours::background);
-    fillInBands(painter, QRect(0, 0, right, int(g.H) + 4), GridColours::headerBand);
+    const QRect picture(0, 0, right, bottom);
+    const auto wanted = [&area](const QRect& rect) {
+        return area.isEmpty() || area.intersects(rect);
+    };
+    // The background only under the area: a key changes a cell or two, not the picture.
+    const QRegion under = area.isEmpty() ? QRegion(picture) : area.intersected(picture);
+    for (const QRect& part : under)
+        fillInBands(painter, part, GridColours::background);
+    const QRect headerBand(0, 0, right, int(g.H) + 4);
+    const bool header = wanted(headerBand);
+    if (header)
+        fillInBands(painter, headerBand, GridColours::headerBand);
     painter.fillRect(QRect(0, g.rowLine(0), right, 1), GridColours::gridLine);
 
     for (const DayCell& cell : plan.cells) {
+        if (!wanted(cell.rect))
+            continue;
         if (cell.bold && cell.rect.isValid())
             fillInBands(painter, cell.rect, GridColours::selectedBackground);
         if (cell.today && cell.rect.width() > 4 && cell.rect.height() > 4) {
@@ -363,10 +389,46 @@ void paintMonth(QPainter& painter, const MonthPlan& plan) {
     for (int k = 1; k <= 6; ++k)
         painter.fillRect(QRect(0, g.rowLine(k), right, 1), GridColours::gridLine);
 
+    if (!header)
+        return;
     painter.setFont(plan.font);
     painter.setPen(GridColours::headerText);
     for (const DrawnLine& name : plan.header)
         painter.drawText(QPoint(name.rect.left(), name.baseline), name.text);
+}
+
+namespace {
+
+bool sameLines(const QVector<DrawnLine>& a, const QVector<DrawnLine>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const DrawnLine& x, const DrawnLine& y) {
+                          return x.text == y.text && x.rect == y.rect && x.baseline == y.baseline;
+                      });
+}
+
+// Whether two cells are drawn alike; the facts behind them (tooltip, lines cut) are not drawn.
+bool drawnAlike(const DayCell& a, const DayCell& b) {
+    return a.rect == b.rect && a.colour == b.colour && a.bold == b.bold && a.today == b.today &&
+           sameLines(a.drawn, b.drawn) && a.mark == b.mark && a.markRect == b.markRect &&
+           a.markBaseline == b.markBaseline;
+}
+
+} // namespace
+
+QRegion changedArea(const MonthPlan& before, const MonthPlan& after) {
+    const GridGeometry& a = before.geometry;
+    const GridGeometry& b = after.geometry;
+    const QRect picture(0, 0, int(std::ceil(b.SW)), int(std::ceil(b.SH)));
+    if (a.SW != b.SW || a.SH != b.SH || a.H != b.H || before.font != after.font ||
+        before.boldFont != after.boldFont || before.markFont != after.markFont ||
+        before.offset != after.offset || before.cells.size() != after.cells.size() ||
+        !sameLines(before.header, after.header))
+        return picture;
+    QRegion changed;
+    for (qsizetype i = 0; i < after.cells.size(); ++i)
+        if (!drawnAlike(before.cells[i], after.cells[i]))
+            changed += after.cells[i].rect;
+    return changed;
 }
 
 GridHit hitTestPlan(const MonthPlan& plan, QPointF point) {

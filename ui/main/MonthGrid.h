@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -156,13 +157,22 @@ struct MonthPlan {
 };
 
 // Plans the month in the grid font for a picture of the given size; reads today's date
-// once. `device` gives the metrics the painting will have (null: the screen's).
+// once. `device` gives the metrics the painting will have (null: the screen's). With the
+// plan shown before on the same device, a cell whose texts, mark, weight and rectangle
+// are unchanged keeps that plan's layout instead of being measured again; the result is
+// the same either way.
 MonthPlan planMonth(clsDate& objDate, QSizeF picture, const QFont& font, const QPaintDevice* device,
                     int year, int month, int selectedDay, const Clock& clock,
-                    const ArrangementLookup& arrangements = {});
+                    const ArrangementLookup& arrangements = {},
+                    const MonthPlan* shown = nullptr);
 
 // Paints a plan with one painter: header band and rule, cells, grid lines, weekday names.
-void paintMonth(QPainter& painter, const MonthPlan& plan);
+// With an area, only what lies in it: the cells outside are not drawn at all.
+void paintMonth(QPainter& painter, const MonthPlan& plan, const QRegion& area = {});
+
+// Where `after` is drawn differently from `before`: the cells whose drawing changed, or
+// the whole picture when the month, its size or its fonts did. Empty when nothing did.
+QRegion changedArea(const MonthPlan& before, const MonthPlan& after);
 
 // The day cell under a point of the picture, or null.
 const DayCell* cellAt(const MonthPlan& plan, QPointF point);

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -32,9 +33,11 @@ float PictureBox::TextHeight(const QString& text) const {
 }
 
 void PictureBox::setPlan(MonthPlan plan) {
+    // Only the cells drawn differently are painted again; a key changes one or two.
+    const QRegion changed = changedArea(plan_, plan);
     plan_ = std::move(plan);
     ++drawings_;
-    update();
+    update(changed);
 }
 
 bool PictureBox::event(QEvent* event) {
@@ -49,9 +52,9 @@ bool PictureBox::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    paintMonth(painter, plan_);
+    paintMonth(painter, plan_, event->region());
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* event) {

@@ -397,7 +397,7 @@ void frmMain::ReDrawCalendar() {
     // The month is planned once and painted from the plan; repaints reuse it.
     MonthPlan plan = planMonth(objDate_, QSizeF(picMain_->size()), picMain_->gridFont(), picMain_,
                                state_.iYear, state_.iMonth, state_.iDay, *services_.clock,
-                               scheduleArrangements(holidays_.schedule()));
+                               scheduleArrangements(holidays_.schedule()), &picMain_->plan());
     sngCellWidth_ = plan.geometry.cellWidth();
     sngCellHeight_ = plan.geometry.cellHeight();
     picMain_->setPlan(std::move(plan));

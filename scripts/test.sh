@@ -33,6 +33,9 @@ build/ci/bench/holidays_bench --benchmark_min_time=0.2
 if [ -x build/ci/bench/dayinfo_bench ]; then
   QT_QPA_PLATFORM=offscreen build/ci/bench/dayinfo_bench --benchmark_min_time=0.2
 fi
+if [ -x build/ci/bench/info_bench ]; then
+  QT_QPA_PLATFORM=offscreen build/ci/bench/info_bench --benchmark_min_time=0.2
+fi
 if [ -x build/ci/bench/grid_bench ]; then
   QT_QPA_PLATFORM=offscreen build/ci/bench/grid_bench --benchmark_min_time=0.2
 fi

@@ -120,7 +120,8 @@ private:
     Services services_;
     clsDate objDate_;
     TextCollections texts_;
-    HolidaySource holidays_; // built-in schedule with the user's holidays.txt over it
+    // Built-in schedule with the user's holidays.txt over it, from Load on.
+    HolidaySource holidays_ = HolidaySource::none();
     DateState state_;
     float sngCellWidth_ = 0;
     float sngCellHeight_ = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures Calendar side by side with a bare QCalendarWidget program on the same Qt, in
-# the same run, under Xvfb and openbox in zh_CN.UTF-8, with the same input, and prints:
+# the same run, and with the floor program (the bare calendar plus a QPlainTextEdit given
+# the same day text on every selection: what showing that text costs in plain Qt), under Xvfb and openbox in zh_CN.UTF-8, with the same input, and prints:
 # idle wake-ups and CPU with the grid focused, CPU per arrow key (and for Calendar with
 # its window enlarged by its "↗" button), start-up to mapped and painted windows, CPU
 # until start-up settles, resident memory after start and after the keys, and the
@@ -9,7 +10,7 @@
 # thread in /proc/PID/task/*/status.
 #
 # Usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]
-#   BIN_DIR holds Calendar, bare_calendar and xwatch (build/ci/bin).
+#   BIN_DIR holds Calendar, bare_calendar, floor_calendar and xwatch (build/ci/bin).
 #   Short by default (300 keys, 3 s idle, 3 starts: under a minute); --full uses
 #   1,000 keys, 30 s idle, 10 starts and adds a 10,000-key run for memory growth.
 # It prints figures and never fails on them; it exits 1 only when it cannot measure
@@ -26,6 +27,7 @@ work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 ours=$bin/Calendar
 bare=$bin/bare_calendar
+floor=$bin/floor_calendar
 xwatch=$bin/xwatch
 
 if [ $full -eq 1 ]; then
@@ -39,7 +41,7 @@ harness_error() {
     echo "side-by-side: $*" >&2
     exit 1
 }
-for f in "$ours" "$bare" "$xwatch"; do
+for f in "$ours" "$bare" "$floor" "$xwatch"; do
     [ -x "$f" ] || harness_error "$f is not built"
 done
 for tool in Xvfb openbox xdotool xwininfo; do
@@ -128,17 +130,21 @@ launch() {
 stop() { kill "$1" 2>/dev/null; wait_until 50 test ! -e "/proc/$1"; }
 
 start_bare() { launch bare 1 --timeout 60000 -- "$bare"; }
+start_floor() { launch floor 2 --timeout 60000 -- "$floor"; }
 start_ours() { launch ours 2 --title '↓ 日程信息' --timeout 60000 -- "$ours"; }
 
 rm -f "$work"/*.starts "$work/settle.log"
 # One unmeasured start of each first, so neither pays for a cold file cache.
-start_bare && stop "$pid"
-start_ours && stop "$pid"
-: >"$work/bare.starts"
-: >"$work/ours.starts"
+for name in bare floor ours; do
+    "start_$name" && stop "$pid"
+done
+for name in bare floor ours; do
+    : >"$work/$name.starts"
+done
 for ((r = 0; r < starts; r++)); do
-    start_bare && stop "$pid"
-    start_ours && stop "$pid"
+    for name in bare floor ours; do
+        "start_$name" && stop "$pid"
+    done
 done
 
 # --- one program, start to finish -----------------------------------------------------
@@ -147,7 +153,7 @@ done
 title_for() {
     local when
     when=$(date -d "$today + $2 days" +%Y-%m-%d)
-    if [ "$1" = bare ]; then
+    if [ "$1" != ours ]; then
         echo "$when"
     else
         local y m d
@@ -189,7 +195,7 @@ measure() {
     eval "${name}_rss_start=$(rss_kb "$p")"
     eval "${name}_anon_start=$(rss_kb "$p" RssAnon)"
     eval "${name}_file_start=$(rss_kb "$p" RssFile)"
-    if [ "$name" = bare ]; then title_prefix=$(title_for bare 0); else title_prefix='澄星万年历'; fi
+    if [ "$name" != ours ]; then title_prefix=$(title_for "$name" 0); else title_prefix='澄星万年历'; fi
     window=$(window_of "$p" "$title_prefix") || harness_error "$name: no window titled '$title_prefix'"
 
     # Idle, with the grid focused (both programs give it the focus at start).
@@ -240,6 +246,7 @@ measure() {
 }
 
 measure bare
+measure floor
 measure ours
 
 # --- the figures ----------------------------------------------------------------------
@@ -252,32 +259,42 @@ spread_of() { # NAME FIELD: "min-max" over the starts
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2fx", a / b; else print "-"}'; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 
-bare_mapped=$(starts_of bare 2) bare_painted=$(starts_of bare 3) bare_painted_cpu=$(starts_of bare 4)
-ours_mapped=$(starts_of ours 2) ours_painted=$(starts_of ours 3) ours_painted_cpu=$(starts_of ours 4)
+for name in bare floor ours; do
+    eval "${name}_mapped=$(starts_of $name 2) ${name}_painted=$(starts_of $name 3) ${name}_painted_cpu=$(starts_of $name 4)"
+done
 ours_fonts=$(starts_of ours 5)
 
-echo "== side by side: Calendar and a bare QCalendarWidget, Xvfb + openbox, $LANG =="
+# row LABEL OURS BARE FLOOR TARGET [RATIOS]: with RATIOS "yes", Calendar's and the floor's
+# figures are also given as multiples of the bare program's.
+row() {
+    local r1="" r2=""
+    if [ "${6:-}" = yes ]; then
+        r1=$(ratio "$2" "$3") r2=$(ratio "$4" "$3")
+    fi
+    printf '%-44s %10s %10s %8s %10s %8s  %s\n' "$1" "$2" "$3" "$r1" "$4" "$r2" "$5"
+}
+echo "== side by side: Calendar, a bare QCalendarWidget and the floor (bare + the day text in a QPlainTextEdit), Xvfb + openbox, $LANG =="
 echo "   ($keys keys ${key_delay} ms apart, $idle s idle, median of $(wc -l <"$work/ours.starts") starts; CPU = utime+stime of all threads)"
-printf '%-44s %10s %10s %8s  %s\n' "" Calendar bare ratio target
-printf '%-44s %10s %10s %8s  %s\n' "idle wake-ups per second" "$ours_idle_wakeups" "$bare_idle_wakeups" "" "< 0.5"
-printf '%-44s %10s %10s %8s  %s\n' "idle CPU, % of a core" "$ours_idle_cpu" "$bare_idle_cpu" "" ""
-printf '%-44s %10s %10s %8s  %s\n' "CPU per arrow key, ms" "$ours_key" "$bare_key" "$(ratio "$ours_key" "$bare_key")" "<= 1.5x"
-printf '%-44s %10s %10s %8s  %s\n' "CPU per arrow key enlarged ($ours_enlarged_size), ms" "$ours_key_enlarged" "-" "" "<= 3 ms"
-printf '%-44s %10s %10s %8s  %s\n' "exec to windows mapped, ms" "$ours_mapped" "$bare_mapped" "$(ratio "$ours_mapped" "$bare_mapped")" ""
-printf '%-44s %10s %10s %8s  %s\n' "exec to windows painted, ms" "$ours_painted" "$bare_painted" "$(ratio "$ours_painted" "$bare_painted")" "<= 1.1x"
-printf '%-44s %10s %10s %8s  %s\n' "  spread over the starts, ms" "$(spread_of ours 3)" "$(spread_of bare 3)" "" ""
-printf '%-44s %10s %10s %8s  %s\n' "exec to font list filled, ms" "$ours_fonts" "-" "" "painted + 30 ms"
-printf '%-44s %10s %10s %8s  %s\n' "CPU until the windows are painted, ms" "$ours_painted_cpu" "$bare_painted_cpu" "$(ratio "$ours_painted_cpu" "$bare_painted_cpu")" ""
-printf '%-44s %10s %10s %8s  %s\n' "  spread over the starts, ms" "$(spread_of ours 4)" "$(spread_of bare 4)" "" ""
-printf '%-44s %10s %10s %8s  %s\n' "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$(ratio "$ours_settle_cpu" "$bare_settle_cpu")" ""
-printf '%-44s %10s %10s %8s  %s\n' "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(ratio "$ours_rss_start" "$bare_rss_start")" "<= 1.25x"
-printf '%-44s %10s %10s %8s  %s\n' "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(ratio "$ours_anon_start" "$bare_anon_start")" ""
-printf '%-44s %10s %10s %8s  %s\n' "  file-backed (libraries, mapped fonts), MB" "$(mb "$ours_file_start")" "$(mb "$bare_file_start")" "$(ratio "$ours_file_start" "$bare_file_start")" ""
-printf '%-44s %10s %10s %8s  %s\n' "resident memory after $keys keys, MB" "$(mb "$ours_rss_keys")" "$(mb "$bare_rss_keys")" "$(ratio "$ours_rss_keys" "$bare_rss_keys")" ""
-printf '%-44s %10s %10s %8s  %s\n' "  anonymous, MB" "$(mb "$ours_anon_keys")" "$(mb "$bare_anon_keys")" "" ""
-printf '%-44s %10s %10s %8s  %s\n' "  file-backed, MB" "$(mb "$ours_file_keys")" "$(mb "$bare_file_keys")" "" ""
+printf '%-44s %10s %10s %8s %10s %8s  %s\n' "" Calendar bare ratio floor ratio target
+row "idle wake-ups per second" "$ours_idle_wakeups" "$bare_idle_wakeups" "$floor_idle_wakeups" "< 0.5"
+row "idle CPU, % of a core" "$ours_idle_cpu" "$bare_idle_cpu" "$floor_idle_cpu" ""
+row "CPU per arrow key, ms" "$ours_key" "$bare_key" "$floor_key" "<= 1.5x" yes
+row "CPU per arrow key enlarged ($ours_enlarged_size), ms" "$ours_key_enlarged" "-" "-" "<= 3 ms"
+row "exec to windows mapped, ms" "$ours_mapped" "$bare_mapped" "$floor_mapped" "" yes
+row "exec to windows painted, ms" "$ours_painted" "$bare_painted" "$floor_painted" "<= 1.1x" yes
+row "  spread over the starts, ms" "$(spread_of ours 3)" "$(spread_of bare 3)" "$(spread_of floor 3)" ""
+row "exec to font list filled, ms" "$ours_fonts" "-" "-" "painted + 30 ms"
+row "CPU until the windows are painted, ms" "$ours_painted_cpu" "$bare_painted_cpu" "$floor_painted_cpu" "" yes
+row "  spread over the starts, ms" "$(spread_of ours 4)" "$(spread_of bare 4)" "$(spread_of floor 4)" ""
+row "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$floor_settle_cpu" "" yes
+row "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(mb "$floor_rss_start")" "<= 1.25x" yes
+row "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(mb "$floor_anon_start")" "" yes
+row "  file-backed (libraries, mapped fonts), MB" "$(mb "$ours_file_start")" "$(mb "$bare_file_start")" "$(mb "$floor_file_start")" "" yes
+row "resident memory after $keys keys, MB" "$(mb "$ours_rss_keys")" "$(mb "$bare_rss_keys")" "$(mb "$floor_rss_keys")" "" yes
+row "  anonymous, MB" "$(mb "$ours_anon_keys")" "$(mb "$bare_anon_keys")" "$(mb "$floor_anon_keys")" ""
+row "  file-backed, MB" "$(mb "$ours_file_keys")" "$(mb "$bare_file_keys")" "$(mb "$floor_file_keys")" ""
 if [ "$long_keys" -gt 0 ]; then
-    printf '%-44s %10s %10s %8s  %s\n' "memory growth over $long_keys more keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "" "<= 5 MB"
-    printf '%-44s %10s %10s %8s  %s\n' "  anonymous, MB" "$(mb "$ours_anon_growth")" "$(mb "$bare_anon_growth")" "" ""
+    row "memory growth over $long_keys more keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "$(mb "$floor_growth")" "<= 5 MB"
+    row "  anonymous, MB" "$(mb "$ours_anon_growth")" "$(mb "$bare_anon_growth")" "$(mb "$floor_anon_growth")" ""
 fi
 exit 0

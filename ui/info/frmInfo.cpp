@@ -140,12 +140,18 @@ void frmInfo::setText(const QString& text) {
     const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
     bar->setAttribute(Qt::WA_UpdatesDisabled, true);
     replaceLines(shown.split(QLatin1Char('\n')));
-    // Lay out every line now, so the range is the final one and not a first estimate
-    // that the lazy layout corrects a moment later.
+    // Lay out now the lines the box shows from its start, so the range is settled before
+    // it is compared. The lines below wait until they are scrolled to: the day's text is
+    // three screens long, and laying it out whole costs a key more than all else does.
+    // The box lays out its last screen itself, for the range.
     if (auto* layout =
-            qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout()))
-        for (QTextBlock block = text1_->document()->begin(); block.isValid(); block = block.next())
-            layout->ensureBlockLayout(block);
+            qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout())) {
+        const qreal screen = text1_->viewport()->height();
+        qreal height = 0;
+        for (QTextBlock block = text1_->document()->begin(); block.isValid() && height <= screen;
+             block = block.next())
+            height += layout->blockBoundingRect(block).height();
+    }
     bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
     if (barState() != before)
         bar->update();

@@ -48,7 +48,19 @@ cleanup() {
         ours "${started[i]}" && kill "${started[i]}" 2>/dev/null
     done
     wait 2>/dev/null
+    # faketime (its wrapper, and libfaketime itself in a program that does not run its
+    # exit handlers) leaves a semaphore and a shared memory file named by process id in
+    # /dev/shm; a later wrapper that gets the same id then cannot start ("sem_open: File
+    # exists"). Those made since this script started, of processes that have ended, go.
+    local file
+    [ -e "$faketime_mark" ] &&
+        for file in $(find /dev/shm -maxdepth 1 -newer "$faketime_mark" \
+            \( -name 'faketime_shm_*' -o -name 'sem.faketime_sem_*' \) 2>/dev/null); do
+            kill -0 "${file##*_}" 2>/dev/null || rm -f "$file"
+        done
+    rm -f "$faketime_mark"
 }
+faketime_mark=$(mktemp)
 trap cleanup EXIT
 
 # A runtime directory of the run's own: the program lets one instance run per user, and a

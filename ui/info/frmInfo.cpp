@@ -142,8 +142,8 @@ void frmInfo::setText(const QString& text) {
     replaceLines(shown.split(QLatin1Char('\n')));
     // Lay out now the lines the box shows from its start, so the range is settled before
     // it is compared. The lines below wait until they are scrolled to: the day's text is
-    // three screens long, and laying it out whole costs a key more than all else does.
-    // The box lays out its last screen itself, for the range.
+    // several screens long, and laying it out whole was two fifths of a key's work. The
+    // box lays out its last screen itself, for the range.
     if (auto* layout =
             qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout())) {
         const qreal screen = text1_->viewport()->height();

@@ -9,7 +9,7 @@ build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translati
 build+=(librsvg2-bin)
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
-      wmctrl x11-utils xclip xauth libx11-dev
+      wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
       clang libclang-rt-14-dev)
 test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
 

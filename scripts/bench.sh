@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The benchmark command: builds the optimised tree and prints the figures the speed and
+# memory targets are read from: the engine, holiday, day-information, information-window
+# and grid benchmarks, then the side-by-side measurement of the running program against
+# a bare QCalendarWidget and the floor program (short: about a minute; --full: about ten).
+#   scripts/bench.sh [--full]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+scripts/deps.sh test
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j"$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+for bench in engine_bench holidays_bench dayinfo_bench info_bench grid_bench; do
+  build/ci/bench/$bench --benchmark_min_time=0.2
+done
+unset QT_QPA_PLATFORM
+bench/side-by-side.sh "$@" build/ci/bin build/ci/bench/side-by-side

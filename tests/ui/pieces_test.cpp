@@ -1,5 +1,5 @@
 // The plain pieces of the main window, tested without a window: date moves and keys,
-// month lengths, the font filter and sorted insertion, grid geometry, cell texts and
+// the font filter and sorted insertion, grid geometry, cell texts and
 // colours, the title, hit-testing, layout arithmetic and the web-link check.
 #include "engine/clsDate.h"
 #include "holidays/Schedule.h"

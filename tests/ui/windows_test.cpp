@@ -1,7 +1,7 @@
 // The two windows driven as a user drives them, on the offscreen platform: start-up and
 // the font list, keys, clicks, the toolbar and menus, enlarge, hide and show, docking,
 // minimizing, closing, a system date outside the calendar's tables, midnight, the
-// settings kept between runs, the web links and the screen's bounds.
+// settings saved between runs, the web links and the screen's bounds.
 #include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
 #include "ui/info/HolidaySource.h"
@@ -583,7 +583,7 @@ void WindowsTest::hideAndShowTheInformationWindow() {
     QVERIFY(!showInfo->isChecked()); // the mark follows the window, whichever control acts
     QCOMPARE(p.window->frameGeometry().size(), mainSize);
     QCOMPARE(p.window->frameGeometry().topLeft(), centredTopLeft(screenRect(p), mainSize, 0, true));
-    QTest::qWait(50); // the keeper leaves a hidden window hidden
+    QTest::qWait(50); // the settle timer leaves a hidden window hidden
     QVERIFY(!p.info()->isVisible());
 
     showInfo->trigger();
@@ -648,7 +648,7 @@ void WindowsTest::minimizingHidesTheInformationWindow() {
     p.window->showMinimized();
     QVERIFY(!p.info()->isVisible());
     QTest::qWait(50);
-    QVERIFY(!p.info()->isVisible()); // the keeper agrees
+    QVERIFY(!p.info()->isVisible()); // the settle timer agrees
     p.window->showNormal();
     QVERIFY(p.info()->isVisible());
     QCOMPARE(p.info()->frameGeometry(),
@@ -709,14 +709,18 @@ void WindowsTest::closeDuringTheFontListing() {
     Program p =
         makeProgram(QDate(2024, 2, 14), {"One", "Webdings", "Three", "Four", "Five", "Six"});
     frmMain* window = p.window.get();
-    p.fonts->onName = [window](int index) {
+    int lastTaken = -1;
+    p.fonts->onName = [window, &lastTaken](int index) {
+        lastTaken = index;
         QTest::qSleep(60); // each font long enough for the listing to serve events after it
         if (index == 2)
             QTimer::singleShot(0, window, [window] { window->close(); });
     };
     QVERIFY(loadAndListFonts(p));
+    QTest::qWait(200);
     auto* combo = p.find<QComboBox>("Combo1");
     // The listing stopped after the font in hand, and the list was never filled.
+    QCOMPARE(lastTaken, 2);
     QCOMPARE(combo->count(), 0);
     QVERIFY(!combo->isEnabled());
     QVERIFY(p.window->fontsStopped());
@@ -981,7 +985,7 @@ void WindowsTest::noRepeatingTimerOnceSettled() {
                 running << timer->objectName();
         return running;
     };
-    QVERIFY(!repeating().isEmpty()); // the keeper runs for a moment after a move
+    QVERIFY(!repeating().isEmpty()); // the settle timer runs for a moment after a move
     QTRY_COMPARE_WITH_TIMEOUT(repeating(), QStringList(), 3000);
     // Docking is still exact without it.
     p.window->move(90, 70);
@@ -1010,7 +1014,7 @@ void WindowsTest::settingsSurviveARestart() {
     QVERIFY(!again.info()->isVisible());
     QCOMPARE(again.find<QPushButton>("Command2")->text(), QStringLiteral("→"));
     QVERIFY(!again.find<QAction>("mnuViewShowInfo")->isChecked());
-    // Back to the normal size and the information window, and that is kept too.
+    // Back to the normal size and the information window, and that is saved too.
     QTest::mouseClick(again.find<QPushButton>("Command1"), Qt::LeftButton);
     QCOMPARE(again.window->frameGeometry().size(), normal);
     QTest::mouseClick(again.find<QPushButton>("Command2"), Qt::LeftButton);
@@ -1107,7 +1111,7 @@ void WindowsTest::theDefaultFontShowsTheFaceInUse() {
     for (int i = 0; i < combo->count(); ++i)
         QVERIFY2(combo->fontMetrics().horizontalAdvance(combo->itemText(i)) <= field,
                  qPrintable(combo->itemText(i)));
-    // Shown, not chosen: the grid keeps its font and nothing is kept for the next start.
+    // Shown, not chosen: the grid keeps its font and nothing is saved for the next start.
     QCOMPARE(p.grid()->FontName(), defaultName);
     p.window->close();
     QVERIFY(!p.settings->open()->contains(QStringLiteral("grid/font")));

@@ -47,7 +47,7 @@ public:
         std::shared_ptr<const Clock> clock;       // default: the system's local date
         std::shared_ptr<const FontSource> fonts;  // default: the installed fonts
         std::function<bool(const QUrl&)> openUrl; // default: the desktop's handler
-        std::shared_ptr<QSettings> settings;      // what is kept between runs; none: nothing
+        std::shared_ptr<QSettings> settings;      // what is saved between runs; none: nothing
         std::optional<WebAddresses> webAddresses; // default: the build settings
     };
 

@@ -1,4 +1,6 @@
-// Day numbers (days since 1899-12-30) to and from Gregorian dates. Internal to engine/.
+// Day numbers (days since 1899-12-30) to and from Gregorian dates, and the length of a
+// Gregorian month: the program's one Gregorian rule, used by the engine and by the window
+// for its month lengths.
 #pragma once
 
 #include <chrono>
@@ -37,6 +39,15 @@ constexpr Ymd fromDayNumber(int64_t n) {
     year_month_day ymd{kEpoch + days{n}};
     return {static_cast<int>(ymd.year()), static_cast<int32_t>(static_cast<unsigned>(ymd.month())),
             static_cast<int32_t>(static_cast<unsigned>(ymd.day()))};
+}
+
+// Days of month m of year Y (proleptic Gregorian); 0 when m is not 1..12.
+constexpr int32_t daysInMonth(int32_t Y, int32_t m) {
+    using namespace std::chrono;
+    if (m < 1 || m > 12)
+        return 0;
+    const year_month_day_last last{year{Y} / month{static_cast<unsigned>(m)} / std::chrono::last};
+    return static_cast<int32_t>(static_cast<unsigned>(last.day()));
 }
 
 // 1 = Sunday .. 7 = Saturday; day 0 (1899-12-30) was a Saturday.

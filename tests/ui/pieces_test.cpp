@@ -1,5 +1,5 @@
 // The plain pieces of the main window, tested without a window: date moves and keys,
-// month lengths, the font filter and sorted insertion, grid geometry, cell texts and
+// the font filter and sorted insertion, grid geometry, cell texts and
 // colours, the title, hit-testing, layout arithmetic and the web-link check.
 #include "engine/clsDate.h"
 #include "holidays/Schedule.h"
@@ -20,9 +20,8 @@
 #include <QTest>
 
 #include <cmath>
-
-Q_DECLARE_METATYPE(DateState)
-Q_DECLARE_METATYPE(GridKey)
+#include <optional>
+#include <variant>
 
 namespace {
 DateState ymd(int y, int m, int d) {
@@ -31,19 +30,23 @@ DateState ymd(int y, int m, int d) {
 QString show(const DateState& s) {
     return QStringLiteral("%1-%2-%3").arg(s.iYear).arg(s.iMonth).arg(s.iDay);
 }
+// One step of the user's: a toolbar or menu move, or a grid key.
+using Step = std::variant<Move, GridKey>;
 } // namespace
+
+Q_DECLARE_METATYPE(DateState)
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(std::optional<Move>)
 
 class PiecesTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
 
-    void monthDayCount_data();
-    void monthDayCount();
-    void moves_data();
-    void moves();
-    void keys_data();
-    void keys();
+    void navigation_data();
+    void navigation();
+    void toolbarIndex_data();
+    void toolbarIndex();
     void stateOfClockDate_data();
     void stateOfClockDate();
     void qtKeys_data();
@@ -86,114 +89,104 @@ private slots:
     void hitTest();
     void twips();
     void controlLayout();
+    void gridGrowth_data();
+    void gridGrowth();
     void docking();
+    void centring_data();
     void centring();
+    void enlargedSize_data();
     void enlargedSize();
+    void clampedToScreen_data();
+    void clampedToScreen();
     void webLinks_data();
     void webLinks();
     void webLinkSettingsAreOpenable();
 };
 
-void PiecesTest::monthDayCount_data() {
-    QTest::addColumn<int>("year");
-    QTest::addColumn<int>("month");
-    QTest::addColumn<int>("days");
-    QTest::newRow("2000-02 leap century") << 2000 << 2 << 29;
-    QTest::newRow("2023-02") << 2023 << 2 << 28;
-    QTest::newRow("2024-02") << 2024 << 2 << 29;
-    QTest::newRow("1900-02 no leap century") << 1900 << 2 << 28;
-    QTest::newRow("2100-02 no leap century") << 2100 << 2 << 28;
-    QTest::newRow("2024-01") << 2024 << 1 << 31;
-    QTest::newRow("2024-04") << 2024 << 4 << 30;
-    QTest::newRow("2024-11") << 2024 << 11 << 30;
-    QTest::newRow("2024-12") << 2024 << 12 << 31;
-    QTest::newRow("month 0") << 2024 << 0 << 0;
-    QTest::newRow("month 13") << 2024 << 13 << 0;
-    QTest::newRow("month -1") << 2024 << -1 << 0;
-}
-
-void PiecesTest::monthDayCount() {
-    QFETCH(int, year);
-    QFETCH(int, month);
-    QFETCH(int, days);
-    QCOMPARE(GetMonthDayCount(int16_t(year), int16_t(month)), days);
-}
-
-void PiecesTest::moves_data() {
+// Every move and key, the year held at the table limits (1901, 2049) and at the ends of
+// the engine's years (100, 9999), and a year from the clock outside the tables.
+void PiecesTest::navigation_data() {
     QTest::addColumn<DateState>("from");
-    QTest::addColumn<int>("index");
+    QTest::addColumn<Step>("step");
     QTest::addColumn<DateState>("to");
-    QTest::newRow("previous year from 29 Feb") << ymd(2024, 2, 29) << 0 << ymd(2023, 2, 1);
-    QTest::newRow("previous year held at 1901") << ymd(1901, 3, 3) << 0 << ymd(1901, 3, 1);
-    QTest::newRow("previous month") << ymd(2024, 3, 15) << 1 << ymd(2024, 2, 1);
-    QTest::newRow("previous month over the year") << ymd(2024, 1, 20) << 1 << ymd(2023, 12, 1);
-    QTest::newRow("previous month from Jan 1901") << ymd(1901, 1, 15) << 1 << ymd(1901, 12, 1);
-    QTest::newRow("next month") << ymd(2024, 1, 31) << 2 << ymd(2024, 2, 1);
-    QTest::newRow("next month over the year") << ymd(2023, 12, 5) << 2 << ymd(2024, 1, 1);
-    QTest::newRow("next month from Dec 2049") << ymd(2049, 12, 31) << 2 << ymd(2049, 1, 1);
-    QTest::newRow("next year") << ymd(2024, 2, 29) << 3 << ymd(2025, 2, 1);
-    QTest::newRow("next year held at 2049") << ymd(2049, 5, 5) << 3 << ymd(2049, 5, 1);
-    QTest::newRow("today") << ymd(1950, 7, 7) << 4 << ymd(2024, 2, 14);
-    QTest::newRow("unknown index changes nothing") << ymd(2024, 5, 6) << 5 << ymd(2024, 5, 6);
-    QTest::newRow("negative index changes nothing") << ymd(2024, 5, 6) << -1 << ymd(2024, 5, 6);
-    // A year from the clock outside the range is not pulled back into it.
-    QTest::newRow("year moves freely above 2050") << ymd(2060, 3, 3) << 3 << ymd(2061, 3, 1);
-    QTest::newRow("forward into 2050 is held") << ymd(2050, 2, 9) << 2 << ymd(2049, 3, 1);
-    QTest::newRow("back from 2051 reaches 2050") << ymd(2051, 1, 9) << 1 << ymd(2050, 12, 1);
-    QTest::newRow("below 1900 moves freely") << ymd(1850, 6, 6) << 0 << ymd(1849, 6, 1);
-    // The ends of the engine's years hold like the table limits: the month still moves.
-    QTest::newRow("next year held at 9999") << ymd(9999, 5, 5) << 3 << ymd(9999, 5, 1);
-    QTest::newRow("next month from Dec 9999") << ymd(9999, 12, 31) << 2 << ymd(9999, 1, 1);
-    QTest::newRow("previous year held at 100") << ymd(100, 5, 5) << 0 << ymd(100, 5, 1);
-    QTest::newRow("previous month from Jan 100") << ymd(100, 1, 9) << 1 << ymd(100, 12, 1);
-    QTest::newRow("next year below the end") << ymd(9998, 7, 7) << 3 << ymd(9999, 7, 1);
+    const auto row = [](const char* name, DateState from, Step step, DateState to) {
+        QTest::newRow(name) << from << step << to;
+    };
+    // Moves: the day becomes the 1st, year moves keep the month.
+    row("previous year from 29 Feb", ymd(2024, 2, 29), Move::PreviousYear, ymd(2023, 2, 1));
+    row("previous month", ymd(2024, 3, 15), Move::PreviousMonth, ymd(2024, 2, 1));
+    row("previous month over the year", ymd(2024, 1, 20), Move::PreviousMonth, ymd(2023, 12, 1));
+    row("next month", ymd(2024, 1, 31), Move::NextMonth, ymd(2024, 2, 1));
+    row("next month over the year", ymd(2023, 12, 5), Move::NextMonth, ymd(2024, 1, 1));
+    row("next year", ymd(2024, 2, 29), Move::NextYear, ymd(2025, 2, 1));
+    row("today", ymd(1950, 7, 7), Move::Today, ymd(2024, 2, 14));
+    // Keys: arrows that leave the month land on the 1st or the last day; Page Up and
+    // Page Down are the month moves.
+    row("Right within the month", ymd(2024, 2, 28), GridKey::Right, ymd(2024, 2, 29));
+    row("Right on 31 Jan", ymd(2024, 1, 31), GridKey::Right, ymd(2024, 2, 1));
+    row("Down within the month", ymd(2024, 1, 3), GridKey::Down, ymd(2024, 1, 10));
+    row("Down past the end lands on the 1st", ymd(2024, 1, 28), GridKey::Down, ymd(2024, 2, 1));
+    row("Left within the month", ymd(2024, 1, 5), GridKey::Left, ymd(2024, 1, 4));
+    row("Left on 1 Mar of a leap year", ymd(2024, 3, 1), GridKey::Left, ymd(2024, 2, 29));
+    row("Up before the 1st lands on the last day", ymd(2023, 3, 3), GridKey::Up,
+        ymd(2023, 2, 28));
+    row("Up over the year", ymd(2024, 1, 5), GridKey::Up, ymd(2023, 12, 31));
+    row("Page Up on 15 Mar", ymd(2024, 3, 15), GridKey::PageUp, ymd(2024, 2, 1));
+    row("Page Down on 31 Jan", ymd(2024, 1, 31), GridKey::PageDown, ymd(2024, 2, 1));
+    row("any other key", ymd(2024, 7, 9), GridKey::Other, ymd(2024, 7, 9));
+    // The table limits hold the year; the month still moves.
+    row("previous year held at 1901", ymd(1901, 3, 3), Move::PreviousYear, ymd(1901, 3, 1));
+    row("previous month from Jan 1901", ymd(1901, 1, 15), Move::PreviousMonth, ymd(1901, 12, 1));
+    row("Left on 1 Jan 1901", ymd(1901, 1, 1), GridKey::Left, ymd(1901, 12, 31));
+    row("next month from Dec 2049", ymd(2049, 12, 31), Move::NextMonth, ymd(2049, 1, 1));
+    row("next year held at 2049", ymd(2049, 5, 5), Move::NextYear, ymd(2049, 5, 1));
+    row("Right on 31 Dec 2049", ymd(2049, 12, 31), GridKey::Right, ymd(2049, 1, 1));
+    // A year from the clock outside the tables is not pulled back into them; only a step
+    // onto 1900 or 2050 is held.
+    row("year moves freely above 2050", ymd(2060, 3, 3), Move::NextYear, ymd(2061, 3, 1));
+    row("forward into 2050 is held", ymd(2050, 2, 9), Move::NextMonth, ymd(2049, 3, 1));
+    row("back from 2051 reaches 2050", ymd(2051, 1, 9), Move::PreviousMonth, ymd(2050, 12, 1));
+    row("below 1900 moves freely", ymd(1850, 6, 6), Move::PreviousYear, ymd(1849, 6, 1));
+    // The ends of the engine's years hold like the table limits.
+    row("next year below the end", ymd(9998, 7, 7), Move::NextYear, ymd(9999, 7, 1));
+    row("next year held at 9999", ymd(9999, 5, 5), Move::NextYear, ymd(9999, 5, 1));
+    row("next month from Dec 9999", ymd(9999, 12, 31), Move::NextMonth, ymd(9999, 1, 1));
+    row("Right on 31 Dec 9999", ymd(9999, 12, 31), GridKey::Right, ymd(9999, 1, 1));
+    row("Down on 28 Dec 9999", ymd(9999, 12, 28), GridKey::Down, ymd(9999, 1, 1));
+    row("previous year held at 100", ymd(100, 5, 5), Move::PreviousYear, ymd(100, 5, 1));
+    row("previous month from Jan 100", ymd(100, 1, 9), Move::PreviousMonth, ymd(100, 12, 1));
+    row("Left on 1 Jan 100", ymd(100, 1, 1), GridKey::Left, ymd(100, 12, 31));
+    row("Up on 3 Jan 100", ymd(100, 1, 3), GridKey::Up, ymd(100, 12, 31));
 }
 
-void PiecesTest::moves() {
+void PiecesTest::navigation() {
     QFETCH(DateState, from);
-    QFETCH(int, index);
+    QFETCH(Step, step);
     QFETCH(DateState, to);
     DateState state = from;
-    applyMove(state, index, QDate(2024, 2, 14));
+    if (const Move* move = std::get_if<Move>(&step))
+        applyMove(state, *move, QDate(2024, 2, 14));
+    else
+        applyKey(state, std::get<GridKey>(step));
     QCOMPARE(show(state), show(to));
 }
 
-void PiecesTest::keys_data() {
-    QTest::addColumn<DateState>("from");
-    QTest::addColumn<GridKey>("key");
-    QTest::addColumn<DateState>("to");
-    QTest::newRow("Right within the month")
-        << ymd(2024, 2, 28) << GridKey::Right << ymd(2024, 2, 29);
-    QTest::newRow("Right on 31 Jan") << ymd(2024, 1, 31) << GridKey::Right << ymd(2024, 2, 1);
-    QTest::newRow("Down past the end lands on the 1st")
-        << ymd(2024, 1, 28) << GridKey::Down << ymd(2024, 2, 1);
-    QTest::newRow("Down within the month") << ymd(2024, 1, 3) << GridKey::Down << ymd(2024, 1, 10);
-    QTest::newRow("Left on 1 Mar of a leap year")
-        << ymd(2024, 3, 1) << GridKey::Left << ymd(2024, 2, 29);
-    QTest::newRow("Up before the 1st lands on the last day")
-        << ymd(2023, 3, 3) << GridKey::Up << ymd(2023, 2, 28);
-    QTest::newRow("Up over the year") << ymd(2024, 1, 5) << GridKey::Up << ymd(2023, 12, 31);
-    QTest::newRow("Left within the month") << ymd(2024, 1, 5) << GridKey::Left << ymd(2024, 1, 4);
-    QTest::newRow("Page Down on 31 Jan")
-        << ymd(2024, 1, 31) << GridKey::PageDown << ymd(2024, 2, 1);
-    QTest::newRow("Page Up on 15 Mar") << ymd(2024, 3, 15) << GridKey::PageUp << ymd(2024, 2, 1);
-    QTest::newRow("Left on 1 Jan 1901 holds the year")
-        << ymd(1901, 1, 1) << GridKey::Left << ymd(1901, 12, 31);
-    QTest::newRow("Right on 31 Dec 2049 holds the year")
-        << ymd(2049, 12, 31) << GridKey::Right << ymd(2049, 1, 1);
-    QTest::newRow("Page Up from Jan 1901")
-        << ymd(1901, 1, 9) << GridKey::PageUp << ymd(1901, 12, 1);
-    QTest::newRow("Page Down from Dec 2049")
-        << ymd(2049, 12, 9) << GridKey::PageDown << ymd(2049, 1, 1);
-    QTest::newRow("any other key") << ymd(2024, 7, 9) << GridKey::Other << ymd(2024, 7, 9);
-    QTest::newRow("Right on 31 Dec 9999 holds the year")
-        << ymd(9999, 12, 31) << GridKey::Right << ymd(9999, 1, 1);
-    QTest::newRow("Down on 28 Dec 9999 holds the year")
-        << ymd(9999, 12, 28) << GridKey::Down << ymd(9999, 1, 1);
-    QTest::newRow("Left on 1 Jan 100 holds the year")
-        << ymd(100, 1, 1) << GridKey::Left << ymd(100, 12, 31);
-    QTest::newRow("Up on 3 Jan 100 holds the year")
-        << ymd(100, 1, 3) << GridKey::Up << ymd(100, 12, 31);
+void PiecesTest::toolbarIndex_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<std::optional<Move>>("move");
+    QTest::newRow("0") << 0 << std::optional(Move::PreviousYear);
+    QTest::newRow("1") << 1 << std::optional(Move::PreviousMonth);
+    QTest::newRow("2") << 2 << std::optional(Move::NextMonth);
+    QTest::newRow("3") << 3 << std::optional(Move::NextYear);
+    QTest::newRow("4") << 4 << std::optional(Move::Today);
+    QTest::newRow("5, past the pictures") << 5 << std::optional<Move>();
+    QTest::newRow("-1") << -1 << std::optional<Move>();
+}
+
+void PiecesTest::toolbarIndex() {
+    QFETCH(int, index);
+    QFETCH(std::optional<Move>, move);
+    QVERIFY(toolbarMove(index) == move);
 }
 
 void PiecesTest::stateOfClockDate_data() {
@@ -216,17 +209,8 @@ void PiecesTest::stateOfClockDate() {
     QCOMPARE(show(dateStateOf(today)), show(state));
     // The today move takes the same state.
     DateState moved = ymd(2024, 5, 6);
-    applyMove(moved, int(Move::Today), today);
+    applyMove(moved, Move::Today, today);
     QCOMPARE(show(moved), show(state));
-}
-
-void PiecesTest::keys() {
-    QFETCH(DateState, from);
-    QFETCH(GridKey, key);
-    QFETCH(DateState, to);
-    DateState state = from;
-    applyKey(state, key);
-    QCOMPARE(show(state), show(to));
 }
 
 void PiecesTest::qtKeys_data() {
@@ -925,6 +909,11 @@ void PiecesTest::title_data() {
         << QDate(2033, 12, 22) << QString("2033年12月22日 星期四  癸丑(牛) 闰冬月初一");
     QTest::newRow("22 Nov 2033, eleventh month")
         << QDate(2033, 11, 22) << QString("2033年11月22日 星期二  癸丑(牛) 冬月初一");
+    // The first and the last Gregorian year the window shows from the tables.
+    QTest::newRow("31 Dec 1901") << QDate(1901, 12, 31)
+                                 << QString("1901年12月31日 星期二  辛丑(牛) 冬月廿一");
+    QTest::newRow("1 Jan 2049, still the lunar year 2048")
+        << QDate(2049, 1, 1) << QString("2049年1月1日 星期五  戊辰(龙) 冬月廿八");
     QTest::newRow("beyond the tables") << QDate(2060, 3, 15) << QString("2060年3月15日 星期一");
     QTest::newRow("before the tables") << QDate(1850, 1, 1) << QString("1850年1月1日 星期二");
     QTest::newRow("beyond the day numbers")
@@ -1015,32 +1004,124 @@ void PiecesTest::controlLayout() {
     QVERIFY(!picMainRect({457, 60}, sizes).has_value()); // no room: the step is skipped
 }
 
+void PiecesTest::gridGrowth_data() {
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QSize>("growth");
+    // The design client 457 x 307 with an information window 237 wide beside it.
+    QTest::newRow("room enough") << QSize(40, 60) << QSize(1024, 768) << QSize(40, 60);
+    QTest::newRow("no growth wanted") << QSize(0, 0) << QSize(1024, 768) << QSize(0, 0);
+    QTest::newRow("a smaller grid does not shrink the window")
+        << QSize(-20, -5) << QSize(1024, 768) << QSize(0, 0);
+    // 800 - 237 - 16 - 457 = 90 across, 480 - 64 - 307 = 109 down.
+    QTest::newRow("bounded by the screen") << QSize(200, 300) << QSize(800, 480) << QSize(90, 109);
+    QTest::newRow("a screen smaller than the design")
+        << QSize(40, 60) << QSize(640, 300) << QSize(0, 0);
+}
+
+void PiecesTest::gridGrowth() {
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, room);
+    QFETCH(QSize, growth);
+    QCOMPARE(gridGrowthOnScreen(wanted, room, 237, QSize(457, 307)), growth);
+}
+
 void PiecesTest::docking() {
     QCOMPARE(dockedInfoFrame(QRect(100, 50, 459, 332), 239), QRect(559, 50, 239, 332));
     QCOMPARE(dockedInfoFrame(QRect(-30, -5, 900, 700), 239), QRect(870, -5, 239, 700));
-    QVERIFY(infoShouldBeVisible(true, false));
-    QVERIFY(!infoShouldBeVisible(false, false));
-    QVERIFY(!infoShouldBeVisible(true, true));
-    QVERIFY(!infoShouldBeVisible(false, true));
+}
+
+void PiecesTest::centring_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<bool>("infoHidden");
+    QTest::addColumn<QPoint>("topLeft");
+    // A main window 459 x 332 and an information window 239 wide.
+    QTest::newRow("the pair") << QRect(0, 0, 1024, 768) << false << QPoint(163, 218);
+    QTest::newRow("the main window alone, 282.5 rounds up")
+        << QRect(0, 0, 1024, 768) << true << QPoint(283, 218);
+    QTest::newRow("on a second screen") << QRect(1024, 0, 1024, 768) << false << QPoint(1187, 218);
 }
 
 void PiecesTest::centring() {
-    const QRect screen(0, 0, 1024, 768);
-    QCOMPARE(centredTopLeft(screen, {459, 332}, 239, false), QPoint(163, 218));
-    QCOMPARE(centredTopLeft(screen, {459, 332}, 239, true), QPoint(283, 218)); // 282.5 rounds up
-    QCOMPARE(centredTopLeft(QRect(1024, 0, 1024, 768), {459, 332}, 239, false), QPoint(1187, 218));
+    QFETCH(QRect, screen);
+    QFETCH(bool, infoHidden);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(centredTopLeft(screen, {459, 332}, 239, infoHidden), topLeft);
+}
+
+void PiecesTest::enlargedSize_data() {
+    QTest::addColumn<bool>("infoHidden");
+    QTest::addColumn<QSize>("main");
+    QTest::addColumn<QPoint>("topLeft");
+    // A 1024 x 768 screen is 15360 x 11520 twips: the main window becomes 9792 high
+    // (652.8 px) and the pair 13056 wide (870.4 px), at 1152, 864 (76.8, 57.6 px).
+    QTest::newRow("with the information window")
+        << false << QSize(870 - 239, 653) << QPoint(77, 58);
+    // With the information window hidden the main window alone takes the width.
+    QTest::newRow("alone") << true << QSize(870, 653) << QPoint(77, 58);
 }
 
 void PiecesTest::enlargedSize() {
-    // A 1024 x 768 screen is 15360 x 11520 twips: the main window becomes 9792 high
-    // (652.8 px) and the pair 13056 wide (870.4 px), at 1152, 864 (76.8, 57.6 px).
+    QFETCH(bool, infoHidden);
+    QFETCH(QSize, main);
+    QFETCH(QPoint, topLeft);
     const QSize screen(1024, 768);
-    const QSize main = enlargedFrameSize(screen, 239, false);
-    QCOMPARE(main, QSize(631, 653));
-    QCOMPARE(main.width() + 239, 870);
-    QCOMPARE(centredTopLeft(QRect(QPoint(0, 0), screen), main, 239, false), QPoint(77, 58));
-    // With the information window hidden the main window alone takes the width.
-    QCOMPARE(enlargedFrameSize(screen, 239, true), QSize(870, 653));
+    QCOMPARE(enlargedFrameSize(screen, 239, infoHidden), main);
+    QCOMPARE(centredTopLeft(QRect(QPoint(0, 0), screen), main, 239, infoHidden), topLeft);
+}
+
+void PiecesTest::clampedToScreen_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1024x768") << QSize(1024, 768) << 1.0;
+    QTest::newRow("1024x768 at 2") << QSize(1024, 768) << 2.0;
+    QTest::newRow("1366x768 at 1.25") << QSize(1366, 768) << 1.25;
+    QTest::newRow("1366x768 at 1.5") << QSize(1366, 768) << 1.5;
+    QTest::newRow("1920x1080 at 2") << QSize(1920, 1080) << 2.0;
+    QTest::newRow("1280x720 at 2.5") << QSize(1280, 720) << 2.5;
+    QTest::newRow("800x600 at 1.75") << QSize(800, 600) << 1.75;
+    QTest::newRow("3840x2160 at 1.5") << QSize(3840, 2160) << 1.5;
+}
+
+// A pair centred on screens of every common size and scale stays on them, the main
+// window first.
+void PiecesTest::clampedToScreen() {
+    QFETCH(QSize, screen);
+    QFETCH(double, scale);
+    // Qt lays windows out in device-independent pixels: the screen shrinks by the scale,
+    // the windows keep their design sizes. A panel takes the top 24 pixels.
+    const QRect available(0, int(24 / scale), int(screen.width() / scale),
+                          int(screen.height() / scale) - int(24 / scale));
+    const QMargins frame(1, 20, 1, 5);
+    const QSize main = Twips::toPixels(Design::mainClient, 96) + QSize(0, 25) +
+                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const int info = Twips::toPixels(Design::infoClient, 96).width() + 2;
+    for (const bool hidden : {false, true}) {
+        const QPoint centred = centredTopLeft(available, main, info, hidden);
+        const QPoint at = clampToScreen(available, QRect(centred, main), info, hidden);
+        const QRect mainRect(at, main);
+        const QRect pair(at, QSize(main.width() + (hidden ? 0 : info), main.height()));
+        if (available.contains(QRect(centred, pair.size()))) {
+            QCOMPARE(at, centred); // a pair that fits stays centred
+        } else if (pair.width() <= available.width() && pair.height() <= available.height()) {
+            QVERIFY(available.contains(pair));
+        } else {
+            // The main window wins: whole when it fits, else from the top-left corner;
+            // the information window then starts on the screen and hangs over its edge.
+            QVERIFY(mainRect.left() >= available.left() && mainRect.top() >= available.top());
+            if (pair.width() > available.width())
+                QCOMPARE(mainRect.left(), available.left());
+            if (main.width() <= available.width() && main.height() <= available.height()) {
+                QVERIFY(available.contains(mainRect));
+                QVERIFY(dockedInfoFrame(mainRect, info).left() <= available.right() + 1);
+            }
+        }
+    }
+    // A pair dragged off an edge comes back just inside it.
+    QCOMPARE(clampToScreen(QRect(0, 0, 1024, 768), QRect(900, -30, 300, 200), 100, false),
+             QPoint(624, 0));
+    QCOMPARE(clampToScreen(QRect(48, 0, 976, 768), QRect(-500, 700, 300, 200), 100, true),
+             QPoint(48, 568));
 }
 
 void PiecesTest::webLinks_data() {

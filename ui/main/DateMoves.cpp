@@ -1,5 +1,7 @@
 #include "ui/main/DateMoves.h"
 
+#include "engine/calendar_days.h"
+
 #include <Qt>
 
 #include <algorithm>
@@ -27,10 +29,6 @@ int16_t holdForward(int year) {
     return narrow(std::min(year, kLatestYear));
 }
 
-bool isLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 void stepMonth(DateState& s, int delta) {
     int month = s.iMonth + delta;
     int year = s.iYear;
@@ -48,25 +46,7 @@ void stepMonth(DateState& s, int delta) {
 } // namespace
 
 int16_t GetMonthDayCount(int16_t Year, int16_t Month) {
-    switch (Month) {
-    case 2:
-        return isLeapYear(Year) ? 29 : 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-        return 30;
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
-        return 31;
-    default:
-        return 0;
-    }
+    return narrow(calendar_days::daysInMonth(Year, Month));
 }
 
 DateState dateStateOf(QDate day) {
@@ -79,28 +59,32 @@ DateState dateStateOf(QDate day) {
     return s;
 }
 
-void applyMove(DateState& s, int index, QDate today) {
-    switch (index) {
-    case int(Move::PreviousYear):
+std::optional<Move> toolbarMove(int index) {
+    if (index < int(Move::PreviousYear) || index > int(Move::Today))
+        return std::nullopt;
+    return Move(index);
+}
+
+void applyMove(DateState& s, Move move, QDate today) {
+    switch (move) {
+    case Move::PreviousYear:
         s.iDay = 1;
         s.iYear = holdBackward(s.iYear - 1);
         break;
-    case int(Move::PreviousMonth):
+    case Move::PreviousMonth:
         s.iDay = 1;
         stepMonth(s, -1);
         break;
-    case int(Move::NextMonth):
+    case Move::NextMonth:
         s.iDay = 1;
         stepMonth(s, +1);
         break;
-    case int(Move::NextYear):
+    case Move::NextYear:
         s.iDay = 1;
         s.iYear = holdForward(s.iYear + 1);
         break;
-    case int(Move::Today):
+    case Move::Today:
         s = dateStateOf(today);
-        break;
-    default:
         break;
     }
 }
@@ -177,10 +161,10 @@ void applyKey(DateState& s, GridKey key) {
         backwardRule(s);
         break;
     case GridKey::PageUp:
-        applyMove(s, int(Move::PreviousMonth), {});
+        applyMove(s, Move::PreviousMonth, {});
         break;
     case GridKey::PageDown:
-        applyMove(s, int(Move::NextMonth), {});
+        applyMove(s, Move::NextMonth, {});
         break;
     case GridKey::Other:
         break;

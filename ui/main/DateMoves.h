@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <cstdint>
+#include <optional>
 
 // The years the engine's day arithmetic holds (clsDate::sInitDate); the date state never
 // leaves them, so the 16-bit year cannot wrap.
@@ -21,14 +22,16 @@ struct DateState {
     friend bool operator==(const DateState&, const DateState&) = default;
 };
 
-// Days of a Gregorian month (full leap rule), 0 when Month is not 1..12.
+// Days of a Gregorian month, by the engine's calendar; 0 when Month is not 1..12.
 int16_t GetMonthDayCount(int16_t Year, int16_t Month);
 
-// Toolbar and menu moves, indexed as the five toolbar pictures.
+// Toolbar and menu moves, numbered as the five toolbar pictures Image2(0..4).
 enum class Move { PreviousYear = 0, PreviousMonth = 1, NextMonth = 2, NextYear = 3, Today = 4 };
 
-// Applies toolbar move `index` (0..4); any other index changes nothing.
-void applyMove(DateState& state, int index, QDate today);
+// The move of toolbar picture `index`; none for an index other than 0..4.
+std::optional<Move> toolbarMove(int index);
+
+void applyMove(DateState& state, Move move, QDate today);
 
 // The grid keys, named as on the keyboard; the virtual-key codes are those of the
 // original key table (Right 39, Down 40, Left 37, Up 38, Page Up 33, Page Down 34).

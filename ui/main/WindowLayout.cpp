@@ -4,19 +4,6 @@
 
 #include <cmath>
 
-int Twips::toPixels(double twips, double dpi) {
-    return int(std::lround(twips * dpi / kPerInch));
-}
-
-QSize Twips::toPixels(QSize twips, double dpi) {
-    return {toPixels(twips.width(), dpi), toPixels(twips.height(), dpi)};
-}
-
-QRect Twips::toPixels(QRect twips, double dpi) {
-    return {toPixels(twips.x(), dpi), toPixels(twips.y(), dpi), toPixels(twips.width(), dpi),
-            toPixels(twips.height(), dpi)};
-}
-
 int combo1Left(int clientWidth, const ControlSizes& sizes) {
     return clientWidth - sizes.combo1Width - sizes.margin;
 }
@@ -46,6 +33,15 @@ QPoint command2Pos(int clientWidth, const ControlSizes& sizes) {
     return {clientWidth - sizes.command2Width, 0};
 }
 
+QSize gridGrowthOnScreen(QSize wanted, QSize room, int infoWidth, QSize designClient) {
+    // Room for the frames: a border each side and the caption with the bottom edge.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 64;
+    const QSize most(std::max(0, room.width() - infoWidth - kFrameWidth - designClient.width()),
+                     std::max(0, room.height() - kFrameHeight - designClient.height()));
+    return wanted.expandedTo({0, 0}).boundedTo(most);
+}
+
 QRect dockedInfoFrame(const QRect& mainFrame, int infoFrameWidth) {
     return {mainFrame.x() + mainFrame.width(), mainFrame.y(), infoFrameWidth, mainFrame.height()};
 }
@@ -68,19 +64,19 @@ QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden) {
 
 namespace {
 // Start of a span of `length` moved into [low, high); the low end wins when it is too long.
-int keptInside(int start, int length, int low, int high) {
+int clampSpan(int start, int length, int low, int high) {
     if (start + length > high)
         start = high - length;
     return start < low ? low : start;
 }
 } // namespace
 
-QPoint pairKeptOnScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
-                        bool infoHidden) {
+QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
+                     bool infoHidden) {
     const int pairWidth = mainFrame.width() + (infoHidden ? 0 : infoFrameWidth);
     // A pair too wide starts at the left edge, so the main window is the part kept.
-    const int left = keptInside(mainFrame.x(), pairWidth, available.left(), available.right() + 1);
+    const int left = clampSpan(mainFrame.x(), pairWidth, available.left(), available.right() + 1);
     const int top =
-        keptInside(mainFrame.y(), mainFrame.height(), available.top(), available.bottom() + 1);
+        clampSpan(mainFrame.y(), mainFrame.height(), available.top(), available.bottom() + 1);
     return {left, top};
 }

@@ -1,21 +1,15 @@
-// Layout arithmetic of the two windows: design units to pixels, where the controls of
-// frmMain go, where frmInfo docks, how the pair is centred and how large "enlarge"
-// makes the main window. Plain functions of sizes; frmMain applies the results.
+// Layout arithmetic of the two windows: where the controls of frmMain go, how much the
+// default window grows for its grid, where frmInfo docks, how the pair is centred and
+// kept on the screen and how large "enlarge" makes the main window. Plain functions of
+// sizes; WindowPair applies the results.
 #pragma once
+
+#include "ui/Twips.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <optional>
-
-// The design measures windows and controls in 1/1440 inch ("twips").
-namespace Twips {
-constexpr double kPerInch = 1440;
-// Pixels for a length in twips at the given logical DPI, to the nearest pixel.
-int toPixels(double twips, double dpi);
-QSize toPixels(QSize twips, double dpi);
-QRect toPixels(QRect twips, double dpi);
-} // namespace Twips
 
 // Design geometry of frmMain and frmInfo, in twips.
 namespace Design {
@@ -56,6 +50,12 @@ std::optional<QRect> picMainRect(QSize client, const ControlSizes& sizes);
 QPoint command1Pos(int clientWidth, const ControlSizes& sizes);
 QPoint command2Pos(int clientWidth, const ControlSizes& sizes);
 
+// How much the default window grows beyond its design client size `designClient` for a
+// grid that `wanted` more pixels: never so much that the window, with the information
+// window of width `infoWidth` beside it and room for the frames, leaves `room` (the
+// screen's available size).
+QSize gridGrowthOnScreen(QSize wanted, QSize room, int infoWidth, QSize designClient);
+
 // Outer rectangle of frmInfo docked at the right edge of the main window's outer
 // rectangle: same top and height, its own width.
 QRect dockedInfoFrame(const QRect& mainFrame, int infoFrameWidth);
@@ -79,5 +79,5 @@ QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden);
 // inside the screen's available area. When both do not fit the main window wins: it is
 // kept whole at the left or top edge and the information window hangs over the right
 // edge of the screen.
-QPoint pairKeptOnScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
-                        bool infoHidden);
+QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
+                     bool infoHidden);

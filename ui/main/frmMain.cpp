@@ -4,6 +4,7 @@
 #include "ui/info/frmInfo.h"
 #include "ui/main/Clock.h"
 #include "ui/main/FontFilter.h"
+#include "ui/main/FontListing.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/MonthGrid.h"
 #include "ui/main/PictureBox.h"
@@ -11,14 +12,13 @@
 #include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
+#include "ui/main/WindowPair.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -26,24 +26,13 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
-#include <QStyle>
 #include <QTimer>
 
 #include <limits>
 #include <utility>
 
 namespace {
-
-// The keeper's interval: about one frame. It runs only for a moment after a move, a
-// resize or a change of state, to catch a frame the window manager reports late, and
-// then stops, so an idle program has no timer of its own.
-constexpr int kKeeperIntervalMs = 16;
-constexpr int kKeeperTicksAfterEvent = 15;
-constexpr int kKeeperTicksAtStart = 60;
-// The font listing shows its progress and serves events this often, not per font.
-constexpr int kFontProgressMs = 50;
 
 QString pictureName(int index) {
     static const char* const names[] = {"up", "left", "right", "down", "today"};
@@ -78,13 +67,16 @@ frmMain::frmMain(Services services, QWidget* parent)
     buildControls();
 
     info_ = new frmInfo(this);
-    // The window manager may place, move or minimize it on its own.
-    info_->installEventFilter(this);
-
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setInterval(kKeeperIntervalMs);
-    connect(Timer1_, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    pair_ = new WindowPair({this, info_, Combo1_, picToolbar_, picMain_, Image1_, Command1_,
+                            Command2_, mnuViewShowInfo_},
+                           dpi_);
+    connect(pair_->Timer1(), &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    connect(pair_, &WindowPair::laidOut, this, &frmMain::ReDrawCalendar);
+    connect(pair_, &WindowPair::toggled, this, [this] {
+        storedSettings_.enlarged = pair_->enlarged();
+        storedSettings_.infoShown = !pair_->infoHidden();
+        saveSettings();
+    });
 
     // One shot at the next midnight, armed again each time: no periodic wake-up.
     midnight_ = new QTimer(this);
@@ -93,36 +85,8 @@ frmMain::frmMain(Services services, QWidget* parent)
     midnight_->setTimerType(Qt::PreciseTimer);
     connect(midnight_, &QTimer::timeout, this, &frmMain::checkToday);
 
-    // Design client area below the menu bar.
-    const QSize client = Twips::toPixels(Design::mainClient, dpi_);
-    designClient_ = QSize(client.width(), client.height() + menuBar()->sizeHint().height());
-    // A window larger than the whole desktop shows nothing more, while the toolkit keeps a
-    // picture of every window's full size: a window manager's odd request or an absurd
-    // font DPI stays bounded.
-    if (const QScreen* where = screen()) {
-        setMaximumSize(where->virtualSize());
-        designClient_ = designClient_.boundedTo(maximumSize());
-    }
-    resize(designClient_ + defaultGridGrowth(client));
-}
-
-// Where the grid font needs taller or wider cells than the design gives (a CJK face has
-// a taller line), the default window grows just enough; the design size stays the
-// minimum. The growth never takes the window past its screen.
-QSize frmMain::defaultGridGrowth(QSize designClient) {
-    const QSize designPicture(designClient.width(), designClient.height() - picMain_->y());
-    QSize growth =
-        (minimumGridPicture(picMain_->drawingFont(), picMain_) - designPicture).expandedTo({0, 0});
-    if (const QScreen* where = screen()) {
-        const QSize room = where->availableGeometry().size();
-        // Room for the information window beside it and for the frames.
-        const int infoWidth = Twips::toPixels(Design::infoClient, dpi_).width();
-        growth = growth.boundedTo(
-            QSize(std::max(0, room.width() - infoWidth - 16 - designClient.width()),
-                  std::max(0, room.height() - 64 - designClient.height())));
-    }
-    picMain_->setDefaultPictureSize(designPicture + growth);
-    return growth;
+    picMain_->setDefaultPictureSize(
+        pair_->sizeForGrid(minimumGridPicture(picMain_->drawingFont(), picMain_)));
 }
 
 frmMain::~frmMain() = default;
@@ -136,21 +100,21 @@ void frmMain::buildMenus() {
     const struct {
         const char* name;
         QString caption;
-        int move;
+        Move move;
     } calendarItems[] = {
-        {"mnuCalendarLastYear", QStringLiteral("上一年(&L)"), int(Move::PreviousYear)},
-        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)"), int(Move::PreviousMonth)},
-        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)"), int(Move::NextMonth)},
-        {"mnuCalendarNextYear", QStringLiteral("下一年(&N)"), int(Move::NextYear)},
+        {"mnuCalendarLastYear", QStringLiteral("上一年(&L)"), Move::PreviousYear},
+        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)"), Move::PreviousMonth},
+        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)"), Move::NextMonth},
+        {"mnuCalendarNextYear", QStringLiteral("下一年(&N)"), Move::NextYear},
     };
     for (const auto& item : calendarItems) {
         QAction* action = mnuCalendar->addAction(item.caption);
         action->setObjectName(QLatin1StringView(item.name));
-        const int move = item.move;
-        connect(action, &QAction::triggered, this, [this, move] { Image2_Click(move); });
-        if (move == int(Move::PreviousMonth))
+        const Move move = item.move;
+        connect(action, &QAction::triggered, this, [this, move] { makeMove(move); });
+        if (move == Move::PreviousMonth)
             mnuCalendarLastMonth_ = action;
-        else if (move == int(Move::NextMonth))
+        else if (move == Move::NextMonth)
             mnuCalendarNextMonth_ = action;
     }
 
@@ -248,7 +212,6 @@ void frmMain::buildControls() {
         button->setFont(buttonFont);
         button->setGeometry(px(design.at));
         button->setAutoDefault(false);
-        button->installEventFilter(this);
         *design.button = button;
     }
     connect(Command1_, &QPushButton::clicked, this, &frmMain::Command1_Click);
@@ -268,89 +231,50 @@ void frmMain::Load() {
     holidays_ = HolidaySource::loadDefault();
     if (!services_.fonts)
         services_.fonts = std::make_shared<SystemFonts>();
-    kept_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
-    // A kept font that is gone, or cannot write Chinese, leaves the default.
-    if (!kept_.gridFont.isEmpty() && fontPassesFilter(kept_.gridFont) &&
-        services_.fonts->writesSimplifiedChinese(kept_.gridFont))
-        picMain_->setFontName(kept_.gridFont);
+    storedSettings_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
+    // A stored font that is gone, or cannot write Chinese, leaves the default.
+    if (!storedSettings_.gridFont.isEmpty() && fontPassesFilter(storedSettings_.gridFont) &&
+        services_.fonts->writesSimplifiedChinese(storedSettings_.gridFont))
+        picMain_->setFontName(storedSettings_.gridFont);
     else
-        kept_.gridFont.clear();
-    if (kept_.infoShown) {
-        info_->show();
-    } else {
-        bInfoHidden_ = true;
-        Command2_->setText(QStringLiteral("→"));
-        mnuViewShowInfo_->setChecked(false);
-    }
-    // The size before the first showing is the smallest the window may take.
-    minimumClient_ = designClient_;
-    setMinimumSize(minimumClient_);
+        storedSettings_.gridFont.clear();
+    pair_->prepare(storedSettings_.infoShown);
     today_ = services_.clock->today();
     state_ = dateStateOf(today_);
     mnuCalendarLastMonth_->setText(mnuCalendarLastMonth_->text() + QStringLiteral("\tPage Up"));
     mnuCalendarNextMonth_->setText(mnuCalendarNextMonth_->text() + QStringLiteral("\tPage Down"));
     show(); // its first resize draws today's month
-    centrePair();
-    if (frameGeometry().size() == size())
-        centreWhenFramed_ = kKeeperTicksAtStart;
-    startKeeper(kKeeperTicksAtStart);
-    if (kept_.enlarged)
-        Command1_Click();
+    pair_->placeAtStart(storedSettings_.enlarged);
     armMidnight();
     loaded_ = true;
     activateWindow();
     picMain_->setFocus();
     Combo1_->setEnabled(false);
-    bStopFonts_ = false;
     listFonts();
 }
 
-// Lists the fonts that can write Simplified Chinese into Combo1, each family once, then
-// selects the grid's font. The list is filled in one step at the end; meanwhile the
-// progress caption changes and events are served every kFontProgressMs, and a close
-// ends the listing without touching anything more.
+// Lists the fonts that can write Simplified Chinese into Combo1, each family once; the
+// progress shows in the caption of frmInfo. Combo1 stays disabled until the list is in.
 void frmMain::listFonts() {
-    const FontSource& fonts = *services_.fonts;
-    const int count = fonts.count();
-    QStringList families;
-    QElapsedTimer sinceYield;
-    sinceYield.start();
-    for (int i = 0; i < count; ++i) {
-        const QString name = fonts.name(i);
-        const QString family = familyWithoutFoundry(name);
-        if (fontPassesFilter(family) && fonts.writesSimplifiedChinese(name))
-            families << family;
-        if (i == 0 || i + 1 == count || sinceYield.hasExpired(kFontProgressMs)) {
-            info_->setWindowTitle(QStringLiteral("↙ 正在处理字体……%1/%2").arg(i + 1).arg(count));
-            QCoreApplication::processEvents();
-            sinceYield.restart();
-            if (bStopFonts_)
-                return; // closed meanwhile: touch nothing
-        }
-    }
-    info_->setWindowTitle(QStringLiteral("↓ 日程信息"));
+    fontListing_ = new FontListing(services_.fonts, this);
+    connect(fontListing_, &FontListing::progress, this, [this](int done, int count) {
+        info_->setWindowTitle(QStringLiteral("↙ 正在处理字体……%1/%2").arg(done).arg(count));
+    });
+    connect(fontListing_, &FontListing::finished, this, &frmMain::fontsListed);
+    fontListing_->start();
+}
 
-    families = sortedFamilies(families);
+bool frmMain::fontsStopped() const {
+    return fontListing_ && !fontListing_->running();
+}
+
+void frmMain::fontsListed(const QStringList& families) {
+    info_->setWindowTitle(QStringLiteral("↓ 日程信息"));
     Combo1_->addItems(families);
-    // The popup is as wide as the longest name, so no name is cut.
-    const QFontMetrics metrics(Combo1_->view()->font());
-    int widest = 0;
-    for (const QString& family : families)
-        widest = qMax(widest, metrics.horizontalAdvance(family));
-    Combo1_->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() +
-                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    // The box itself is as wide as the longest name where the row has room for it.
-    Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const ControlSizes sizes{Twips::toPixels(Design::margin, dpi_), 0, picToolbar_->width()};
-    Combo1_->resize(combo1Width(Combo1_->sizeHint().width(),
-                                Twips::toPixels(Design::combo1, dpi_).width(),
-                                Twips::toPixels(Design::mainClient, dpi_).width(),
-                                Image1_->geometry().right() + 1, sizes),
-                    Combo1_->height());
-    layoutControls();
+    pair_->fitFontChooser();
     // The grid's font chosen by its name is selected and drawn in. A default the list
     // does not hold by name shows the family actually in use, and is left as it is: the
-    // user has chosen nothing, so nothing is drawn anew or kept.
+    // user has chosen nothing, so nothing is drawn anew or saved.
     if (const int named = int(families.indexOf(picMain_->FontName())); named >= 0) {
         Combo1_->setCurrentIndex(named);
         Combo1_Click();
@@ -359,7 +283,6 @@ void frmMain::listFonts() {
             shownFamilyIndex(families, familiesInUse(picMain_->drawingFont())));
     }
     Combo1_->setEnabled(true);
-    bStopFonts_ = true;
 }
 
 void frmMain::Combo1_Click() {
@@ -369,22 +292,23 @@ void frmMain::Combo1_Click() {
     ReDrawCalendar();
     // The keys are the grid's again: arrows and pages move the day, not the font.
     picMain_->setFocus();
-    if (bStopFonts_ && kept_.gridFont != Combo1_->currentText()) {
-        kept_.gridFont = Combo1_->currentText();
-        keepSettings();
+    // Only the user's choice is saved, not the selection that ends the listing.
+    if (Combo1_->isEnabled() && storedSettings_.gridFont != Combo1_->currentText()) {
+        storedSettings_.gridFont = Combo1_->currentText();
+        saveSettings();
     }
 }
 
-void frmMain::keepSettings() {
+void frmMain::saveSettings() {
     if (services_.settings)
-        writeUserSettings(*services_.settings, kept_);
+        writeUserSettings(*services_.settings, storedSettings_);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // A close is never refused; a running listing is only told to stop.
-    if (!bStopFonts_ && !Combo1_->isEnabled())
-        bStopFonts_ = true;
-    Timer1_->stop();
+    if (fontListing_)
+        fontListing_->stop();
+    pair_->stop();
     midnight_->stop();
     if (info_)
         info_->unload();
@@ -423,7 +347,14 @@ void frmMain::UpdateDayInfo() {
 // ---- navigation ------------------------------------------------------------------
 
 void frmMain::Image2_Click(int index) {
-    applyMove(state_, index, services_.clock->today());
+    if (const std::optional<Move> move = toolbarMove(index))
+        makeMove(*move);
+    else
+        ReDrawCalendar();
+}
+
+void frmMain::makeMove(Move move) {
+    applyMove(state_, move, services_.clock->today());
     ReDrawCalendar();
 }
 
@@ -468,33 +399,22 @@ void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
     ReDrawCalendar();
 }
 
-// ---- layout and docking ----------------------------------------------------------
+// ---- layout and docking: the pair places both windows -------------------------------
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    // Without a window manager nothing holds the maximum size but the window itself.
-    if (const QSize bounded = size().boundedTo(maximumSize()); bounded != size()) {
-        resize(bounded);
-        return;
-    }
-    layoutControls();
-    runPendingAct();
-    startKeeper(kKeeperTicksAfterEvent);
+    pair_->mainResized();
 }
 
 void frmMain::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    dockInfo();
-    startKeeper(kKeeperTicksAfterEvent);
+    pair_->mainMoved();
 }
 
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
-        dockInfo();
-        keepInfoVisibility();
-        runPendingAct();
-        startKeeper(kKeeperTicksAfterEvent);
+        pair_->mainStateChanged();
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {
         // After a sleep or a clock change the timer may be late; coming back to the
         // window shows the right day at once.
@@ -502,195 +422,16 @@ void frmMain::changeEvent(QEvent* event) {
     }
 }
 
-void frmMain::layoutControls() {
-    keepMinimumSize();
-    const int clientWidth = centralWidget()->width();
-    const ControlSizes sizes{Twips::toPixels(Design::margin, dpi_),
-                             Combo1_->width(),
-                             picToolbar_->width(),
-                             picMain_->y(),
-                             Command1_->width(),
-                             Command2_->width()};
-    Combo1_->move(combo1Left(clientWidth, sizes), Combo1_->y());
-    placePicToolbar();
-    sizePicMain();
-    dockInfo();
-    Command1_->move(command1Pos(clientWidth, sizes));
-    Command2_->move(command2Pos(clientWidth, sizes));
-    keepInfoVisibility();
-    ReDrawCalendar();
-}
-
-void frmMain::keepMinimumSize() {
-    // The toolkit holds the minimum already; this catches a window manager that does not.
-    if (minimumClient_.isEmpty())
-        return;
-    const QSize wanted = size().expandedTo(minimumClient_);
-    if (wanted != size() && !isMinimized())
-        resize(wanted);
-}
-
-void frmMain::placePicToolbar() {
-    const ControlSizes sizes{Twips::toPixels(Design::margin, dpi_), Combo1_->width(),
-                             picToolbar_->width()};
-    picToolbar_->move(picToolbarLeft(Combo1_->x(), sizes), picToolbar_->y());
-}
-
-void frmMain::sizePicMain() {
-    ControlSizes sizes;
-    sizes.picMainTop = picMain_->y();
-    if (const auto rect = picMainRect(centralWidget()->size(), sizes);
-        rect && *rect != picMain_->geometry())
-        picMain_->setGeometry(*rect);
-}
-
-int frmMain::infoFrameWidth() const {
-    return info_ ? info_->frameGeometry().width() : 0;
-}
-
-void frmMain::dockInfo() {
-    if (!info_ || isMinimized())
-        return;
-    const QRect infoFrame = info_->frameGeometry();
-    const QSize frameExtra = infoFrame.size() - info_->size();
-    const QRect target = dockedInfoFrame(frameGeometry(), infoFrame.width());
-    const QSize client = target.size() - frameExtra;
-    if (client.height() > 0 && client != info_->size())
-        info_->setFixedSize(client);
-    if (info_->frameGeometry().topLeft() != target.topLeft())
-        info_->move(target.topLeft());
-}
-
-void frmMain::keepInfoVisibility() {
-    if (!info_ || !isVisible())
-        return;
-    const bool normal =
-        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    const bool wanted = infoShouldBeVisible(normal, bInfoHidden_);
-    if (info_->isVisible() != wanted)
-        info_->setVisible(wanted);
-    // A window manager may offer to minimize the information window on its own; it
-    // belongs to the main window and comes straight back.
-    if (wanted && info_->isMinimized())
-        info_->setWindowState(info_->windowState() & ~Qt::WindowMinimized);
-}
-
-void frmMain::startKeeper(int ticks) {
-    keeperTicks_ = qMax(keeperTicks_, ticks);
-    if (!Timer1_->isActive())
-        Timer1_->start();
-}
-
 void frmMain::Timer1_Timer() {
-    if (--keeperTicks_ <= 0) {
-        Timer1_->stop();
-        // A window manager that restored without a new size: act on what there is.
-        if (pendingAct_ && windowState() == Qt::WindowNoState)
-            filledSize_ = {};
-        runPendingAct();
-    }
-    if (!isVisible())
-        return;
-    keepMinimumSize();
-    placePicToolbar();
-    sizePicMain();
-    dockInfo();
-    keepInfoVisibility();
-    if (centreWhenFramed_ > 0) {
-        --centreWhenFramed_;
-        if (frameGeometry().size() != size()) {
-            centreWhenFramed_ = 0;
-            if (enlarge_.enlarged && enlarge_.beforeFrame) {
-                // Both sizes were taken for a window without its frame.
-                enlarge_.saved += frameGeometry().size() - size();
-                enlarge_.beforeFrame = false;
-                if (const QScreen* where = screen())
-                    setOuterSize(enlargedFrameSize(where->availableGeometry().size(),
-                                                   infoFrameWidth(), bInfoHidden_));
-            }
-            centrePair();
-        }
-    }
-}
-
-void frmMain::centrePair() {
-    const QScreen* where = screen();
-    if (!where)
-        return;
-    const QRect available = where->availableGeometry();
-    const QSize frame = frameGeometry().size();
-    const QPoint centred = centredTopLeft(available, frame, infoFrameWidth(), bInfoHidden_);
-    move(pairKeptOnScreen(available, QRect(centred, frame), infoFrameWidth(), bInfoHidden_));
-    dockInfo();
-}
-
-bool frmMain::restoreFromMaximized(void (frmMain::*act)()) {
-    constexpr Qt::WindowStates kFilled = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (!(windowState() & kFilled))
-        return true;
-    filledSize_ = frameGeometry().size();
-    setWindowState(windowState() & ~kFilled);
-    if (windowState() == Qt::WindowNoState && frameGeometry().size() != filledSize_)
-        return true; // restored at once
-    // A window manager restores in its own time, and ignores sizes asked of a maximized
-    // window: the act waits for the restored size.
-    pendingAct_ = act;
-    startKeeper(kKeeperTicksAfterEvent);
-    return false;
-}
-
-void frmMain::runPendingAct() {
-    if (!pendingAct_ || windowState() != Qt::WindowNoState || frameGeometry().size() == filledSize_)
-        return;
-    const auto act = std::exchange(pendingAct_, nullptr);
-    (this->*act)();
-}
-
-void frmMain::setOuterSize(QSize outer) {
-    const QSize frameExtra = frameGeometry().size() - size();
-    resize(outer - frameExtra);
+    pair_->settle();
 }
 
 void frmMain::Command1_Click() {
-    if (!restoreFromMaximized(&frmMain::Command1_Click))
-        return;
-    if (enlarge_.enlarged) {
-        setOuterSize(enlarge_.saved);
-        enlarge_ = {};
-        Command1_->setText(QStringLiteral("↗"));
-    } else {
-        enlarge_.saved = frameGeometry().size();
-        enlarge_.beforeFrame = frameGeometry().size() == size();
-        if (const QScreen* where = screen())
-            setOuterSize(enlargedFrameSize(where->availableGeometry().size(), infoFrameWidth(),
-                                           bInfoHidden_));
-        enlarge_.enlarged = true;
-        Command1_->setText(QStringLiteral("↙"));
-    }
-    centrePair();
-    picMain_->setFocus();
-    kept_.enlarged = enlarge_.enlarged;
-    keepSettings();
+    pair_->toggleEnlarged();
 }
 
 void frmMain::Command2_Click() {
-    if (!restoreFromMaximized(&frmMain::Command2_Click))
-        return;
-    if (!bInfoHidden_) {
-        info_->hide();
-        bInfoHidden_ = true;
-        Command2_->setText(QStringLiteral("→"));
-    } else {
-        info_->show();
-        bInfoHidden_ = false;
-        Command2_->setText(QStringLiteral("←"));
-    }
-    // The mark tells whether the window is shown, whichever control toggled it.
-    mnuViewShowInfo_->setChecked(!bInfoHidden_);
-    centrePair();
-    picMain_->setFocus();
-    kept_.infoShown = !bInfoHidden_;
-    keepSettings();
+    pair_->toggleInfo();
 }
 
 void frmMain::mnuViewShowInfo_Click() {
@@ -698,48 +439,12 @@ void frmMain::mnuViewShowInfo_Click() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == info_) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Show:
-            dockInfo();
-            break;
-        case QEvent::WindowStateChange:
-            // Not inside its own state change: once it is over.
-            QTimer::singleShot(0, this, &frmMain::keepInfoVisibility);
-            break;
-        default:
-            break;
-        }
-        return QMainWindow::eventFilter(watched, event);
-    }
     for (size_t i = 0; i < Image2_.size(); ++i) {
         if (watched == Image2_[i] && event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (Image2_[i]->rect().contains(mouse->position().toPoint()))
                 Image2_Click(int(i));
             return true;
-        }
-    }
-    // The keyboard focus stays on the grid unless a button is being pressed.
-    const std::array<QPushButton*, 2> buttons{Command1_, Command2_};
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (watched != buttons[i])
-            continue;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            bBtnDown_[i] = true;
-            break;
-        case QEvent::MouseButtonRelease:
-            bBtnDown_[i] = false;
-            break;
-        case QEvent::FocusIn:
-            // Qt moves the focus before it delivers the press that caused it.
-            if (!bBtnDown_[i] && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-                picMain_->setFocus();
-            break;
-        default:
-            break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

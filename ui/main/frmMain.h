@@ -1,7 +1,7 @@
 // frmMain: the main window. It owns the date state, the calendar engine object, the text
 // collections and the information window, and wires the user's events to the plain
-// functions of DateMoves, MonthGrid, WindowLayout and FontFilter; what it draws comes
-// from those.
+// functions of DateMoves and MonthGrid, to the placement of the two windows (WindowPair)
+// and to the font listing (FontListing); what it draws comes from those.
 #pragma once
 
 #include "engine/clsDate.h"
@@ -10,6 +10,7 @@
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/UserSettings.h"
+#include "ui/main/WindowPair.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <optional>
 
 class Clock;
+class FontListing;
 class FontSource;
 class PictureBox;
 class QAction;
@@ -45,22 +47,23 @@ public:
         std::shared_ptr<const Clock> clock;       // default: the system's local date
         std::shared_ptr<const FontSource> fonts;  // default: the installed fonts
         std::function<bool(const QUrl&)> openUrl; // default: the desktop's handler
-        std::shared_ptr<QSettings> settings;      // what is kept between runs; none: nothing
+        std::shared_ptr<QSettings> settings;      // what is saved between runs; none: nothing
         std::optional<WebAddresses> webAddresses; // default: the build settings
     };
 
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Start-up: shows both windows on today's month, centres them, then lists the fonts
-    // while serving events. Returns when the list is complete or the window was closed.
+    // Start-up: shows both windows on today's month, centres them and starts listing the
+    // fonts; returns once the first font is taken. The list goes on from the event loop
+    // and enables Combo1 when it is complete.
     void Load();
 
     // Draws the displayed month, the title and the day information afresh.
     void ReDrawCalendar();
 
-    // Toolbar and menu moves 0..4 (previous year, previous month, next month, next year,
-    // today); the move, then a redraw.
+    // Toolbar picture 0..4 (previous year, previous month, next month, next year, today):
+    // its move, then a redraw; any other index only redraws.
     void Image2_Click(int index);
 
     DateState dateState() const { return state_; }
@@ -68,12 +71,12 @@ public:
     void showDate(int year, int month, int day);
     float sngCellWidth() const { return sngCellWidth_; }
     float sngCellHeight() const { return sngCellHeight_; }
-    bool infoHidden() const { return bInfoHidden_; }
-    bool enlarged() const { return enlarge_.enlarged; }
+    bool infoHidden() const { return pair_->infoHidden(); }
+    bool enlarged() const { return pair_->enlarged(); }
     // True once the font listing has ended or been asked to stop.
-    bool fontsStopped() const { return bStopFonts_; }
+    bool fontsStopped() const;
     // The smallest client size of the window: its size before it was first shown.
-    QSize minimumClientSize() const { return minimumClient_; }
+    QSize minimumClientSize() const { return pair_->minimumClientSize(); }
     frmInfo* info() const { return info_; }
     PictureBox* grid() const { return picMain_; }
 
@@ -95,27 +98,13 @@ private:
     void mnuViewShowInfo_Click();
     void openWebLink(const QUrl& url);
     void Timer1_Timer();
-    void startKeeper(int ticks);
     void checkToday();
     void armMidnight();
-    // "↗" and "←" act on the normal window: from a maximized one they restore it first.
-    // True when the window is normal now; otherwise `act` runs once it is restored.
-    bool restoreFromMaximized(void (frmMain::*act)());
-    void runPendingAct();
-    void keepSettings();
+    void makeMove(Move move);
+    void saveSettings();
     void listFonts();
-
-    void layoutControls();
-    void keepMinimumSize();
-    void placePicToolbar();
-    void sizePicMain();
-    void dockInfo();
-    void keepInfoVisibility();
-    void centrePair();
-    void setOuterSize(QSize outer);
-    int infoFrameWidth() const;
+    void fontsListed(const QStringList& families);
     void UpdateDayInfo();
-    QSize defaultGridGrowth(QSize designClient);
 
     Services services_;
     clsDate objDate_;
@@ -125,30 +114,12 @@ private:
     DateState state_;
     float sngCellWidth_ = 0;
     float sngCellHeight_ = 0;
-    bool bStopFonts_ = false;
-    bool bInfoHidden_ = false;
-    std::array<bool, 2> bBtnDown_{false, false};
-    struct {
-        bool enlarged = false;
-        QSize saved; // outer size before enlarging
-        // Enlarged before the window manager told the frame (a kept state at start-up):
-        // both sizes are set again once the frame is known.
-        bool beforeFrame = false;
-    } enlarge_;
-    QSize minimumClient_;
-    QSize designClient_; // the design size, the smallest the window may take
-    // Keeper ticks left to centre the pair again once the window manager has told the
-    // frame size (X11 tells it only after the window is mapped).
-    int centreWhenFramed_ = 0;
-    // Ticks the keeper still runs; it runs only for a moment after a move, a resize or a
-    // change of state, and stops itself.
-    int keeperTicks_ = 0;
     QDate today_; // the day drawn as today
     bool loaded_ = false;
-    void (frmMain::*pendingAct_)() = nullptr; // waits for the window to be restored
-    QSize filledSize_;                        // its outer size while maximized
-    UserSettings kept_;
+    UserSettings storedSettings_; // as read at start-up, then as last saved
     double dpi_ = 96;
+    WindowPair* pair_ = nullptr;
+    FontListing* fontListing_ = nullptr;
 
     QPointer<frmInfo> info_;
     PictureBox* picMain_ = nullptr;
@@ -165,6 +136,5 @@ private:
     QAction* mnuViewShowInfo_ = nullptr;
     QAction* homePage_ = nullptr;
     QAction* update_ = nullptr;
-    QTimer* Timer1_ = nullptr;
     QTimer* midnight_ = nullptr;
 };

@@ -1,0 +1,368 @@
+#include "ui/main/WindowPair.h"
+
+#include "ui/main/WindowLayout.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// The settle timer's interval: about one frame. It runs only for a moment after a move, a
+// resize or a change of state, to catch a frame the window manager reports late, and
+// then stops, so an idle program has no timer of its own.
+constexpr int kSettleIntervalMs = 16;
+constexpr int kSettleTicksAfterEvent = 15;
+constexpr int kSettleTicksAtStart = 60;
+
+bool isNormal(const QWidget* window) {
+    return !(window->windowState() &
+             (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+} // namespace
+
+WindowPair::WindowPair(const Controls& controls, double dpi)
+    : QObject(controls.main), main_(controls.main), info_(controls.info), Combo1_(controls.Combo1),
+      picToolbar_(controls.picToolbar), picMain_(controls.picMain), Image1_(controls.Image1),
+      Command1_(controls.Command1), Command2_(controls.Command2),
+      mnuViewShowInfo_(controls.mnuViewShowInfo), Timer1_(new QTimer(main_)), dpi_(dpi) {
+    // The window manager may place, move or minimize the information window on its own.
+    info_->installEventFilter(this);
+    Command1_->installEventFilter(this);
+    Command2_->installEventFilter(this);
+
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setInterval(kSettleIntervalMs);
+
+    // Design client area below the menu bar.
+    const QSize client = Twips::toPixels(Design::mainClient, dpi_);
+    designClient_ = QSize(client.width(), client.height() + main_->menuBar()->sizeHint().height());
+    // A window larger than the whole desktop shows nothing more, while the toolkit keeps a
+    // picture of every window's full size: a window manager's odd request or an absurd
+    // font DPI stays bounded.
+    if (const QScreen* where = main_->screen()) {
+        main_->setMaximumSize(where->virtualSize());
+        designClient_ = designClient_.boundedTo(main_->maximumSize());
+    }
+}
+
+int WindowPair::px(int twips) const {
+    return Twips::toPixels(twips, dpi_);
+}
+
+// Where the grid font needs taller or wider cells than the design gives (a CJK face has
+// a taller line), the default window grows just enough; the design size stays the
+// minimum.
+QSize WindowPair::sizeForGrid(QSize neededPicture) {
+    const QSize client = Twips::toPixels(Design::mainClient, dpi_);
+    const QSize designPicture(client.width(), client.height() - picMain_->y());
+    QSize growth = (neededPicture - designPicture).expandedTo({0, 0});
+    if (const QScreen* where = main_->screen())
+        growth = gridGrowthOnScreen(growth, where->availableGeometry().size(),
+                                    Twips::toPixels(Design::infoClient, dpi_).width(), client);
+    main_->resize(designClient_ + growth);
+    return designPicture + growth;
+}
+
+void WindowPair::prepare(bool infoShown) {
+    if (infoShown) {
+        info_->show();
+    } else {
+        bInfoHidden_ = true;
+        Command2_->setText(QStringLiteral("→"));
+        mnuViewShowInfo_->setChecked(false);
+    }
+    // The size before the first showing is the smallest the window may take.
+    minimumClient_ = designClient_;
+    main_->setMinimumSize(minimumClient_);
+}
+
+void WindowPair::placeAtStart(bool enlarged) {
+    centrePair();
+    if (main_->frameGeometry().size() == main_->size())
+        centreWhenFramed_ = kSettleTicksAtStart;
+    startSettling(kSettleTicksAtStart);
+    if (enlarged)
+        toggleEnlarged();
+}
+
+void WindowPair::stop() {
+    Timer1_->stop();
+}
+
+void WindowPair::mainResized() {
+    // Without a window manager nothing holds the maximum size but the window itself.
+    if (const QSize bounded = main_->size().boundedTo(main_->maximumSize());
+        bounded != main_->size()) {
+        main_->resize(bounded);
+        return;
+    }
+    layoutControls();
+    runPendingAct();
+    startSettling(kSettleTicksAfterEvent);
+}
+
+void WindowPair::mainMoved() {
+    dockInfo();
+    startSettling(kSettleTicksAfterEvent);
+}
+
+void WindowPair::mainStateChanged() {
+    dockInfo();
+    syncInfoVisibility();
+    runPendingAct();
+    startSettling(kSettleTicksAfterEvent);
+}
+
+void WindowPair::layoutControls() {
+    enforceMinimumSize();
+    const int clientWidth = main_->centralWidget()->width();
+    const ControlSizes sizes{px(Design::margin), Combo1_->width(),   picToolbar_->width(),
+                             picMain_->y(),      Command1_->width(), Command2_->width()};
+    Combo1_->move(combo1Left(clientWidth, sizes), Combo1_->y());
+    placePicToolbar();
+    sizePicMain();
+    dockInfo();
+    Command1_->move(command1Pos(clientWidth, sizes));
+    Command2_->move(command2Pos(clientWidth, sizes));
+    syncInfoVisibility();
+    emit laidOut();
+}
+
+void WindowPair::fitFontChooser() {
+    // The popup is as wide as the longest name, so no name is cut.
+    const QFontMetrics metrics(Combo1_->view()->font());
+    int widest = 0;
+    for (int i = 0; i < Combo1_->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(Combo1_->itemText(i)));
+    Combo1_->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() +
+                                     main_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The box itself is as wide as the longest name where the row has room for it.
+    Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const ControlSizes sizes{px(Design::margin), 0, picToolbar_->width()};
+    Combo1_->resize(combo1Width(Combo1_->sizeHint().width(),
+                                Twips::toPixels(Design::combo1, dpi_).width(),
+                                Twips::toPixels(Design::mainClient, dpi_).width(),
+                                Image1_->geometry().right() + 1, sizes),
+                    Combo1_->height());
+    layoutControls();
+}
+
+void WindowPair::enforceMinimumSize() {
+    // The toolkit holds the minimum already; this catches a window manager that does not.
+    if (minimumClient_.isEmpty())
+        return;
+    const QSize wanted = main_->size().expandedTo(minimumClient_);
+    if (wanted != main_->size() && !main_->isMinimized())
+        main_->resize(wanted);
+}
+
+void WindowPair::placePicToolbar() {
+    const ControlSizes sizes{px(Design::margin), Combo1_->width(), picToolbar_->width()};
+    picToolbar_->move(picToolbarLeft(Combo1_->x(), sizes), picToolbar_->y());
+}
+
+void WindowPair::sizePicMain() {
+    ControlSizes sizes;
+    sizes.picMainTop = picMain_->y();
+    if (const auto rect = picMainRect(main_->centralWidget()->size(), sizes);
+        rect && *rect != picMain_->geometry())
+        picMain_->setGeometry(*rect);
+}
+
+int WindowPair::infoFrameWidth() const {
+    return info_ ? info_->frameGeometry().width() : 0;
+}
+
+void WindowPair::dockInfo() {
+    if (!info_ || main_->isMinimized())
+        return;
+    const QRect infoFrame = info_->frameGeometry();
+    const QSize frameExtra = infoFrame.size() - info_->size();
+    const QRect target = dockedInfoFrame(main_->frameGeometry(), infoFrame.width());
+    const QSize client = target.size() - frameExtra;
+    if (client.height() > 0 && client != info_->size())
+        info_->setFixedSize(client);
+    if (info_->frameGeometry().topLeft() != target.topLeft())
+        info_->move(target.topLeft());
+}
+
+void WindowPair::syncInfoVisibility() {
+    if (!info_ || !main_->isVisible())
+        return;
+    const bool wanted = infoShouldBeVisible(isNormal(main_), bInfoHidden_);
+    if (info_->isVisible() != wanted)
+        info_->setVisible(wanted);
+    // A window manager may offer to minimize the information window on its own; it
+    // belongs to the main window and comes straight back.
+    if (wanted && info_->isMinimized())
+        info_->setWindowState(info_->windowState() & ~Qt::WindowMinimized);
+}
+
+void WindowPair::startSettling(int ticks) {
+    settleTicks_ = qMax(settleTicks_, ticks);
+    if (!Timer1_->isActive())
+        Timer1_->start();
+}
+
+void WindowPair::settle() {
+    if (--settleTicks_ <= 0) {
+        Timer1_->stop();
+        // A window manager that restored without a new size: act on what there is.
+        if (pendingAct_ && main_->windowState() == Qt::WindowNoState)
+            filledSize_ = {};
+        runPendingAct();
+    }
+    if (!main_->isVisible())
+        return;
+    enforceMinimumSize();
+    placePicToolbar();
+    sizePicMain();
+    dockInfo();
+    syncInfoVisibility();
+    if (centreWhenFramed_ > 0) {
+        --centreWhenFramed_;
+        if (main_->frameGeometry().size() != main_->size()) {
+            centreWhenFramed_ = 0;
+            if (enlarge_.enlarged && enlarge_.beforeFrame) {
+                // Both sizes were taken for a window without its frame.
+                enlarge_.saved += main_->frameGeometry().size() - main_->size();
+                enlarge_.beforeFrame = false;
+                if (const QScreen* where = main_->screen())
+                    setOuterSize(enlargedFrameSize(where->availableGeometry().size(),
+                                                   infoFrameWidth(), bInfoHidden_));
+            }
+            centrePair();
+        }
+    }
+}
+
+void WindowPair::centrePair() {
+    const QScreen* where = main_->screen();
+    if (!where)
+        return;
+    const QRect available = where->availableGeometry();
+    const QSize frame = main_->frameGeometry().size();
+    const QPoint centred = centredTopLeft(available, frame, infoFrameWidth(), bInfoHidden_);
+    main_->move(clampToScreen(available, QRect(centred, frame), infoFrameWidth(), bInfoHidden_));
+    dockInfo();
+}
+
+bool WindowPair::restoreFromMaximized(void (WindowPair::*act)()) {
+    constexpr Qt::WindowStates kFilled = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(main_->windowState() & kFilled))
+        return true;
+    filledSize_ = main_->frameGeometry().size();
+    main_->setWindowState(main_->windowState() & ~kFilled);
+    if (main_->windowState() == Qt::WindowNoState && main_->frameGeometry().size() != filledSize_)
+        return true; // restored at once
+    // A window manager restores in its own time, and ignores sizes asked of a maximized
+    // window: the act waits for the restored size.
+    pendingAct_ = act;
+    startSettling(kSettleTicksAfterEvent);
+    return false;
+}
+
+void WindowPair::runPendingAct() {
+    if (!pendingAct_ || main_->windowState() != Qt::WindowNoState ||
+        main_->frameGeometry().size() == filledSize_)
+        return;
+    const auto act = std::exchange(pendingAct_, nullptr);
+    (this->*act)();
+}
+
+void WindowPair::setOuterSize(QSize outer) {
+    const QSize frameExtra = main_->frameGeometry().size() - main_->size();
+    main_->resize(outer - frameExtra);
+}
+
+void WindowPair::toggleEnlarged() {
+    if (!restoreFromMaximized(&WindowPair::toggleEnlarged))
+        return;
+    if (enlarge_.enlarged) {
+        setOuterSize(enlarge_.saved);
+        enlarge_ = {};
+        Command1_->setText(QStringLiteral("↗"));
+    } else {
+        enlarge_.saved = main_->frameGeometry().size();
+        enlarge_.beforeFrame = main_->frameGeometry().size() == main_->size();
+        if (const QScreen* where = main_->screen())
+            setOuterSize(enlargedFrameSize(where->availableGeometry().size(), infoFrameWidth(),
+                                           bInfoHidden_));
+        enlarge_.enlarged = true;
+        Command1_->setText(QStringLiteral("↙"));
+    }
+    centrePair();
+    picMain_->setFocus();
+    emit toggled();
+}
+
+void WindowPair::toggleInfo() {
+    if (!restoreFromMaximized(&WindowPair::toggleInfo))
+        return;
+    if (!bInfoHidden_) {
+        info_->hide();
+        bInfoHidden_ = true;
+        Command2_->setText(QStringLiteral("→"));
+    } else {
+        info_->show();
+        bInfoHidden_ = false;
+        Command2_->setText(QStringLiteral("←"));
+    }
+    // The mark tells whether the window is shown, whichever control toggled it.
+    mnuViewShowInfo_->setChecked(!bInfoHidden_);
+    centrePair();
+    picMain_->setFocus();
+    emit toggled();
+}
+
+bool WindowPair::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == info_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Show:
+            dockInfo();
+            break;
+        case QEvent::WindowStateChange:
+            // Not inside its own state change: once it is over.
+            QTimer::singleShot(0, this, &WindowPair::syncInfoVisibility);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    // The keyboard focus stays on the grid unless a button is being pressed.
+    const std::array<QPushButton*, 2> buttons{Command1_, Command2_};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (watched != buttons[i])
+            continue;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            bBtnDown_[i] = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            bBtnDown_[i] = false;
+            break;
+        case QEvent::FocusIn:
+            // Qt moves the focus before it delivers the press that caused it.
+            if (!bBtnDown_[i] && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                picMain_->setFocus();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,125 @@
+// The main window and the information window placed as one pair: the controls of the
+// main window laid out for its size, never smaller than the design, the information
+// window docked to its right edge and shown exactly when the main window is normal and
+// the user has not hidden it, enlarge (↗), hide and show (←), restoring from maximized
+// first, and centring on the screen. The arithmetic is in WindowLayout; this object
+// applies it to the windows as their events come.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include <array>
+
+class QAction;
+class QComboBox;
+class QMainWindow;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+class WindowPair final : public QObject {
+    Q_OBJECT
+public:
+    // The controls it places, all children of `main` but `info`, a window of its own.
+    struct Controls {
+        QMainWindow* main = nullptr;
+        QWidget* info = nullptr;
+        QComboBox* Combo1 = nullptr;
+        QWidget* picToolbar = nullptr;
+        QWidget* picMain = nullptr;
+        QWidget* Image1 = nullptr;
+        QPushButton* Command1 = nullptr;
+        QPushButton* Command2 = nullptr;
+        QAction* mnuViewShowInfo = nullptr;
+    };
+    WindowPair(const Controls& controls, double dpi);
+
+    // The timer that settles the pair for a moment after a move, a resize or a change of
+    // state, to catch a frame the window manager reports late; its ticks go to settle().
+    QTimer* Timer1() const { return Timer1_; }
+
+    // Sizes the default window for a grid that needs `neededPicture`: the design size,
+    // grown just enough where the screen allows. Returns the grid's picture size then.
+    QSize sizeForGrid(QSize neededPicture);
+    // Before the first showing: the stored visibility of the information window and the
+    // design size as the minimum.
+    void prepare(bool infoShown);
+    // Once the main window is shown: centres the pair and enlarges it when stored so.
+    void placeAtStart(bool enlarged);
+    // The main window is closing: no more settling.
+    void stop();
+
+    void mainResized();
+    void mainMoved();
+    void mainStateChanged();
+    void settle();
+    void toggleEnlarged();
+    void toggleInfo();
+    // Once the font chooser holds its names: as wide as the longest where the row has
+    // room, its popup as wide as the longest name.
+    void fitFontChooser();
+
+    bool infoHidden() const { return bInfoHidden_; }
+    bool enlarged() const { return enlarge_.enlarged; }
+    // The smallest client size of the main window: its design size.
+    QSize minimumClientSize() const { return minimumClient_; }
+
+signals:
+    // The controls have their places for a new size: the grid is drawn for it.
+    void laidOut();
+    // The user enlarged or restored the window, or hid or showed the information window.
+    void toggled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startSettling(int ticks);
+    void layoutControls();
+    void enforceMinimumSize();
+    void placePicToolbar();
+    void sizePicMain();
+    void dockInfo();
+    void syncInfoVisibility();
+    void centrePair();
+    // "↗" and "←" act on the normal window: from a maximized one they restore it first.
+    // True when the window is normal now; otherwise `act` runs once it is restored.
+    bool restoreFromMaximized(void (WindowPair::*act)());
+    void runPendingAct();
+    void setOuterSize(QSize outer);
+    int infoFrameWidth() const;
+    int px(int twips) const;
+
+    QMainWindow* main_;
+    QPointer<QWidget> info_;
+    QComboBox* Combo1_;
+    QWidget* picToolbar_;
+    QWidget* picMain_;
+    QWidget* Image1_;
+    QPushButton* Command1_;
+    QPushButton* Command2_;
+    QAction* mnuViewShowInfo_;
+    QTimer* Timer1_;
+    double dpi_;
+
+    bool bInfoHidden_ = false;
+    std::array<bool, 2> bBtnDown_{false, false};
+    struct {
+        bool enlarged = false;
+        QSize saved; // outer size before enlarging
+        // Enlarged before the window manager told the frame (a stored state at start-up):
+        // both sizes are set again once the frame is known.
+        bool beforeFrame = false;
+    } enlarge_;
+    QSize minimumClient_;
+    QSize designClient_; // the design size, the smallest the window may take
+    // Settling ticks left to centre the pair again once the window manager has told the
+    // frame size (X11 tells it only after the window is mapped).
+    int centreWhenFramed_ = 0;
+    // Ticks the settle timer still runs; it stops itself after them.
+    int settleTicks_ = 0;
+    void (WindowPair::*pendingAct_)() = nullptr; // waits for the window to be restored
+    QSize filledSize_;                           // its outer size while maximized
+};

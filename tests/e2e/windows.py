@@ -40,7 +40,9 @@ run.check(wait_until(centred, 3), "the pair is centred",
           f"the pair is not centred: main {main.frame()}, info {info.frame()}")
 
 # --- colours on the screen --------------------------------------------------------------
-shot = run.shot("screenshot")
+# The font box is filled (and the toolbar beside it moved) just after the caption says
+# the listing is over: read the screen once it has stopped changing.
+shot = run.settled_shot("screenshot", within=main.client()) or run.shot()
 grid = app.grid(shot)
 if not grid or not grid.complete():
     run.abort(f"no complete grid in the main window: {grid}")

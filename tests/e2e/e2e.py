@@ -16,6 +16,9 @@ locale of every program it starts is set here.
 from __future__ import annotations
 
 import argparse
+import atexit
+import calendar
+import datetime
 import json
 import os
 import re
@@ -96,6 +99,10 @@ class Palette:
     def backgrounds(self) -> list[tuple[int, int, int]]:
         return [self.colours["background"], self.colours["selectedBackground"]]
 
+    def pick(self, *names: str) -> dict[str, tuple[int, int, int]]:
+        """Some colours by their own names, as inks for `Shot.ink`."""
+        return {name: self.colours[name] for name in names}
+
 
 # --- a screenshot in memory -------------------------------------------------------------
 @dataclass(frozen=True)
@@ -137,21 +144,25 @@ class Shot:
     def area(self, r: Rect) -> np.ndarray:
         return self.pixels[max(0, r.y):r.y + r.h, max(0, r.x):r.x + r.w].astype(np.int32)
 
-    def ink(self, r: Rect, palette: Palette) -> dict[str, int]:
+    def ink(self, r: Rect, palette: Palette,
+            inks: dict[str, tuple[int, int, int]] | None = None) -> dict[str, int]:
         """Pixels of the area that are text of each ink colour, by name, and "other" for
         anything that is neither a background nor an ink (a colour the grid has no text in).
+        The inks are the palette's four text colours unless others are given; a pixel near
+        two of them counts for the first.
 
         Anti-aliased text blends its ink into the background along the line between the
         two: a pixel counts as an ink when it lies near that line, at least half way to it.
         """
+        inks = palette.inks() if inks is None else inks
         px = self.area(r).reshape(-1, 3)
-        counts = {name: 0 for name in palette.inks()}
+        counts = {name: 0 for name in inks}
         claimed = np.zeros(len(px), dtype=bool)
         near_background = np.zeros(len(px), dtype=bool)
         for back in palette.backgrounds():
             b = np.array(back, dtype=np.int32)
             near_background |= np.abs(px - b).max(axis=1) <= 20
-        for name, ink in palette.inks().items():
+        for name, ink in inks.items():
             hit = np.zeros(len(px), dtype=bool)
             for back in palette.backgrounds():
                 b = np.array(back, dtype=np.float64)
@@ -166,11 +177,12 @@ class Shot:
         counts["other"] = int((~claimed & ~near_background).sum())
         return counts
 
-    def rows_with(self, r: Rect, colour: str, palette: Palette) -> list[int]:
+    def rows_with(self, r: Rect, colour: str, palette: Palette,
+                  inks: dict[str, tuple[int, int, int]] | None = None) -> list[int]:
         """Rows (relative to the area) that hold pixels of one ink."""
         rows = []
         for y in range(r.h):
-            if self.ink(Rect(r.x, r.y + y, r.w, 1), palette)[colour]:
+            if self.ink(Rect(r.x, r.y + y, r.w, 1), palette, inks)[colour]:
                 rows.append(y)
         return rows
 
@@ -223,6 +235,18 @@ class Grid:
         top = self.hlines[row] + 1
         bottom = self.hlines[row + 1] if row < 5 else self.rect.h
         return Rect(self.rect.x + left, self.rect.y + top, right - left, bottom - top)
+
+    def filled(self, shot: "Shot", palette: Palette) -> list[bool]:
+        """For each day cell, row by row, whether anything but background is drawn in it."""
+        return [sum(shot.ink(self.cell(i % 7, i // 7).inset(2), palette).values()) > 0
+                for i in range(42)]
+
+    def shows_month(self, shot: "Shot", palette: Palette, year: int, month: int) -> bool:
+        """Whether the cells holding text are exactly those of that month's days: the first
+        in row 0 under its weekday (Sunday first), the others after it."""
+        first = (datetime.date(year, month, 1).weekday() + 1) % 7
+        days = calendar.monthrange(year, month)[1]
+        return self.filled(shot, palette) == [first <= i < first + days for i in range(42)]
 
     def __str__(self) -> str:
         return f"grid {self.rect}, band {self.band}, lines x {self.vlines} y {self.hlines}"
@@ -315,6 +339,7 @@ class App:
         self.label = label
         self.main: Window | None = None
         self.info: Window | None = None
+        self.errors = log  # where its standard error goes
 
     @property
     def pid(self) -> int:
@@ -374,6 +399,16 @@ class App:
     def activate(self) -> None:
         tool("xdotool", "windowactivate", "--sync", str(self.main.id))
 
+    def move(self, x: int, y: int, seconds: float = 10) -> bool:
+        """Moves the main window's frame to x, y on the screen and waits until it is there.
+        xdotool places the client area, so the frame's extents are added."""
+        c, f = self.main.client(), self.main.frame()
+        if c is None or f is None:
+            return False
+        tool("xdotool", "windowmove", str(self.main.id), str(x + c.x - f.x), str(y + c.y - f.y))
+        return bool(wait_until(lambda: (g := self.main.frame()) is not None and (g.x, g.y) == (x, y),
+                               seconds))
+
     def key(self, *keys: str, repeat: int = 1, delay_ms: int = 30) -> None:
         args = ["xdotool", "key", "--clearmodifiers"]
         if repeat > 1:
@@ -385,6 +420,17 @@ class App:
 
     def grid(self, shot: Shot) -> Grid | None:
         return shot.grid(self.main.client(), self.run.palette)
+
+    def month_shot(self, name: str | None, year: int, month: int,
+                   seconds: float = 30) -> tuple[Shot, Grid] | None:
+        """The screen and its grid once the main window has stopped changing and the grid,
+        complete, shows that month's days (saved under the name given); None when it did
+        not within the time."""
+        def ready(shot: Shot) -> bool:
+            grid = self.grid(shot)
+            return bool(grid and grid.complete() and grid.shows_month(shot, self.run.palette, year, month))
+        shot = self.run.settled_shot(name, within=self.main.client(), ready=ready, seconds=seconds)
+        return (shot, self.grid(shot)) if shot is not None else None
 
     def close(self, seconds: float = 20) -> int | None:
         """Asks the window manager to close the main window (a user's close) and waits for
@@ -462,6 +508,8 @@ class Run:
         self.palette = Palette.load(self.args.palette) if self.args.palette else None
         self.screen = tuple(int(v) for v in screen.split("x"))
         signal.signal(signal.SIGTERM, lambda *_: self._stop_and_exit(1))
+        # A script that dies of an exception leaves no server or program behind either.
+        atexit.register(self._stop)
         self.display = self._start_display(screen)
         os.environ["DISPLAY"] = self.display  # for xdotool and wmctrl
         self.x = xdisplay.Display(self.display)
@@ -509,6 +557,28 @@ class Run:
         if name:
             shot.save(self.work / f"{name}.png")
         return shot
+
+    def settled_shot(self, name: str | None = None, within: Rect | None = None,
+                     ready: Callable[[Shot], object] | None = None, seconds: float = 30,
+                     step: float = 0.1) -> Shot | None:
+        """A screenshot once the screen has stopped changing (two taken a step apart alike,
+        within a rectangle when one is given) and shows what `ready` asks of it; saved like
+        `shot`. A busy machine can paint late, long after the title changed. None when the
+        time runs out, the last screenshot then saved all the same."""
+        last: list[Shot] = []
+
+        def settled():
+            shot = self.shot()
+            before = last[-1] if last else None
+            last[:] = [shot]
+            if before is None:
+                return False
+            a, b = (before.area(within), shot.area(within)) if within else (before.pixels, shot.pixels)
+            return np.array_equal(a, b) and (ready is None or bool(ready(shot)))
+        ok = wait_until(settled, seconds, step)
+        if name:
+            last[-1].save(self.work / f"{name}.png")
+        return last[-1] if ok else None
 
     def _start_display(self, screen: str) -> str:
         """An X server on a number it picked itself (-displayfd): a number another server
@@ -611,9 +681,10 @@ class Run:
 
     def start(self, lang: str = "zh_CN.UTF-8", clock: str | None = "2024-02-14 10:00:00",
               env: dict | None = None, label: str = "", log: str = "program",
-              program: str | None = None) -> App:
+              program: str | None = None, errors: str | None = None) -> App:
         """Starts the program in a locale, with a faked clock that starts at `clock` and runs
-        on (None: the real clock), and returns it; its output goes to WORK/LOG.log."""
+        on (None: the real clock), and returns it; its output goes to WORK/LOG.log, its
+        standard error too unless `errors` names a log of its own (App.errors)."""
         extra = dict(env or {})
         if clock is not None:
             library = faketime_library()
@@ -625,10 +696,13 @@ class Run:
                           **fake_clock(clock)})
         path = self.work / f"{log}.log"
         out = open(path, "a")
+        errors_path = self.work / f"{errors}.log" if errors else None
+        err = open(errors_path, "a") if errors_path else subprocess.STDOUT
         process = subprocess.Popen([program or self.program], env=self.program_env(lang, extra),
-                                   stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+                                   stdout=out, stderr=err, start_new_session=True)
         self.processes.append(process)
         app = App(self, process, path, f"{label}: " if label else "")
+        app.errors = errors_path or path
         self.apps.append(app)
         return app
 

@@ -90,8 +90,7 @@ void WindowPair::prepare(bool infoShown) {
 
 void WindowPair::placeAtStart(bool enlarged) {
     centrePair();
-    if (main_->frameGeometry().size() == main_->size())
-        centreWhenFramed_ = kSettleTicksAtStart;
+    centreWhenFramed_ = main_->frameGeometry().size() == main_->size();
     startSettling(kSettleTicksAtStart);
     if (enlarged)
         toggleEnlarged();
@@ -231,10 +230,9 @@ void WindowPair::settle() {
     sizePicMain();
     dockInfo();
     syncInfoVisibility();
-    if (centreWhenFramed_ > 0) {
-        --centreWhenFramed_;
+    if (centreWhenFramed_) {
         if (main_->frameGeometry().size() != main_->size()) {
-            centreWhenFramed_ = 0;
+            centreWhenFramed_ = false;
             if (enlarge_.enlarged && enlarge_.beforeFrame) {
                 // Both sizes were taken for a window without its frame.
                 enlarge_.saved += main_->frameGeometry().size() - main_->size();

@@ -115,9 +115,10 @@ private:
     } enlarge_;
     QSize minimumClient_;
     QSize designClient_; // the design size, the smallest the window may take
-    // Settling ticks left to centre the pair again once the window manager has told the
-    // frame size (X11 tells it only after the window is mapped).
-    int centreWhenFramed_ = 0;
+    // The pair is centred again once the window manager has told the frame size (X11
+    // tells it only after the window is mapped, late on a busy machine): the move that
+    // framing makes starts the settling that finds it.
+    bool centreWhenFramed_ = false;
     // Ticks the settle timer still runs; it stops itself after them.
     int settleTicks_ = 0;
     void (WindowPair::*pendingAct_)() = nullptr; // waits for the window to be restored

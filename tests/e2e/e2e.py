@@ -432,6 +432,44 @@ class App:
         shot = self.run.settled_shot(name, within=self.main.client(), ready=ready, seconds=seconds)
         return (shot, self.grid(shot)) if shot is not None else None
 
+    def answers(self, seconds: float = 30) -> bool:
+        """Whether the program answers the window manager's ping (_NET_WM_PING) on its main
+        window within the time. It reads its X events in order, so an answer means it has
+        taken in every key, click and move sent before: a busy program has caught up."""
+        from Xlib.protocol import event as xevent
+        if self.main is None:
+            return False
+        x = xdisplay.Display(self.run.display)  # its own connection: only the answer arrives
+        try:
+            root = x.screen().root
+            # The answer goes to the root window for those who watch its structure.
+            root.change_attributes(event_mask=X.StructureNotifyMask)
+            protocols, ping = x.intern_atom("WM_PROTOCOLS"), x.intern_atom("_NET_WM_PING")
+            token = time.monotonic_ns() & 0xFFFFFFFF
+            window = x.create_resource_object("window", self.main.id)
+            window.send_event(xevent.ClientMessage(
+                window=window, client_type=protocols,
+                data=(32, [ping, X.CurrentTime, self.main.id, token, 0])), event_mask=X.NoEventMask)
+            x.flush()
+
+            def answered():
+                while x.pending_events():
+                    e = x.next_event()
+                    if (e.type == X.ClientMessage and e.client_type == protocols
+                            and e.data[1][0] == ping and e.data[1][3] == token):
+                        return True
+                return False
+            return bool(wait_until(answered, seconds, 0.005))
+        finally:
+            x.close()
+
+    def wait_exit(self, seconds: float) -> int | None:
+        """Waits for the process to end; its exit status, None when it is still running."""
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
     def close(self, seconds: float = 20) -> int | None:
         """Asks the window manager to close the main window (a user's close) and waits for
         the end; checks the exit status is 0. Returns the status, None when it did not end."""
@@ -547,6 +585,11 @@ class Run:
     def client_list(self) -> list[int]:
         prop = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), X.AnyPropertyType)
         return [int(w) for w in prop.value] if prop else []
+
+    def active_window(self) -> int | None:
+        """The id of the window the window manager has made active, None when none is."""
+        prop = self.root.get_full_property(self.atom("_NET_ACTIVE_WINDOW"), X.AnyPropertyType)
+        return int(prop.value[0]) if prop and len(prop.value) and prop.value[0] else None
 
     def shot(self, name: str | None = None) -> Shot:
         """A screenshot of the whole screen, held in memory; saved in the work directory

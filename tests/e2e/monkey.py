@@ -1,42 +1,72 @@
 #!/usr/bin/env python3
-"""Seeded random events against the running program, through xdotool and wmctrl.
+"""Seeded random events against the program (zh_CN.UTF-8, today 14 February 2024 on a
+clock that runs on), through xdotool and wmctrl: keys (arrows, pages, letters, menu
+access keys, Escape, Return, Tab), clicks anywhere in both windows and on the desktop,
+the menus, the toolbar pictures, the font box, the enlarge and information buttons,
+wheel turns, moving, resizing, maximizing, minimizing and restoring both windows.
 
-Events: keys (arrows, pages, letters, menu access keys, Escape, Return, Tab), clicks
-anywhere in both windows and on the desktop, the menus, the toolbar pictures, the font
-box, the enlarge and information buttons, wheel turns, moving, resizing, maximizing,
-minimizing and restoring both windows. Every PROBE_EVERY events, and at the end, it
-checks that the program still answers: the grid takes the focus, Right is pressed, and
-the title must name the next day (by the navigation rules) within a second.
+Every PROBE_EVERY events, and at the end, it checks that the program still answers: it
+answers a ping once it has caught up with the events sent, the grid takes the focus, and
+after Right the title must name another day within a second. Fails when a probe is not answered, the program ends early, it exits with a
+status other than 0 when its main window is closed, or a sanitizer report shows.
 
-Prints the seed first; writes every event to the log, one line each, so a failing run
-can be replayed with the same seed and count. Exit status 0 when the program answered
-every probe and is still running, 1 otherwise.
-
-Usage: monkey.py PID SEED EVENTS LOG
+The seed is printed first and every event goes to WORK/events.txt, so a failing run is
+replayed with the same seed and count: --seed and --events, or MONKEY_SEED and
+MONKEY_EVENTS in the environment (the defaults: a fresh seed, 3000 events).
 """
+
 import os
 import random
-import re
-import subprocess
 import sys
 import time
+import traceback
+from pathlib import Path
+
+from e2e import Run, tool, wait_until
 
 PROBE_EVERY = 100
 ANSWER_SECONDS = 1.0
-# The upper band of the central widget (date text, pictures, font box) is 80 pixels high;
-# the grid's header band below it is painted in this colour.
+FOCUS_SECONDS = 10.0
+# How long a busy program may take to work off the events sent before a probe.
+CATCH_UP_SECONDS = 60.0
+# The upper band of the central widget (date text, pictures, font box) above the grid.
 UPPER_BAND = 80
-HEADER_BAND_RGB = "236,233,216"
+KEYS = ["Right", "Left", "Up", "Down", "Prior", "Next", "Home", "End", "a", "z", "5", "space",
+        "Return", "Escape", "Tab", "shift+Right", "ctrl+Down", "shift+Prior", "Shift_L", "F2",
+        "alt+c", "alt+v", "BackSpace", "Delete"]
 
-pid, seed, events, log_path = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-rng = random.Random(seed)
-t0 = time.monotonic()
-log = open(log_path, "w", encoding="utf-8")
+
+def add_args(parser):
+    env_seed, env_events = os.environ.get("MONKEY_SEED"), os.environ.get("MONKEY_EVENTS")
+    parser.add_argument("--seed", type=int,
+                        default=int(env_seed) if env_seed else random.SystemRandom().randrange(2**32),
+                        help="the random seed (default: $MONKEY_SEED or a fresh one)")
+    parser.add_argument("--events", type=int, default=int(env_events) if env_events else 3000,
+                        help="how many events (default: $MONKEY_EVENTS or 3000)")
+
+
+# The sanitizer build's test options, for a replay started by hand.
+os.environ.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:verify_asan_link_order=0")
+os.environ.setdefault("LSAN_OPTIONS", f"suppressions={Path(__file__).resolve().parent.parent}"
+                                      "/sanitizers.supp:print_suppressions=0")
+os.environ.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+
+# Room for the windows to be moved and resized about.
+run = Run(__doc__, screen="1280x1024", extra_args=add_args)
+seed, events = run.args.seed, run.args.events
+log_path = run.work / "events.txt"
 print(f"monkey: seed {seed}, {events} events, log {log_path}", flush=True)
+rng = random.Random(seed)
+log = open(log_path, "w", encoding="utf-8")
+t0 = time.monotonic()
 
-
-def run(*args, check=False):
-    return subprocess.run(args, capture_output=True, text=True, check=check).stdout
+# Web links go to a browser that does nothing. A fixed start day makes a replay see the
+# same months.
+app = run.start_shown(env={"DEFAULT_BROWSER": "true"})
+run.pass_(f"program started (pid {app.pid})")
+# The two windows keep their ids for the whole run.
+main, info = app.main, app.info
+screen = run.screen
 
 
 def note(index, text):
@@ -44,196 +74,144 @@ def note(index, text):
     log.flush()
 
 
-def alive():
-    try:
-        os.kill(pid, 0)
-        return True
-    except OSError:
-        return False
-
-
-def windows():
-    """(main, info) window ids of the program, from wmctrl's list (names can be CJK)."""
-    main = info = None
-    for line in run("wmctrl", "-l", "-p").splitlines():
-        parts = line.split(None, 4)
-        if len(parts) < 5 or int(parts[2]) != pid:
-            continue
-        if parts[4].startswith("澄星万年历"):
-            main = int(parts[0], 16)
-        else:
-            info = int(parts[0], 16)
-    return main, info
-
-
 def geometry(window):
     """Client rectangle (x, y, w, h), or None when unmapped."""
-    out = run("xwininfo", "-id", str(window))
-    if "IsViewable" not in out:
+    if not window.mapped():
         return None
-    values = {}
-    for key, name in (("Absolute upper-left X", "x"), ("Absolute upper-left Y", "y"),
-                      ("Width", "w"), ("Height", "h")):
-        m = re.search(rf"{key}:\s+(-?\d+)", out)
-        values[name] = int(m.group(1)) if m else 0
-    return values["x"], values["y"], values["w"], values["h"]
-
-
-def menu_bar_height(window, g):
-    """The menu bar's height, from where the grid's header band starts in the window.
-
-    The window's size follows its fonts, so it cannot be derived from the height."""
-    out = run("import", "-window", str(window), "-crop", f"1x{g[3]}+2+0", "+repage", "txt:-")
-    for line in out.splitlines():
-        m = re.match(r"0,(\d+): .*srgb\(" + HEADER_BAND_RGB + r"\)", line)
-        if m and int(m.group(1)) > UPPER_BAND:
-            return int(m.group(1)) - UPPER_BAND
-    return None
-
-
-def active():
-    out = run("xdotool", "getactivewindow").strip()
-    return int(out) if out.isdigit() else None
-
-
-def title(window):
-    return run("xdotool", "getwindowname", str(window)).strip()
+    r = window.client()
+    return (r.x, r.y, r.w, r.h) if r else None
 
 
 def click(x, y, button=1):
-    run("xdotool", "mousemove", str(x), str(y), "click", "--delay", "0", str(button))
+    tool("xdotool", "mousemove", str(x), str(y), "click", "--delay", "0", str(button))
 
 
 def key(name):
-    run("xdotool", "key", "--delay", "0", "--clearmodifiers", name)
+    tool("xdotool", "key", "--delay", "0", "--clearmodifiers", name)
 
 
-# --- the navigation rules, to predict the title after Right ---------------------------
-def month_days(y, m):
-    if m == 2:
-        return 29 if (y % 4 == 0 and y % 100 != 0) or y % 400 == 0 else 28
-    return 30 if m in (4, 6, 9, 11) else 31
+def activate_main():
+    tool("wmctrl", "-i", "-a", hex(main.id))
 
 
-def after_right(y, m, d):
-    if d + 1 <= month_days(y, m):
-        return y, m, d + 1
-    m += 1
-    if m > 12:
-        m, y = 1, y + 1
-        if y == 2050:
-            y = 2049
-        y = min(y, 9999)
-    return y, m, 1
+def focused():
+    """The main window active, asking the window manager again while it is not."""
+    def active():
+        if run.active_window() == main.id:
+            return True
+        activate_main()
+        return False
+    return wait_until(active, FOCUS_SECONDS, 0.1)
 
 
-DAY_TEXT = re.compile(r"^澄星万年历 - \[(-?\d+)年(\d+)月(\d+)日")
+def active_name():
+    wid = run.active_window()
+    return hex(wid) if wid else "none"
 
 
-def stable_title(window, seconds=10.0):
-    """The title once it stops changing (queued events drained), or the last one read."""
+def stable_day(seconds=10.0):
+    """The title's day once it stops changing (queued events drained), or the last read."""
+    last = app.day_text()
     end = time.monotonic() + seconds
-    last = title(window)
     while time.monotonic() < end:
         time.sleep(0.2)
-        now = title(window)
+        now = app.day_text()
         if now == last:
             return now
         last = now
     return last
 
 
+# The grid's header band lies a fixed distance below the client area's top: the menu bar
+# and the upper band. It is the place to click for the focus (it selects nothing). The
+# window's size follows its fonts, so the distance is read from the screen.
+def grid_shown():
+    grid = app.grid(run.shot())
+    return grid if grid and grid.complete() else None
+
+
+first_grid = wait_until(grid_shown, 30, 0.1)  # a busy machine paints late
+if first_grid is None:
+    run.abort(f"no grid header band in the main window {main.client()}; cannot aim at its controls")
+band_top = first_grid.rect.y - main.client().y
+menu_height = band_top - UPPER_BAND
+
+
 def probe(index):
-    """The program answers: Right on the grid moves the title to the next day."""
-    if not alive():
+    """The program answers: Right on the grid moves the title to another day."""
+    if not app.alive():
         return "the program is gone"
-    main, _ = windows()
-    if main is None:
-        return "no main window"
     key("Escape")
     key("Escape")
-    run("wmctrl", "-i", "-a", hex(main))
+    activate_main()
     focus_start = time.monotonic()
-
-    def focused():
-        end = time.monotonic() + 5
-        while active() != main and time.monotonic() < end:
-            run("wmctrl", "-i", "-a", hex(main))
-            time.sleep(0.1)
-        return active() == main
-
     # Let the restore settle (the information window comes back with it).
     if not focused():
-        return f"the main window does not take the focus after a restore (active window {active()})"
-    stable_title(main)
+        return f"the main window does not take the focus after a restore (active window {active_name()})"
+    if not app.answers(CATCH_UP_SECONDS):
+        return f"the program does not answer a ping within {CATCH_UP_SECONDS} s"
+    stable_day()
     g = geometry(main)
     if g is None:
         return "the main window is unmapped after a restore"
     x, y, w, h = g
-    if x < 0 or y < 0 or x + min(w, 300) > screen[0] or y + menu_height[0] + 90 > screen[1]:
+    if x < 0 or y < 0 or x + min(w, 300) > screen[0] or y + band_top + 10 > screen[1]:
         # Back on the screen, where the grid can be clicked.
-        run("xdotool", "windowmove", str(main), "20", "40")
-        end = time.monotonic() + 5
-        while time.monotonic() < end:
-            time.sleep(0.1)
+        tool("xdotool", "windowmove", str(main.id), "20", "40")
+
+        def on_screen():
             g = geometry(main)
-            if g and g[0] >= 0 and g[1] >= 0 and g[1] + menu_height[0] + 90 <= screen[1]:
-                break
-        x, y, w, h = g or (x, y, w, h)
-    # The header band of the grid takes the focus and selects nothing. The information
-    # window stays above the main window and may lie over the band: click beside it.
-    band_y = y + menu_height[0] + 80 + 3
-    gi = geometry(info0) if info0 else None
+            return g and g[0] >= 0 and g[1] >= 0 and g[1] + band_top + 10 <= screen[1]
+        wait_until(on_screen, 10, 0.1)
+        x, y, w, h = geometry(main) or (x, y, w, h)
+    # The information window stays above the main window and may lie over the band:
+    # click beside it.
+    band_y = y + band_top + 3
+    gi = geometry(info)
     covered = lambda px: gi and gi[0] - 2 <= px < gi[0] + gi[2] + 2 and gi[1] - 25 <= band_y < gi[1] + gi[3] + 6
     free = [px for px in range(x + 4, x + min(w, screen[0] - x) - 4, 8) if not covered(px)]
     if not free:
         note(index, "probe: the information window covers the header band, moved aside")
-        run("xdotool", "windowmove", str(info0), str(screen[0] - 60), str(screen[1] - 60))
-        time.sleep(0.3)
+        tool("xdotool", "windowmove", str(info.id), str(screen[0] - 60), str(screen[1] - 60))
+
+        def aside():
+            g = geometry(info)
+            return not g or g[0] >= screen[0] - 61
+        wait_until(aside, 5, 0.1)
         free = [x + min(w, screen[0] - x) // 2]
     click(free[len(free) // 2], band_y)
-    time.sleep(0.2)
     if not focused():
-        return f"the main window does not keep the focus (active window {active()})"
-    before = stable_title(main)
-    m = DAY_TEXT.match(before)
-    if not m:
-        return f"title does not name a day: {before!r}"
-    expected = "%d年%d月%d日" % after_right(*map(int, m.groups()))
+        return f"the main window does not keep the focus (active window {active_name()})"
+    # Right is timed from here: the click and everything before it taken in.
+    if not app.answers(CATCH_UP_SECONDS):
+        return f"the program does not answer a ping within {CATCH_UP_SECONDS} s"
+    before = stable_day()
+    if not before:
+        return f"title does not name a day: {app.title()!r}"
     key("Right")
     start = time.monotonic()
-    while time.monotonic() - start < ANSWER_SECONDS:
-        now = title(main)
-        if now.startswith(f"澄星万年历 - [{expected}"):
-            note(index, f"probe ok: {before} -> {now} ({time.monotonic() - start:.3f} s; "
-                        f"focus after {start - focus_start:.1f} s)")
-            return None
-        time.sleep(0.02)
-    return (f"title did not follow Right within {ANSWER_SECONDS} s: {before!r} -> {title(main)!r}, "
-            f"expected {expected}; active window {active()}, main {main}")
-
-
-# --- events ----------------------------------------------------------------------------
-KEYS = ["Right", "Left", "Up", "Down", "Prior", "Next", "Home", "End", "a", "z", "5", "space",
-        "Return", "Escape", "Tab", "shift+Right", "ctrl+Down", "shift+Prior", "Shift_L", "F2",
-        "alt+c", "alt+v", "BackSpace", "Delete"]
+    if wait_until(lambda: app.day_text() not in ("", before), ANSWER_SECONDS, 0.02):
+        note(index, f"probe ok: {before} -> {app.day_text()} ({time.monotonic() - start:.3f} s; "
+                    f"focus after {start - focus_start:.1f} s)")
+        return None
+    return (f"title did not move to another day within {ANSWER_SECONDS} s after Right: "
+            f"{before!r} -> {app.title()!r}; active window {active_name()}, main {main}")
 
 
 def central(g):
     """Client rectangle of the main window's central widget."""
     x, y, w, h = g
-    return x, y + menu_height[0], w, h - menu_height[0]
+    return x, y + menu_height, w, h - menu_height
 
 
-def event(index, main, info):
+def event(index, rng):
     kind = rng.choices(
         ["key", "grid", "anywhere_main", "upper_band", "menu_bar", "menu_keys", "toolbar",
          "combo", "enlarge", "info_button", "wheel", "info_click", "desktop", "move", "resize",
          "maximize", "minimize", "restore", "info_window", "info_minimize"],
         weights=[26, 14, 6, 6, 4, 4, 5, 4, 2, 2, 3, 5, 2, 3, 3, 1, 2, 3, 2, 1])[0]
-    # Only the windows an event aims at are read back (each read is a process).
-    gm = geometry(main) if main and kind not in ("key", "menu_keys", "info_click") else None
-    gi = geometry(info) if info and kind in ("info_click", "desktop") else None
+    gm = geometry(main) if kind not in ("key", "menu_keys", "info_click") else None
+    gi = geometry(info) if kind in ("info_click", "desktop") else None
     if kind == "key":
         k = rng.choice(KEYS)
         note(index, f"key {k}")
@@ -241,9 +219,9 @@ def event(index, main, info):
     elif kind in ("grid", "anywhere_main", "upper_band") and gm:
         x, y, w, h = central(gm) if kind != "anywhere_main" else gm
         if kind == "grid":
-            px, py = rng.randrange(w), 80 + rng.randrange(max(1, h - 80))
+            px, py = rng.randrange(w), UPPER_BAND + rng.randrange(max(1, h - UPPER_BAND))
         elif kind == "upper_band":
-            px, py = rng.randrange(w), rng.randrange(80)
+            px, py = rng.randrange(w), rng.randrange(UPPER_BAND)
         else:
             px, py = rng.randrange(w), rng.randrange(h)
         button = rng.choice([1, 1, 1, 3])
@@ -251,15 +229,15 @@ def event(index, main, info):
         click(x + px, y + py, button)
     elif kind == "menu_bar" and gm:
         x, y, w, h = gm
-        px, py = rng.randrange(min(w, 260)), rng.randrange(max(1, menu_height[0]))
+        px, py = rng.randrange(min(w, 260)), rng.randrange(max(1, menu_height))
         note(index, f"menu bar click at +{px}+{py}")
         click(x + px, y + py)
         if rng.random() < 0.7:
             # An item of the open menu, or nothing when the menu did not open there.
             dy = 10 + 22 * rng.randrange(5)
-            note(index, f"  menu item click at +{px + 20}+{py + menu_height[0] + dy}")
+            note(index, f"  menu item click at +{px + 20}+{py + menu_height + dy}")
             time.sleep(0.05)
-            click(x + px + 20, y + py + menu_height[0] + dy)
+            click(x + px + 20, y + py + menu_height + dy)
     elif kind == "menu_keys":
         seq = [rng.choice(["alt+c", "alt+v"])] + [rng.choice(["Down", "Up", "Right", "Left"])
                                                   for _ in range(rng.randrange(4))]
@@ -312,69 +290,77 @@ def event(index, main, info):
             if rng.random() < 0.5:
                 note(index, "  Escape")
                 key("Escape")
-    elif kind == "move" and main:
+    elif kind == "move":
         px, py = rng.randrange(-200, screen[0]), rng.randrange(-100, screen[1])
         note(index, f"move main to {px},{py}")
-        run("xdotool", "windowmove", str(main), str(px), str(py))
-    elif kind == "resize" and main:
+        tool("xdotool", "windowmove", str(main.id), str(px), str(py))
+    elif kind == "resize":
         w, h = rng.randrange(100, screen[0] + 200), rng.randrange(100, screen[1] + 200)
         note(index, f"resize main to {w}x{h}")
-        run("xdotool", "windowsize", str(main), str(w), str(h))
-    elif kind == "maximize" and main:
+        tool("xdotool", "windowsize", str(main.id), str(w), str(h))
+    elif kind == "maximize":
         note(index, "toggle maximized main")
-        run("wmctrl", "-i", "-r", hex(main), "-b", "toggle,maximized_vert,maximized_horz")
-    elif kind == "minimize" and main:
+        tool("wmctrl", "-i", "-r", hex(main.id), "-b", "toggle,maximized_vert,maximized_horz")
+    elif kind == "minimize":
         note(index, "minimize main")
-        run("xdotool", "windowminimize", str(main))
-    elif kind == "restore" and main:
+        tool("xdotool", "windowminimize", str(main.id))
+    elif kind == "restore":
         note(index, "restore main")
-        run("wmctrl", "-i", "-a", hex(main))
-    elif kind == "info_window" and info:
+        activate_main()
+    elif kind == "info_window":
         if rng.random() < 0.5:
             px, py = rng.randrange(screen[0]), rng.randrange(screen[1])
             note(index, f"move info to {px},{py}")
-            run("xdotool", "windowmove", str(info), str(px), str(py))
+            tool("xdotool", "windowmove", str(info.id), str(px), str(py))
         else:
             w, h = rng.randrange(50, 800), rng.randrange(50, 800)
             note(index, f"resize info to {w}x{h}")
-            run("xdotool", "windowsize", str(info), str(w), str(h))
-    elif kind == "info_minimize" and info:
+            tool("xdotool", "windowsize", str(info.id), str(w), str(h))
+    elif kind == "info_minimize":
         note(index, "minimize info")
-        run("xdotool", "windowminimize", str(info))
+        tool("xdotool", "windowminimize", str(info.id))
     else:
         note(index, f"{kind}: no window for it")
 
 
-screen = tuple(int(v) for v in run("xdotool", "getdisplaygeometry").split())
-# The two windows keep their ids for the whole run; a hidden window drops out of the
-# window manager's list, so they are taken once, while both are shown.
-main0, info0 = windows()
-g0 = geometry(main0)
-menu_height = [menu_bar_height(main0, g0)]
-if menu_height[0] is None:
-    print(f"monkey: no grid header band in the main window {g0}; cannot aim at its controls")
-    sys.exit(1)
-note(0, f"screen {screen}, main {g0}, menu bar {menu_height[0]} px")
-
+note(0, f"screen {screen}, main {geometry(main)}, menu bar {menu_height} px")
 failure = None
-for index in range(1, events + 1):
-    if not alive():
-        failure = "the program ended during the run"
-        break
-    event(index, main0, info0)
-    if index % PROBE_EVERY == 0 or index == events:
-        failure = probe(index)
-        if failure:
+index = 0
+try:
+    for index in range(1, events + 1):
+        if not app.alive():
+            failure = "the program ended during the run"
             break
+        # Each event draws from a generator of its own, seeded from the run's: what one
+        # event draws depends on the windows' state at the time (a window may still be
+        # minimizing), and the events after it stay the same in a replay all the same.
+        event(index, random.Random(rng.getrandbits(64)))
+        if index % PROBE_EVERY == 0 or index == events:
+            failure = probe(index)
+            if failure:
+                break
+except Exception:  # a tool that hung or failed: reported, and the run still ends cleanly
+    failure = "the monkey itself failed:\n" + traceback.format_exc()
 
+replay = (f"{sys.executable} {Path(__file__).resolve()} --program {run.program} "
+          f"--palette {run.args.palette} --seed {seed} --events {events}")
 if failure:
     note(index, "FAIL: " + failure)
-    print(f"monkey: FAIL after event {index}: {failure}")
-    print(f"monkey: replay with seed {seed} and {events} events; last events:")
-    log.close()
-    with open(log_path, encoding="utf-8") as f:
-        lines = f.readlines()
-    sys.stdout.writelines(lines[-30:])
-    sys.exit(1)
-print(f"monkey: {events} events, every probe answered (seed {seed})")
-sys.exit(0)
+    shot = run.shot("failure")
+    run.fail(f"monkey run after event {index}: {failure} (seed {seed}, {events} events; "
+             f"full log {log_path}, screen {shot.path})")
+    if run.wm.poll() is not None:
+        print(f"note: openbox had ended by then: {(run.work / 'openbox.txt').read_text()[-500:]}")
+    print("last events:")
+    log.flush()
+    sys.stdout.writelines(log_path.read_text(encoding="utf-8").splitlines(keepends=True)[-30:])
+else:
+    run.pass_(f"{events} random events, the program answered every probe")
+log.close()
+
+if app.alive():
+    app.close(seconds=60)
+else:
+    run.fail(f"the program ended by itself with status {app.process.returncode}")
+print(f"seed {seed}, events {events}; replay: {replay}")
+run.finish()

@@ -16,6 +16,8 @@
 # It prints figures and never fails on them; it exits 1 only when it cannot measure
 # (a program does not start, a key burst is not handled within its time).
 set -u
+# Its own text handling in UTF-8 whatever the caller's; the programs' locale is set below.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 full=0
 if [ "${1:-}" = --full ]; then
@@ -55,9 +57,9 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
     fi
 fi
 
-. "$(dirname "$0")/../tests/e2e/lib.sh"
-e2e_display 1920x1080 # a common desktop screen; the enlarged window is 17/20 of it
-e2e_window_manager
+. "$(dirname "$0")/display.sh"
+own_display 1920x1080 # a common desktop screen; the enlarged window is 17/20 of it
+own_window_manager
 
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 # A home of its own, so no saved settings or user files of a real user change the run.

@@ -83,24 +83,12 @@ wait_until() {
 }
 
 # --- display and window manager -------------------------------------------------------
-# Starts Xvfb on a free display (default screen 1024x768) and exports DISPLAY. With
-# E2E_DISPLAY set (":51" or "51") it takes that display instead, for runs that share a
-# machine and have been given display numbers of their own.
+# Starts Xvfb (default screen 1024x768) and exports DISPLAY. The server picks a number no
+# other server holds (-displayfd), so no other run's windows are ever touched.
 e2e_display() {
     local size=${1:-1024x768}
     local display_file=$work/display
     : >"$display_file"
-    if [ -n "${E2E_DISPLAY:-}" ]; then
-        local number=${E2E_DISPLAY#:}
-        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        started+=($!)
-        export DISPLAY=:$number
-        # A display already taken makes this Xvfb exit: check it is still ours that answers.
-        local xvfb=$!
-        server_up() { kill -0 "$xvfb" 2>/dev/null && xwininfo -root >/dev/null 2>&1; }
-        wait_until 100 server_up || { echo "FAIL: Xvfb did not start on :$number"; cat "$work/xvfb.log"; exit 1; }
-        return
-    fi
     Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp 5>"$display_file" >"$work/xvfb.log" 2>&1 &
     started+=($!)
     wait_until 100 test -s "$display_file" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }

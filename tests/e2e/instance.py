@@ -17,6 +17,8 @@ HAND_OVER_SECONDS = 30
 
 run = Run(__doc__, extra_args=lambda p: p.add_argument("--app-id", required=True,
                                                         help="the application id (names the socket)"))
+if not run.program:
+    run.abort("--program is needed")
 socket = run.work / "runtime" / f"{run.args.app_id}.instance"
 
 

@@ -53,6 +53,8 @@ os.environ.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
 
 # Room for the windows to be moved and resized about.
 run = Run(__doc__, screen="1280x1024", extra_args=add_args)
+if not run.program or not run.palette:
+    run.abort("--program and --palette are needed")
 seed, events = run.args.seed, run.args.events
 log_path = run.work / "events.txt"
 print(f"monkey: seed {seed}, {events} events, log {log_path}", flush=True)

@@ -1,8 +1,9 @@
-#include "ui/info/DayInfo.h"
+#include "DayInfo.h"
 
 #include "engine/clsDate.h"
 #include "holidays/Schedule.h"
-#include "ui/info/LocaleNames.h"
+#include "ui/model/DayFacts.h"
+#include "ui/model/HolidayWording.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -64,23 +65,24 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
     constexpr std::size_t kShown = 5;  // a broken file must not push the day's text away
     const QString head = QStringLiteral("假日安排：");
     QString lines;
-    const std::string arrangement = holidays::describe(schedule.lookup(year, month, day));
-    if (!arrangement.empty())
-        lines += head + fromUtf8(arrangement) + kCrLf;
+    const QString arrangement = arrangementText(schedule.lookup(year, month, day));
+    if (!arrangement.isEmpty())
+        lines += head + arrangement + kCrLf;
     const std::vector<holidays::Problem> problems = schedule.problemsOf(year);
     for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
         lines += head + QStringLiteral("用户文件第 %1 行有误（%2）")
                             .arg(problems[i].line)
-                            .arg(fromUtf8(problems[i].reason)) +
+                            .arg(problemText(problems[i])) +
                  kCrLf;
     if (problems.size() > kShown)
         lines += head + QStringLiteral("用户文件另有 %1 处有误").arg(problems.size() - kShown) + kCrLf;
     return lines;
 }
 
-QString composeDayInfo(clsDate& objDate, int year, int month, int day,
-                       const TextCollections& texts, const holidays::Schedule* schedule) {
+QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
+                       const holidays::Schedule* schedule) {
     const QString Y = number(year), M = number(month), D = number(day);
+    clsDate objDate;
     bool dateSet = true;
     try {
         objDate.sInitDate(year, month, day);
@@ -97,13 +99,8 @@ QString composeDayInfo(clsDate& objDate, int year, int month, int day,
     t += QStringLiteral("年份：") + fromUtf8(objDate.Era(year)) + kCrLf;
     t += QStringLiteral("公历：") + Y + u'年' + M + u'月' + D + QStringLiteral("日 ") +
          (dateSet ? fromUtf8(objDate.sWeekDayStr()) : QString()) + kCrLf;
-    if (lunar) {
-        // The stem-branch and animal of the lunar year the day belongs to: 15 January
-        // 2024 is still 癸卯, the year of the rabbit.
-        t += QStringLiteral("农历：") + fromUtf8(objDate.GanZhi(objDate.lYear())) + u'(' +
-             fromUtf8(objDate.YearAttribute(objDate.lYear())) + QStringLiteral(")年") +
-             fromUtf8(objDate.lMonthName()) + fromUtf8(objDate.CDayStr(objDate.lDay())) + kCrLf;
-    }
+    if (const auto lunarDate = lunarDateText(year, month, day))
+        t += QStringLiteral("农历：") + lunarDate->year + u'年' + lunarDate->monthDay + kCrLf;
     t += kSeparator + kCrLf;
     t += QStringLiteral("公历节日：") + kCrLf;
     if (dateSet) {

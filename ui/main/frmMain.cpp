@@ -1,16 +1,13 @@
 #include "ui/main/frmMain.h"
 
-#include "ui/info/LocaleNames.h"
 #include "ui/info/frmInfo.h"
-#include "ui/main/Clock.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontSource.h"
-#include "ui/main/MonthGrid.h"
 #include "ui/main/PictureBox.h"
-#include "ui/main/ScheduleMarks.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
+#include "ui/model/HolidaySource.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -62,9 +59,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                               Qt::CustomizeWindowHint),
-      services_(std::move(services)) {
-    if (!services_.clock)
-        services_.clock = std::make_shared<SystemClock>();
+      services_(std::move(services)), model_(services_.clock) {
     if (!services_.openUrl)
         services_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!services_.webAddresses)
@@ -254,7 +249,7 @@ void frmMain::buildControls() {
     connect(Command1_, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command2_, &QPushButton::clicked, this, &frmMain::Command2_Click);
 
-    picMain_ = new PictureBox(client);
+    picMain_ = new PictureBox(model_, client);
     picMain_->setObjectName(QStringLiteral("picMain"));
     picMain_->setGeometry(px(Design::picMain));
     connect(picMain_, &PictureBox::keyDown, this, &frmMain::picMain_KeyDown);
@@ -265,7 +260,7 @@ void frmMain::buildControls() {
 
 void frmMain::Load() {
     texts_ = loadTextCollections();
-    holidays_ = HolidaySource::loadDefault();
+    model_.setSchedule(HolidaySource::loadDefault().schedule());
     if (!services_.fonts)
         services_.fonts = std::make_shared<SystemFonts>();
     kept_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
@@ -285,8 +280,8 @@ void frmMain::Load() {
     // The size before the first showing is the smallest the window may take.
     minimumClient_ = designClient_;
     setMinimumSize(minimumClient_);
-    today_ = services_.clock->today();
-    state_ = dateStateOf(today_);
+    model_.turnToday();
+    select(dateStateOf(model_.today()));
     mnuCalendarLastMonth_->setText(mnuCalendarLastMonth_->text() + QStringLiteral("\tPage Up"));
     mnuCalendarNextMonth_->setText(mnuCalendarNextMonth_->text() + QStringLiteral("\tPage Down"));
     show(); // its first resize draws today's month
@@ -394,27 +389,20 @@ void frmMain::closeEvent(QCloseEvent* event) {
 // ---- the month grid --------------------------------------------------------------
 
 void frmMain::ReDrawCalendar() {
-    // The month is planned once and painted from the plan; repaints reuse it.
-    MonthPlan plan = planMonth(objDate_, QSizeF(picMain_->size()), picMain_->gridFont(), picMain_,
-                               state_.iYear, state_.iMonth, state_.iDay, *services_.clock,
-                               scheduleArrangements(holidays_.schedule()), &picMain_->plan());
-    sngCellWidth_ = plan.geometry.cellWidth();
-    sngCellHeight_ = plan.geometry.cellHeight();
-    picMain_->setPlan(std::move(plan));
-
-    const QString title = composeTitle(objDate_, state_.iYear, state_.iMonth, state_.iDay);
+    picMain_->redraw();
+    const QString title = model_.title();
     Label1_->setText(title);
     Label1_->adjustSize();
-    Label2_->setText(Label1_->text());
+    Label2_->setText(title);
     Label2_->adjustSize();
-    UpdateDayInfo();
+    UpdateDayInfo(title);
 }
 
-void frmMain::UpdateDayInfo() {
-    setWindowTitle(mainWindowCaption(Label1_->text()));
+void frmMain::UpdateDayInfo(const QString& title) {
+    setWindowTitle(mainWindowCaption(title));
     try {
-        info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_,
-                                     &holidays_.schedule()));
+        info_->setText(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(), texts_,
+                                      &model_.schedule()));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }
@@ -422,22 +410,30 @@ void frmMain::UpdateDayInfo() {
 
 // ---- navigation ------------------------------------------------------------------
 
-void frmMain::Image2_Click(int index) {
-    applyMove(state_, index, services_.clock->today());
+DateState frmMain::dateState() const {
+    return {int16_t(model_.year()), int16_t(model_.month()), int16_t(model_.selectedDay())};
+}
+
+void frmMain::select(const DateState& state) {
+    model_.select(state.iYear, state.iMonth, state.iDay);
     ReDrawCalendar();
+}
+
+void frmMain::Image2_Click(int index) {
+    DateState state = dateState();
+    applyMove(state, index, model_.today());
+    select(state);
 }
 
 // Moves "today" to the clock's day when it has changed (midnight, a clock change, a
 // resume), keeping the selection on today when it was there; then arms the timer for
 // the next midnight.
 void frmMain::checkToday() {
-    const QDate now = services_.clock->today();
-    if (now != today_) {
-        const bool onToday = QDate(state_.iYear, state_.iMonth, state_.iDay) == today_;
-        today_ = now;
-        if (onToday)
-            state_ = dateStateOf(now);
-        ReDrawCalendar();
+    if (const auto turn = model_.turnToday()) {
+        if (model_.selectedDate() == turn->before)
+            select(dateStateOf(turn->now));
+        else
+            ReDrawCalendar();
     }
     armMidnight();
 }
@@ -445,26 +441,27 @@ void frmMain::checkToday() {
 void frmMain::armMidnight() {
     // A moment past midnight, so the clock has surely turned when it fires.
     constexpr qint64 kPastMidnightMs = 50;
-    const qint64 wait = msecsToNextMidnight(services_.clock->now()) + kPastMidnightMs;
+    const qint64 wait = msecsToNextMidnight(model_.clock().now()) + kPastMidnightMs;
     midnight_->start(int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
 }
 
 void frmMain::showDate(int year, int month, int day) {
-    state_ = dateStateOf(QDate(year, month, day));
-    ReDrawCalendar();
+    select(dateStateOf(QDate(year, month, day)));
 }
 
 void frmMain::picMain_KeyDown(int key) {
-    applyKey(state_, gridKeyFromQt(key));
-    ReDrawCalendar();
+    DateState state = dateState();
+    applyKey(state, gridKeyFromQt(key));
+    select(state);
 }
 
 void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
     const GridHit hit = hitTestPlan(picMain_->plan(), position);
     if (hit.kind == GridHit::Kind::Header)
         return;
-    if (hit.kind == GridHit::Kind::Day)
-        state_.iDay = int16_t(hit.day);
+    // A blank cell or a press below the grid selects nothing but redraws.
+    if (const QDate day = model_.dateForCell(hit.cell); day.isValid())
+        model_.select(day.year(), day.month(), day.day());
     ReDrawCalendar();
 }
 
@@ -518,7 +515,6 @@ void frmMain::layoutControls() {
     Command1_->move(command1Pos(clientWidth, sizes));
     Command2_->move(command2Pos(clientWidth, sizes));
     keepInfoVisibility();
-    ReDrawCalendar();
 }
 
 void frmMain::keepMinimumSize() {

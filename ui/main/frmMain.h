@@ -1,15 +1,13 @@
-// frmMain: the main window. It owns the date state, the calendar engine object, the text
-// collections and the information window, and wires the user's events to the plain
-// functions of DateMoves, MonthGrid, WindowLayout and FontFilter; what it draws comes
-// from those.
+// frmMain: the main window. It owns the month model, the text collections and the
+// information window, and wires the user's events to the plain functions of DateMoves,
+// WindowLayout and FontFilter and to the model; picMain draws from the model.
 #pragma once
 
-#include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
-#include "ui/info/HolidaySource.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/UserSettings.h"
+#include "ui/model/MonthModel.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -63,11 +61,11 @@ public:
     // today); the move, then a redraw.
     void Image2_Click(int index);
 
-    DateState dateState() const { return state_; }
+    // The shown month and the selected day, as the moves take them.
+    DateState dateState() const;
     // Shows a date as if the user had moved there.
     void showDate(int year, int month, int day);
-    float sngCellWidth() const { return sngCellWidth_; }
-    float sngCellHeight() const { return sngCellHeight_; }
+    const MonthModel& model() const { return model_; }
     bool infoHidden() const { return bInfoHidden_; }
     bool enlarged() const { return enlarge_.enlarged; }
     // True once the font listing has ended or been asked to stop.
@@ -114,17 +112,16 @@ private:
     void centrePair();
     void setOuterSize(QSize outer);
     int infoFrameWidth() const;
-    void UpdateDayInfo();
+    void UpdateDayInfo(const QString& title);
+    // Shows the state's month with its day selected, and redraws.
+    void select(const DateState& state);
     QSize defaultGridGrowth(QSize designClient);
 
     Services services_;
-    clsDate objDate_;
+    // The shown month, its selection, today and, from Load on, the built-in schedule
+    // with the user's holidays.txt over it.
+    MonthModel model_;
     TextCollections texts_;
-    // Built-in schedule with the user's holidays.txt over it, from Load on.
-    HolidaySource holidays_ = HolidaySource::none();
-    DateState state_;
-    float sngCellWidth_ = 0;
-    float sngCellHeight_ = 0;
     bool bStopFonts_ = false;
     bool bInfoHidden_ = false;
     std::array<bool, 2> bBtnDown_{false, false};
@@ -143,7 +140,6 @@ private:
     // Ticks the keeper still runs; it runs only for a moment after a move, a resize or a
     // change of state, and stops itself.
     int keeperTicks_ = 0;
-    QDate today_; // the day drawn as today
     bool loaded_ = false;
     void (frmMain::*pendingAct_)() = nullptr; // waits for the window to be restored
     QSize filledSize_;                        // its outer size while maximized

@@ -31,8 +31,6 @@ public:
     static QString userFilePath();
 
     const holidays::Schedule& schedule() const { return schedule_; }
-    // The skipped lines of the user's file that concern the year (or no known year).
-    std::vector<holidays::Problem> problemsOf(int year) const { return schedule_.problemsOf(year); }
 
 private:
     explicit HolidaySource(holidays::Schedule schedule) : schedule_(std::move(schedule)) {}
@@ -40,5 +38,5 @@ private:
     holidays::Schedule schedule_;
 };
 
-// "<file>:<line>: <reason>"
+// "<file>:<line>: <reason>", as the problem log writes it
 QString problemLine(const holidays::Problem& problem);

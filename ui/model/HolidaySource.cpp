@@ -1,4 +1,6 @@
-#include "ui/info/HolidaySource.h"
+#include "HolidaySource.h"
+
+#include "HolidayWording.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,5 +49,5 @@ HolidaySource HolidaySource::loadDefault() { return load(userFilePath(), stderr)
 
 QString problemLine(const holidays::Problem& problem) {
     return QString::fromStdString(problem.file) + u':' + QString::number(problem.line) +
-           QStringLiteral(": ") + QString::fromStdString(problem.reason);
+           QStringLiteral(": ") + problemText(problem);
 }

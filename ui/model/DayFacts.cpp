@@ -1,0 +1,170 @@
+#include "DayFacts.h"
+
+#include "HolidayWording.h"
+#include "engine/clsDate.h"
+#include "holidays/Schedule.h"
+
+namespace {
+
+QString fromEngine(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Runs one engine question; a question the tables cannot answer gives `fallback`.
+template <typename Question, typename Result> Result ask(Question&& question, Result fallback) {
+    try {
+        return question();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// An engine object on the date, or nothing for a date the day number cannot hold.
+std::optional<clsDate> engineOn(int year, int month, int day) {
+    clsDate date;
+    return ask(
+        [&]() -> std::optional<clsDate> {
+            date.sInitDate(year, month, day);
+            return date;
+        },
+        std::optional<clsDate>());
+}
+
+QString dateWords(QDate date) {
+    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+} // namespace
+
+QColor dayTextColour(int weekday, bool isToday, bool isDayOff, bool isWorkDay) {
+    if (isDayOff)
+        return DayColours::dayOffText;
+    if (isToday)
+        return DayColours::todayText;
+    if (isWorkDay)
+        return DayColours::weekdayText;
+    if (weekday == 1)
+        return DayColours::sundayText;
+    if (weekday == 7)
+        return DayColours::saturdayText;
+    return DayColours::weekdayText;
+}
+
+QString markText(DayMark mark) {
+    switch (mark) {
+    case DayMark::Off: return QStringLiteral("休");
+    case DayMark::Work: return QStringLiteral("班");
+    case DayMark::None: break;
+    }
+    return {};
+}
+
+int weekdayOf(int year, int month, int day) {
+    const std::optional<clsDate> date = engineOn(year, month, day);
+    return date ? date->sWeekDay() : 0;
+}
+
+std::optional<LunarDateText> lunarDateText(int year, int month, int day) {
+    const std::optional<clsDate> date = engineOn(year, month, day);
+    if (!date || !date->lValid())
+        return std::nullopt;
+    return ask(
+        [&]() -> std::optional<LunarDateText> {
+            // The names of the lunar year the day belongs to: 15 January 2024 is still 癸卯.
+            const int lunarYear = date->lYear();
+            return LunarDateText{fromEngine(date->GanZhi(lunarYear)) + u'(' +
+                                     fromEngine(date->YearAttribute(lunarYear)) + u')',
+                                 fromEngine(date->lMonthName()) +
+                                     fromEngine(date->CDayStr(date->lDay()))};
+        },
+        std::optional<LunarDateText>());
+}
+
+QString composeTitle(int year, int month, int day) {
+    QString title = QStringLiteral("%1年%2月%3日").arg(year).arg(month).arg(day);
+    const std::optional<clsDate> date = engineOn(year, month, day);
+    if (!date)
+        return title;
+    title += u' ' + ask([&] { return fromEngine(date->sWeekDayStr()); }, QString());
+    if (const auto lunar = lunarDateText(year, month, day))
+        title += QStringLiteral("  ") + lunar->year + u' ' + lunar->monthDay;
+    return title;
+}
+
+DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) {
+    DayFacts facts;
+    facts.today = today.isValid() && day == today;
+    const std::optional<clsDate> date = engineOn(day.year(), day.month(), day.day());
+    const bool lunar = date && date->lValid();
+    const auto text = [&](auto question) {
+        return date ? ask([&] { return fromEngine(question(*date)); }, QString()) : QString();
+    };
+    const QString solarFestival = text([](const clsDate& d) { return d.sHoliday(); });
+    const QString weekFestival = text([](const clsDate& d) { return d.wHoliday(); });
+    const QString lunarFestival =
+        lunar ? text([](const clsDate& d) { return d.lHoliday(); }) : QString();
+    const QString term = text([](const clsDate& d) { return d.lSolarTerm(); });
+    const bool solarOff = date && ask([&] { return date->sHolidayRecess(); }, false);
+    const bool lunarOff = lunar && ask([&] { return date->lHolidayRecess(); }, false);
+
+    // The official schedule decides the colour of the years it covers; elsewhere the
+    // festival flags do (春节 and 中秋节 are lunar rows). A listed day counts even in a
+    // year the schedule does not cover: the last days of December can belong to the next
+    // year's notice.
+    const holidays::Arrangement arranged =
+        schedule ? schedule->lookup(day.year(), day.month(), day.day()) : holidays::Arrangement{};
+    bool dayOff = solarOff || lunarOff;
+    bool workDay = false;
+    if (arranged.kind != holidays::DayKind::None || (schedule && schedule->covers(day.year()))) {
+        dayOff = arranged.kind == holidays::DayKind::Off;
+        workDay = arranged.kind == holidays::DayKind::Work;
+    }
+    facts.mark = arranged.kind == holidays::DayKind::Off    ? DayMark::Off
+                 : arranged.kind == holidays::DayKind::Work ? DayMark::Work
+                                                            : DayMark::None;
+    facts.colour = dayTextColour(date ? date->sWeekDay() : 0, facts.today, dayOff, workDay);
+
+    QString first = QString::number(day.day());
+    QString lunarDay;
+    if (lunar) {
+        // The first day of a lunar month names the month, so a leap month can be seen.
+        lunarDay = ask(
+            [&] {
+                return fromEngine(date->lDay() == 1 ? date->lMonthName()
+                                                    : date->CDayStr(date->lDay()));
+            },
+            QString());
+        if (!lunarDay.isEmpty())
+            first += u' ' + lunarDay;
+    }
+    facts.lines << first;
+
+    // Week-rule festivals join the Gregorian ones the way the table joins its names.
+    QString gregorian = solarFestival;
+    if (!weekFestival.isEmpty())
+        gregorian = gregorian.isEmpty() ? weekFestival : gregorian + u' ' + weekFestival;
+    // The order in which the facts claim room when not all of them fit.
+    const bool solarRowOff = solarOff && !solarFestival.isEmpty();
+    const QString* const order[] = {
+        lunarOff ? &lunarFestival : nullptr, solarRowOff ? &gregorian : nullptr,
+        lunarOff ? nullptr : &lunarFestival, &term, solarRowOff ? nullptr : &gregorian};
+    for (const QString* fact : order)
+        if (fact && !fact->isEmpty())
+            facts.lines << *fact;
+
+    facts.tooltip = facts.lines.join(u'\n');
+    QString spoken = dateWords(day);
+    if (const int weekday = date ? date->sWeekDay() : 0; weekday > 0)
+        spoken += u' ' + ask([&] { return fromEngine(date->sWeekDayStr()); }, QString());
+    if (const auto lunarDate = lunarDateText(day.year(), day.month(), day.day()))
+        spoken += QStringLiteral("，农历") + lunarDate->monthDay;
+    for (qsizetype i = 1; i < facts.lines.size(); ++i)
+        spoken += u'，' + facts.lines[i];
+    if (facts.mark != DayMark::None) {
+        const QString arrangement = arrangementText(arranged);
+        facts.tooltip += QStringLiteral("\n假日安排：") + arrangement;
+        spoken += u'，' + arrangement;
+    }
+    facts.accessibleName = spoken;
+    return facts;
+}

@@ -1,8 +1,7 @@
 // The holiday arrangement in the day information, and the user's holiday file.
-#include "engine/clsDate.h"
 #include "holidays/Schedule.h"
 #include "ui/info/DayInfo.h"
-#include "ui/info/HolidaySource.h"
+#include "ui/model/HolidaySource.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +17,7 @@ namespace {
 const QString kSep(35, QLatin1Char('='));
 
 QString compose(int y, int m, int d, const holidays::Schedule* schedule) {
-    clsDate date;
-    return composeDayInfo(date, y, m, d, TextCollections{}, schedule);
+    return composeDayInfo(y, m, d, TextCollections{}, schedule);
 }
 
 // The "假日安排：" lines, which must come straight after the lunar festival line.

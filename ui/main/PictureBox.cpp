@@ -43,7 +43,7 @@ bool PictureBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const DayCell* cell = cellAt(plan_, help->pos()))
-            QToolTip::showText(help->globalPos(), model_.dayFacts(cell->day).tooltip, this,
+            QToolTip::showText(help->globalPos(), model_.dayFacts(cell->day).tooltip(), this,
                                cell->rect);
         else
             QToolTip::hideText();

@@ -1,6 +1,7 @@
 #include "DayFacts.h"
 
 #include "HolidayWording.h"
+#include "LocaleNames.h"
 #include "engine/clsDate.h"
 #include "holidays/Schedule.h"
 
@@ -28,6 +29,15 @@ std::optional<clsDate> engineOn(int year, int month, int day) {
             return date;
         },
         std::optional<clsDate>());
+}
+
+// The lunar date of an engine object of the caller's own, already on a date in the tables.
+LunarDateText lunarTextOf(clsDate date) {
+    // The names of the lunar year the day belongs to: 15 January 2024 is still 癸卯.
+    const int lunarYear = date.lYear();
+    return {fromEngine(date.GanZhi(lunarYear)) + u'(' + fromEngine(date.YearAttribute(lunarYear)) +
+                u')',
+            fromEngine(date.lMonthName()) + fromEngine(date.CDayStr(date.lDay()))};
 }
 
 QString dateWords(QDate date) {
@@ -68,16 +78,8 @@ std::optional<LunarDateText> lunarDateText(int year, int month, int day) {
     const std::optional<clsDate> date = engineOn(year, month, day);
     if (!date || !date->lValid())
         return std::nullopt;
-    return ask(
-        [&]() -> std::optional<LunarDateText> {
-            // The names of the lunar year the day belongs to: 15 January 2024 is still 癸卯.
-            const int lunarYear = date->lYear();
-            return LunarDateText{fromEngine(date->GanZhi(lunarYear)) + u'(' +
-                                     fromEngine(date->YearAttribute(lunarYear)) + u')',
-                                 fromEngine(date->lMonthName()) +
-                                     fromEngine(date->CDayStr(date->lDay()))};
-        },
-        std::optional<LunarDateText>());
+    return ask([&]() -> std::optional<LunarDateText> { return lunarTextOf(*date); },
+               std::optional<LunarDateText>());
 }
 
 QString composeTitle(int year, int month, int day) {
@@ -93,6 +95,7 @@ QString composeTitle(int year, int month, int day) {
 
 DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) {
     DayFacts facts;
+    facts.date = day;
     facts.today = today.isValid() && day == today;
     const std::optional<clsDate> date = engineOn(day.year(), day.month(), day.day());
     const bool lunar = date && date->lValid();
@@ -122,18 +125,16 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
     facts.mark = arranged.kind == holidays::DayKind::Off    ? DayMark::Off
                  : arranged.kind == holidays::DayKind::Work ? DayMark::Work
                                                             : DayMark::None;
-    facts.colour = dayTextColour(date ? date->sWeekDay() : 0, facts.today, dayOff, workDay);
+    facts.weekday = date ? date->sWeekDay() : 0;
+    facts.colour = dayTextColour(facts.weekday, facts.today, dayOff, workDay);
 
     QString first = QString::number(day.day());
-    QString lunarDay;
     if (lunar) {
+        const QString monthName = text([](const clsDate& d) { return d.lMonthName(); });
+        const QString dayName = text([](const clsDate& d) { return d.CDayStr(d.lDay()); });
+        facts.lunarMonthDay = monthName + dayName;
         // The first day of a lunar month names the month, so a leap month can be seen.
-        lunarDay = ask(
-            [&] {
-                return fromEngine(date->lDay() == 1 ? date->lMonthName()
-                                                    : date->CDayStr(date->lDay()));
-            },
-            QString());
+        const QString& lunarDay = date->lDay() == 1 ? monthName : dayName;
         if (!lunarDay.isEmpty())
             first += u' ' + lunarDay;
     }
@@ -152,19 +153,27 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
         if (fact && !fact->isEmpty())
             facts.lines << *fact;
 
-    facts.tooltip = facts.lines.join(u'\n');
-    QString spoken = dateWords(day);
-    if (const int weekday = date ? date->sWeekDay() : 0; weekday > 0)
-        spoken += u' ' + ask([&] { return fromEngine(date->sWeekDayStr()); }, QString());
-    if (const auto lunarDate = lunarDateText(day.year(), day.month(), day.day()))
-        spoken += QStringLiteral("，农历") + lunarDate->monthDay;
-    for (qsizetype i = 1; i < facts.lines.size(); ++i)
-        spoken += u'，' + facts.lines[i];
-    if (facts.mark != DayMark::None) {
-        const QString arrangement = arrangementText(arranged);
-        facts.tooltip += QStringLiteral("\n假日安排：") + arrangement;
-        spoken += u'，' + arrangement;
-    }
-    facts.accessibleName = spoken;
+    if (facts.mark != DayMark::None)
+        facts.arrangement = arrangementText(arranged);
     return facts;
+}
+
+QString DayFacts::tooltip() const {
+    QString tip = lines.join(u'\n');
+    if (!arrangement.isEmpty())
+        tip += QStringLiteral("\n假日安排：") + arrangement;
+    return tip;
+}
+
+QString DayFacts::accessibleName() const {
+    QString name = dateWords(date);
+    if (weekday > 0)
+        name += u' ' + LocaleNames::weekdayName(weekday);
+    if (!lunarMonthDay.isEmpty())
+        name += QStringLiteral("，农历") + lunarMonthDay;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        name += u'，' + lines[i];
+    if (!arrangement.isEmpty())
+        name += u'，' + arrangement;
+    return name;
 }

@@ -32,6 +32,7 @@ enum class DayMark { None, Off, Work };
 QString markText(DayMark mark); // "休", "班" or empty
 
 struct DayFacts {
+    QDate date;
     // The day number with the lunar day (the month's name on its first day), then a
     // day-off festival, the other lunar festivals, the solar term, then the Gregorian
     // and week-rule festivals.
@@ -39,8 +40,13 @@ struct DayFacts {
     QColor colour;
     DayMark mark = DayMark::None;
     bool today = false;
-    QString tooltip;        // every line, then the schedule's arrangement
-    QString accessibleName; // the whole date, then the same facts
+    int weekday = 0;        // 1 = Sunday .. 7 = Saturday; 0 outside the engine's days
+    QString lunarMonthDay;  // e.g. "正月初一"; empty outside the lunar tables
+    QString arrangement;    // the schedule's wording of the mark, e.g. "春节假期（休）"
+
+    // Composed when asked, since a plan of the month needs neither.
+    QString tooltip() const;        // every line, then the arrangement
+    QString accessibleName() const; // the whole date, then the same facts
 };
 
 // The facts of a Gregorian date; `schedule` may be null (no official schedule). Facts the

@@ -82,30 +82,30 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
 QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
                        const holidays::Schedule* schedule) {
     const QString Y = number(year), M = number(month), D = number(day);
-    clsDate objDate;
+    clsDate engine; // its own: the text depends on nothing but the arguments
     bool dateSet = true;
     try {
-        objDate.sInitDate(year, month, day);
+        engine.sInitDate(year, month, day);
     } catch (const std::exception&) {
         dateSet = false;  // a year the day number cannot hold: only the plain facts remain
     }
-    const bool lunar = dateSet && objDate.lValid();
+    const bool lunar = dateSet && engine.lValid();
 
     QString t;
     t.reserve(4096);
     t += kSeparator + kCrLf;
     t += QStringLiteral("日程信息 (") + Y + u'年' + M + u'月' + D + QStringLiteral("日)") + kCrLf;
     t += kSeparator + kCrLf;
-    t += QStringLiteral("年份：") + fromUtf8(objDate.Era(year)) + kCrLf;
+    t += QStringLiteral("年份：") + fromUtf8(engine.Era(year)) + kCrLf;
     t += QStringLiteral("公历：") + Y + u'年' + M + u'月' + D + QStringLiteral("日 ") +
-         (dateSet ? fromUtf8(objDate.sWeekDayStr()) : QString()) + kCrLf;
+         (dateSet ? fromUtf8(engine.sWeekDayStr()) : QString()) + kCrLf;
     if (const auto lunarDate = lunarDateText(year, month, day))
         t += QStringLiteral("农历：") + lunarDate->year + u'年' + lunarDate->monthDay + kCrLf;
     t += kSeparator + kCrLf;
     t += QStringLiteral("公历节日：") + kCrLf;
     if (dateSet) {
-        const QString gregorian = fromUtf8(objDate.sHoliday());
-        QString week = fromUtf8(objDate.wHoliday());
+        const QString gregorian = fromUtf8(engine.sHoliday());
+        QString week = fromUtf8(engine.wHoliday());
         // A festival named by both a date and a week rule is written once.
         if (!week.isEmpty() && gregorian.split(u' ').contains(week))
             week.clear();
@@ -114,14 +114,14 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
     t += kCrLf;
     t += QStringLiteral("农历节日：") + kCrLf;
     if (lunar)
-        t += fromUtf8(objDate.lHoliday());
+        t += fromUtf8(engine.lHoliday());
     t += kCrLf;
     if (schedule)
         t += holidayLines(*schedule, year, month, day);
     if (dateSet) {
         std::optional<SolarTermTime> term;
         try {
-            term = objDate.lSolarTermTime();
+            term = engine.lSolarTermTime();
         } catch (const std::exception&) {
             // a year whose terms the day number cannot hold: no term line
         }
@@ -147,9 +147,9 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
         t += withBreaks(texts.arrFlower[birthday], QStringLiteral("\\n")) + kCrLf;
     t += kSeparator + kCrLf;
 
-    const QString sign = fromUtf8(objDate.Constellation(month, day));
+    const QString sign = fromUtf8(engine.Constellation(month, day));
     t += QStringLiteral("星座：") + sign + QStringLiteral("座(") +
-         fromUtf8(objDate.Constellation2(month, day)) + u')' + kCrLf;
+         fromUtf8(engine.Constellation2(month, day)) + u')' + kCrLf;
     if (birthday >= 0)
         t += texts.arrBirthday[birthday] + kCrLf + kCrLf;
     if (!sign.isEmpty()) {
@@ -173,7 +173,7 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
     QString animal;
     try {
         // Outside the tables the Gregorian year stands in for the lunar one.
-        animal = fromUtf8(objDate.YearAttribute(lunar ? objDate.lYear() : year));
+        animal = fromUtf8(engine.YearAttribute(lunar ? engine.lYear() : year));
     } catch (const std::exception&) {
     }
     if (!animal.isEmpty()) {

@@ -284,7 +284,7 @@ void frmMain::Load() {
     select(dateStateOf(model_.today()));
     mnuCalendarLastMonth_->setText(mnuCalendarLastMonth_->text() + QStringLiteral("\tPage Up"));
     mnuCalendarNextMonth_->setText(mnuCalendarNextMonth_->text() + QStringLiteral("\tPage Down"));
-    show(); // its first resize draws today's month
+    show(); // picMain plans the month again at the size it is shown at
     centrePair();
     if (frameGeometry().size() == size())
         centreWhenFramed_ = kKeeperTicksAtStart;

@@ -99,14 +99,14 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
     facts.today = today.isValid() && day == today;
     const std::optional<clsDate> date = engineOn(day.year(), day.month(), day.day());
     const bool lunar = date && date->lValid();
-    const auto text = [&](auto question) {
-        return date ? ask([&] { return fromEngine(question(*date)); }, QString()) : QString();
+    // A text the engine gives for the date; empty where it cannot answer.
+    const auto text = [&](std::string (clsDate::*question)() const) {
+        return date ? ask([&] { return fromEngine((*date.*question)()); }, QString()) : QString();
     };
-    const QString solarFestival = text([](const clsDate& d) { return d.sHoliday(); });
-    const QString weekFestival = text([](const clsDate& d) { return d.wHoliday(); });
-    const QString lunarFestival =
-        lunar ? text([](const clsDate& d) { return d.lHoliday(); }) : QString();
-    const QString term = text([](const clsDate& d) { return d.lSolarTerm(); });
+    const QString solarFestival = text(&clsDate::sHoliday);
+    const QString weekFestival = text(&clsDate::wHoliday);
+    const QString lunarFestival = lunar ? text(&clsDate::lHoliday) : QString();
+    const QString term = text(&clsDate::lSolarTerm);
     const bool solarOff = date && ask([&] { return date->sHolidayRecess(); }, false);
     const bool lunarOff = lunar && ask([&] { return date->lHolidayRecess(); }, false);
 
@@ -130,11 +130,11 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
 
     QString first = QString::number(day.day());
     if (lunar) {
-        const QString monthName = text([](const clsDate& d) { return d.lMonthName(); });
-        const QString dayName = text([](const clsDate& d) { return d.CDayStr(d.lDay()); });
-        facts.lunarMonthDay = monthName + dayName;
         // The first day of a lunar month names the month, so a leap month can be seen.
-        const QString& lunarDay = date->lDay() == 1 ? monthName : dayName;
+        const QString lunarDay =
+            date->lDay() == 1
+                ? text(&clsDate::lMonthName)
+                : ask([&] { return fromEngine(date->CDayStr(date->lDay())); }, QString());
         if (!lunarDay.isEmpty())
             first += u' ' + lunarDay;
     }
@@ -169,8 +169,8 @@ QString DayFacts::accessibleName() const {
     QString name = dateWords(date);
     if (weekday > 0)
         name += u' ' + LocaleNames::weekdayName(weekday);
-    if (!lunarMonthDay.isEmpty())
-        name += QStringLiteral("，农历") + lunarMonthDay;
+    if (const auto lunar = lunarDateText(date.year(), date.month(), date.day()))
+        name += QStringLiteral("，农历") + lunar->monthDay;
     for (qsizetype i = 1; i < lines.size(); ++i)
         name += u'，' + lines[i];
     if (!arrangement.isEmpty())

@@ -41,7 +41,6 @@ struct DayFacts {
     DayMark mark = DayMark::None;
     bool today = false;
     int weekday = 0;        // 1 = Sunday .. 7 = Saturday; 0 outside the engine's days
-    QString lunarMonthDay;  // e.g. "正月初一"; empty outside the lunar tables
     QString arrangement;    // the schedule's wording of the mark, e.g. "春节假期（休）"
 
     // Composed when asked, since a plan of the month needs neither.

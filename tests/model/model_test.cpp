@@ -15,10 +15,14 @@ namespace {
 const QColor kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 128, 0), kBlue(0, 0, 255);
 
 std::string colourName(const QColor& c) {
-    if (c == kBlack) return "black";
-    if (c == kRed) return "red";
-    if (c == kGreen) return "green";
-    if (c == kBlue) return "blue";
+    if (c == kBlack)
+        return "black";
+    if (c == kRed)
+        return "red";
+    if (c == kGreen)
+        return "green";
+    if (c == kBlue)
+        return "blue";
     return c.name().toStdString();
 }
 
@@ -63,8 +67,8 @@ TEST(DayFacts, ColourAndMark) {
     } const cases[] = {
         // The festival flags: Gregorian and lunar rows alike, over today and the weekend.
         {{2024, 3, 12}, elsewhere, false, "black", ""},
-        {{2024, 3, 10}, elsewhere, false, "red", ""},   // Sunday
-        {{2024, 3, 9}, elsewhere, false, "green", ""},  // Saturday
+        {{2024, 3, 10}, elsewhere, false, "red", ""},  // Sunday
+        {{2024, 3, 9}, elsewhere, false, "green", ""}, // Saturday
         {{2024, 3, 12}, {2024, 3, 12}, false, "blue", ""},
         {{2024, 3, 9}, {2024, 3, 9}, false, "blue", ""},
         {{2024, 3, 12}, {2023, 3, 12}, false, "black", ""}, // the same day of another year
@@ -75,22 +79,22 @@ TEST(DayFacts, ColourAndMark) {
         {{2024, 2, 24}, elsewhere, false, "green", ""},     // 元宵节 is no day off
         {{2060, 1, 4}, elsewhere, false, "red", ""},        // a Sunday beyond the tables
         // The schedule, in the years it covers.
-        {{2024, 2, 4}, elsewhere, true, "black", "班"},   // a Sunday worked for 春节
+        {{2024, 2, 4}, elsewhere, true, "black", "班"}, // a Sunday worked for 春节
         {{2024, 2, 10}, elsewhere, true, "red", "休"},
-        {{2024, 2, 15}, elsewhere, true, "red", "休"},    // 初六: no festival day off
-        {{2024, 2, 17}, elsewhere, true, "red", "休"},    // a Saturday off
+        {{2024, 2, 15}, elsewhere, true, "red", "休"}, // 初六: no festival day off
+        {{2024, 2, 17}, elsewhere, true, "red", "休"}, // a Saturday off
         {{2024, 2, 18}, elsewhere, true, "black", "班"},
-        {{2024, 2, 9}, elsewhere, true, "black", ""},     // 除夕, a working Friday in 2024
-        {{2024, 3, 9}, elsewhere, true, "green", ""},     // an ordinary Saturday
-        {{2024, 10, 13}, elsewhere, true, "red", ""},     // an ordinary Sunday
+        {{2024, 2, 9}, elsewhere, true, "black", ""}, // 除夕, a working Friday in 2024
+        {{2024, 3, 9}, elsewhere, true, "green", ""}, // an ordinary Saturday
+        {{2024, 10, 13}, elsewhere, true, "red", ""}, // an ordinary Sunday
         {{2024, 10, 12}, elsewhere, true, "black", "班"},
         {{2026, 2, 14}, elsewhere, true, "black", "班"},
         {{2023, 12, 30}, elsewhere, true, "red", "休"},   // 元旦 2024, announced with 2024
         {{2024, 2, 4}, {2024, 2, 4}, true, "blue", "班"}, // a working day that is today
         // A year it does not cover: the flags as before, no mark.
-        {{2027, 2, 6}, elsewhere, true, "red", ""},   // 春节
+        {{2027, 2, 6}, elsewhere, true, "red", ""}, // 春节
         {{2027, 2, 13}, elsewhere, true, "green", ""},
-        {{2027, 10, 1}, elsewhere, true, "red", ""},  // 国庆节
+        {{2027, 10, 1}, elsewhere, true, "red", ""}, // 国庆节
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
@@ -110,7 +114,7 @@ TEST(DayFacts, LinesByPriority) {
     } const cases[] = {
         {{2024, 2, 13}, {"13 初四"}},
         {{2024, 2, 10}, {"10 正月", "春节", "国际气象节"}}, // the first of a lunar month
-        {{2020, 5, 23}, {"23 闰四月"}},                    // the first of a leap month
+        {{2020, 5, 23}, {"23 闰四月"}},                     // the first of a leap month
         {{2033, 12, 22}, {"22 闰冬月"}},
         {{2020, 5, 24}, {"24 初二"}},
         // Without a lunar festival the solar term comes before the Gregorian festival.
@@ -137,9 +141,11 @@ TEST(DayFacts, TooltipAndAccessibleName) {
         QString tooltip;
         QString accessibleName;
     } const cases[] = {
-        {{2024, 2, 10}, "10 正月\n春节\n国际气象节\n假日安排：春节假期（休）",
+        {{2024, 2, 10},
+         "10 正月\n春节\n国际气象节\n假日安排：春节假期（休）",
          "2024年2月10日 星期六，农历正月初一，春节，国际气象节，春节假期（休）"},
-        {{2024, 2, 4}, "4 廿五\n立春\n假日安排：春节调休上班（班）",
+        {{2024, 2, 4},
+         "4 廿五\n立春\n假日安排：春节调休上班（班）",
          "2024年2月4日 星期日，农历腊月廿五，立春，春节调休上班（班）"},
         {{2024, 2, 21}, "21 十二", "2024年2月21日 星期三，农历正月十二"},
         {{2060, 1, 1}, "1\n元旦", "2060年1月1日 星期四，元旦"},
@@ -160,8 +166,7 @@ TEST(MonthModel, CellsOfTheMonth) {
     } const cases[] = {
         {2015, 2, 0, 28, 27}, // starts on a Sunday, fills rows 0 to 3 exactly
         {2015, 8, 6, 31, 36}, // starts on a Saturday, ends in row 5, column 1
-        {2024, 2, 4, 29, 32},
-        {2023, 2, 3, 28, 30},
+        {2024, 2, 4, 29, 32}, {2023, 2, 3, 28, 30},
         {2000, 2, 2, 29, 30}, // the century rule's leap year
         {2100, 2, 1, 28, 28},
     };

@@ -2,9 +2,9 @@
 // September and October 2024 and June 2023 at the default size and enlarged (↗), one
 // PNG per window and month, to compare a change of the drawing code pixel for pixel.
 // Built with the tests, not run by ctest: grab_months OUTPUT_DIRECTORY
-#include "ui/model/Clock.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
+#include "ui/model/Clock.h"
 
 #include <QApplication>
 #include <QDir>

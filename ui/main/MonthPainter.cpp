@@ -61,8 +61,7 @@ void paintMonth(QPainter& painter, const MonthPlan& plan, const QRegion& area) {
             painter.setFont(plan.markFont);
             painter.setPen(cell.mark == DayMark::Off ? GridColours::offMark
                                                      : GridColours::workMark);
-            painter.drawText(QPoint(cell.markRect.left(), cell.markBaseline),
-                             markText(cell.mark));
+            painter.drawText(QPoint(cell.markRect.left(), cell.markBaseline), markText(cell.mark));
         }
     }
 

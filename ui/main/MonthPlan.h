@@ -57,9 +57,9 @@ struct DayCell {
     QPoint origin;
     QRect rect; // inside the grid lines
     QColor colour;
-    bool bold = false;        // the selected day
-    bool today = false;       // framed in the today colour
-    QStringList lines;        // the day's facts by priority, as the model gives them
+    bool bold = false;  // the selected day
+    bool today = false; // framed in the today colour
+    QStringList lines;  // the day's facts by priority, as the model gives them
     DayMark mark = DayMark::None;
     QVector<DrawnLine> drawn; // the lines that fit whole, in order
     QRect markRect;           // where the mark is drawn; empty when it has no room

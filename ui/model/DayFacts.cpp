@@ -62,9 +62,12 @@ QColor dayTextColour(int weekday, bool isToday, bool isDayOff, bool isWorkDay) {
 
 QString markText(DayMark mark) {
     switch (mark) {
-    case DayMark::Off: return QStringLiteral("休");
-    case DayMark::Work: return QStringLiteral("班");
-    case DayMark::None: break;
+    case DayMark::Off:
+        return QStringLiteral("休");
+    case DayMark::Work:
+        return QStringLiteral("班");
+    case DayMark::None:
+        break;
     }
     return {};
 }

@@ -40,8 +40,8 @@ struct DayFacts {
     QColor colour;
     DayMark mark = DayMark::None;
     bool today = false;
-    int weekday = 0;        // 1 = Sunday .. 7 = Saturday; 0 outside the engine's days
-    QString arrangement;    // the schedule's wording of the mark, e.g. "春节假期（休）"
+    int weekday = 0;     // 1 = Sunday .. 7 = Saturday; 0 outside the engine's days
+    QString arrangement; // the schedule's wording of the mark, e.g. "春节假期（休）"
 
     // Composed when asked, since a plan of the month needs neither.
     QString tooltip() const;        // every line, then the arrangement

@@ -8,9 +8,9 @@ namespace {
 // Days of a Gregorian month, by the standard library's calendar.
 int daysInMonth(int year, int month) {
     using namespace std::chrono;
-    return int(unsigned(
-        year_month_day_last{std::chrono::year{year}, month_day_last{std::chrono::month{unsigned(month)}}}
-            .day()));
+    return int(unsigned(year_month_day_last{std::chrono::year{year},
+                                            month_day_last{std::chrono::month{unsigned(month)}}}
+                            .day()));
 }
 
 } // namespace

@@ -44,8 +44,8 @@ public:
     void setSchedule(holidays::Schedule schedule) { schedule_ = std::move(schedule); }
     const holidays::Schedule& schedule() const { return schedule_; }
 
-    int dayCount() const;          // days of the shown month
-    int firstColumn() const;       // 0..6, column of the 1st
+    int dayCount() const;    // days of the shown month
+    int firstColumn() const; // 0..6, column of the 1st
     // Cell 0..kCells - 1 (row-major) of a date of the shown month; -1 for any other date.
     int cellForDate(QDate date) const;
     // The date in a cell; invalid for a blank cell or an index outside the grid.

@@ -105,14 +105,6 @@ TEST(DayInfoHolidays, UserFileExtendsAndReportsItsBadLines) {
     EXPECT_EQ(afterFestivals(compose(2026, 3, 1, &source.schedule())), QStringList{});
 }
 
-TEST(DayInfoHolidays, NoScheduleKnowsNoYearNoDayAndNoProblem) {
-    const HolidaySource none = HolidaySource::none();
-    EXPECT_TRUE(none.schedule().years().empty());
-    EXPECT_EQ(none.schedule().lookup(2024, 2, 10).kind, holidays::DayKind::None);
-    EXPECT_TRUE(none.schedule().problems().empty());
-    EXPECT_EQ(HolidaySource().schedule().lookup(2024, 2, 10).kind, holidays::DayKind::Off);
-}
-
 TEST(DayInfoHolidays, MissingUnreadableOrHugeFileStillLoads) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

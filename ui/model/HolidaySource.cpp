@@ -15,8 +15,6 @@ const QString kFileName = QStringLiteral("holidays.txt");
 
 HolidaySource::HolidaySource() : schedule_(holidays::Schedule::builtIn()) {}
 
-HolidaySource HolidaySource::none() { return HolidaySource(holidays::Schedule()); }
-
 QString HolidaySource::userFilePath() {
     const QString found = QStandardPaths::locate(QStandardPaths::AppDataLocation, kFileName);
     if (!found.isEmpty())

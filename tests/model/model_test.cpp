@@ -158,6 +158,21 @@ TEST(DayFacts, TooltipAndAccessibleName) {
     }
 }
 
+// The grid and the day text join a week-rule festival to the Gregorian ones alike.
+TEST(DayFacts, WeekFestivalBesideTheGregorianOnes) {
+    struct Case {
+        QString gregorian, week, shown;
+    } const cases[] = {
+        {"08'汶川地震 护士节", "国际母亲节", "国际母亲节"},
+        {"", "父亲节", "父亲节"},
+        {"九·一八事变纪念日 国际和平日", "国际和平日", ""}, // the same name only once
+        {"国际和平日纪念", "国际和平日", "国际和平日"},     // a longer name is another
+        {"劳动节", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(weekFestivalBeside(c.gregorian, c.week), c.shown) << c.gregorian.toStdString();
+}
+
 // The 6 x 7 cells, Sunday first: where a date lies and which date a cell holds.
 TEST(MonthModel, CellsOfTheMonth) {
     MonthModel model(std::make_shared<FixedClock>(QDate(2024, 2, 14)));

@@ -105,11 +105,7 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
     t += QStringLiteral("公历节日：") + kCrLf;
     if (dateSet) {
         const QString gregorian = fromUtf8(engine.sHoliday());
-        QString week = fromUtf8(engine.wHoliday());
-        // A festival named by both a date and a week rule is written once.
-        if (!week.isEmpty() && gregorian.split(u' ').contains(week))
-            week.clear();
-        t += gregorian + u' ' + week;
+        t += gregorian + u' ' + weekFestivalBeside(gregorian, fromUtf8(engine.wHoliday()));
     }
     t += kCrLf;
     t += QStringLiteral("农历节日：") + kCrLf;

@@ -72,6 +72,12 @@ QString markText(DayMark mark) {
     return {};
 }
 
+QString weekFestivalBeside(const QString& gregorian, const QString& week) {
+    if (week.isEmpty() || gregorian.split(u' ').contains(week))
+        return {};
+    return week;
+}
+
 int weekdayOf(int year, int month, int day) {
     const std::optional<clsDate> date = engineOn(year, month, day);
     return date ? date->sWeekDay() : 0;
@@ -145,8 +151,8 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
 
     // Week-rule festivals join the Gregorian ones the way the table joins its names.
     QString gregorian = solarFestival;
-    if (!weekFestival.isEmpty())
-        gregorian = gregorian.isEmpty() ? weekFestival : gregorian + u' ' + weekFestival;
+    if (const QString week = weekFestivalBeside(solarFestival, weekFestival); !week.isEmpty())
+        gregorian = gregorian.isEmpty() ? week : gregorian + u' ' + week;
     // The order in which the facts claim room when not all of them fit.
     const bool solarRowOff = solarOff && !solarFestival.isEmpty();
     const QString* const order[] = {

@@ -60,6 +60,10 @@ struct LunarDateText {
 // Nothing outside the engine's lunar tables; never throws.
 std::optional<LunarDateText> lunarDateText(int year, int month, int day);
 
+// The week-rule festival as it joins the day's Gregorian festivals (space-separated):
+// left out where one of them has the same name, so no name is written twice.
+QString weekFestivalBeside(const QString& gregorian, const QString& week);
+
 // Weekday of a date by the engine, 1 = Sunday .. 7 = Saturday; 0 for a date it cannot hold.
 int weekdayOf(int year, int month, int day);
 

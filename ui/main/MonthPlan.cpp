@@ -155,9 +155,9 @@ void CellLayouts::layout(MonthPlan& plan, const QPaintDevice* device) {
     // The cells' rectangles hold the geometry; the fonts and the device the metrics.
     const bool sameMeasures = font_ == plan.font && device_ == device;
     for (DayCell& cell : plan.cells) {
-        const DayCell* before = sameMeasures && cell.day <= laidOut_.size()
-                                    ? &laidOut_[cell.day - 1]
-                                    : nullptr;
+        // at(): the layouts share their cells with the plan shown; no copy is wanted.
+        const DayCell* before =
+            sameMeasures && cell.day <= laidOut_.size() ? &laidOut_.at(cell.day - 1) : nullptr;
         if (before && before->rect == cell.rect && before->bold == cell.bold &&
             before->mark == cell.mark && before->lines == cell.lines) {
             cell.drawn = before->drawn;

@@ -106,7 +106,9 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
     DayFacts facts;
     facts.date = day;
     facts.today = today.isValid() && day == today;
-    const std::optional<clsDate> date = engineOn(day.year(), day.month(), day.day());
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d); // QDate works its parts out anew on every question
+    const std::optional<clsDate> date = engineOn(y, m, d);
     const bool lunar = date && date->lValid();
     // A text the engine gives for the date; empty where it cannot answer.
     const auto text = [&](std::string (clsDate::*question)() const) {
@@ -124,10 +126,10 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
     // year the schedule does not cover: the last days of December can belong to the next
     // year's notice.
     const holidays::Arrangement arranged =
-        schedule ? schedule->lookup(day.year(), day.month(), day.day()) : holidays::Arrangement{};
+        schedule ? schedule->lookup(y, m, d) : holidays::Arrangement{};
     bool dayOff = solarOff || lunarOff;
     bool workDay = false;
-    if (arranged.kind != holidays::DayKind::None || (schedule && schedule->covers(day.year()))) {
+    if (arranged.kind != holidays::DayKind::None || (schedule && schedule->covers(y))) {
         dayOff = arranged.kind == holidays::DayKind::Off;
         workDay = arranged.kind == holidays::DayKind::Work;
     }
@@ -137,7 +139,7 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
     facts.weekday = date ? date->sWeekDay() : 0;
     facts.colour = dayTextColour(facts.weekday, facts.today, dayOff, workDay);
 
-    QString first = QString::number(day.day());
+    QString first = QString::number(d);
     if (lunar) {
         // The first day of a lunar month names the month, so a leap month can be seen.
         const QString lunarDay =

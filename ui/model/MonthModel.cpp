@@ -49,9 +49,11 @@ int MonthModel::firstColumn() const {
 }
 
 int MonthModel::cellForDate(QDate date) const {
-    if (date.year() != year_ || date.month() != month_)
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year != year_ || month != month_)
         return -1;
-    return firstColumn_ + date.day() - 1;
+    return firstColumn_ + day - 1;
 }
 
 QDate MonthModel::dateForCell(int cell) const {

@@ -1,6 +1,5 @@
 // One composition of the day-information text with the embedded collections, as every
 // redraw of the month does.
-#include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
 
 #include <benchmark/benchmark.h>
@@ -9,10 +8,9 @@
 
 static void BM_ComposeDayInfo(benchmark::State& state) {
     const TextCollections texts = loadTextCollections();
-    clsDate date;
     int month = 1, day = 1;
     for (auto _ : state) {
-        QString text = composeDayInfo(date, 2024, month, day, texts);
+        QString text = composeDayInfo(2024, month, day, texts);
         benchmark::DoNotOptimize(text.size());
         // Late dates search furthest into the birthday records.
         if (++day > 28) {

@@ -2,9 +2,9 @@
 // its painting into a picture of the widget's size, and the title. At the default size
 // and enlarged to a full 1024 x 768 screen; and a 16000 x 16000 grid, painted through a
 // screen-sized window onto it as the toolkit does for the visible part.
-#include "engine/clsDate.h"
-#include "ui/main/Clock.h"
-#include "ui/main/MonthGrid.h"
+#include "ui/main/MonthPainter.h"
+#include "ui/main/MonthPlan.h"
+#include "ui/model/MonthModel.h"
 
 #include <QApplication>
 #include <QFont>
@@ -32,16 +32,16 @@ void redraw(benchmark::State& state, QSize picture, QSize painted) {
     const QSize size = picture.isEmpty() ? defaultPicture : picture;
     QImage image = screenPicture(painted.isEmpty() ? size : painted);
     const QFont font = fittedGridFont(base, QSizeF(size), QSizeF(defaultPicture), &image);
-    clsDate objDate;
-    const FixedClock clock(QDate(2024, 2, 14));
+    MonthModel model(std::make_shared<FixedClock>(QDate(2024, 2, 14)));
     int day = 0;
     for (auto _ : state) {
         day = day % 29 + 1;
-        const MonthPlan plan = planMonth(objDate, QSizeF(size), font, &image, 2024, 2, day, clock);
+        model.select(2024, 2, day);
+        const MonthPlan plan = planMonth(model, QSizeF(size), font, &image);
         QPainter painter(&image);
         paintMonth(painter, plan);
         painter.end();
-        benchmark::DoNotOptimize(composeTitle(objDate, 2024, 2, day));
+        benchmark::DoNotOptimize(model.title());
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["picture_w"] = size.width();
@@ -57,21 +57,22 @@ void keyRedraw(benchmark::State& state, QSize picture) {
     const QSize size = picture.isEmpty() ? defaultPicture : picture;
     QImage image = screenPicture(size);
     const QFont font = fittedGridFont(base, QSizeF(size), QSizeF(defaultPicture), &image);
-    clsDate objDate;
-    const FixedClock clock(QDate(2024, 2, 14));
-    MonthPlan shown = planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 1, clock);
+    MonthModel model(std::make_shared<FixedClock>(QDate(2024, 2, 14)));
+    model.select(2024, 2, 1);
+    CellLayouts layouts; // the widget's own, as picMain keeps it
+    MonthPlan shown = planMonth(model, QSizeF(size), font, &image, &layouts);
     int day = 1;
     for (auto _ : state) {
         day = day % 29 + 1;
-        MonthPlan plan =
-            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, day, clock, {}, &shown);
+        model.select(2024, 2, day);
+        MonthPlan plan = planMonth(model, QSizeF(size), font, &image, &layouts);
         const QRegion area = changedArea(shown, plan);
         shown = std::move(plan);
         QPainter painter(&image);
         painter.setClipRegion(area);
         paintMonth(painter, shown, area);
         painter.end();
-        benchmark::DoNotOptimize(composeTitle(objDate, 2024, 2, day));
+        benchmark::DoNotOptimize(model.title());
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -1,7 +1,6 @@
 // The day-information window's share of an arrow key: the next day's text set into the
 // box and the window painted at once, as the key's repaint does. Offscreen, with the
 // "宋体" substitutes the program installs.
-#include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/FontSource.h"
@@ -15,13 +14,12 @@ namespace {
 
 void BM_InfoNextDay(benchmark::State& state) {
     const TextCollections texts = loadTextCollections();
-    clsDate objDate;
     frmInfo info;
     info.show();
     QDate date(2024, 1, 1);
     for (auto _ : state) {
         date = date.addDays(1);
-        info.setText(composeDayInfo(objDate, date.year(), date.month(), date.day(), texts));
+        info.setText(composeDayInfo(date.year(), date.month(), date.day(), texts));
         info.repaint();
     }
 }

@@ -1,6 +1,7 @@
 #include "holidays/Schedule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,13 +50,6 @@ bool isUtf8(std::string_view s) {
     return true;
 }
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
-}
-
 // Reads a run of 1..maxDigits decimal digits from the front of s.
 bool readNumber(std::string_view& s, std::size_t minDigits, std::size_t maxDigits, int& value) {
     std::size_t n = 0;
@@ -83,7 +77,10 @@ bool parseDate(std::string_view token, int& y, int& m, int& d) {
     if (!readNumber(token, 1, 2, m) || token.empty() || token.front() != '-') return false;
     token.remove_prefix(1);
     if (!readNumber(token, 1, 2, d) || !token.empty()) return false;
-    return y >= 1900 && y <= 2100 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+    return y >= 1900 && y <= 2100 &&
+           std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{unsigned(m)},
+                                       std::chrono::day{unsigned(d)}}
+               .ok();
 }
 
 std::string_view nextToken(std::string_view& s) {
@@ -116,12 +113,12 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
     std::unordered_map<std::string, uint32_t> nameIndex;
     std::unordered_set<int> years;
     std::size_t unlisted = 0;
-    auto report = [&](int line, std::string reason, int year) {
+    auto report = [&](int line, ProblemKind kind, int year, int number = 0) {
         if (s.problems_.size() >= kMaxProblems) {
             ++unlisted;
             return;
         }
-        s.problems_.push_back(Problem{fileName, line, std::move(reason), year});
+        s.problems_.push_back(Problem{fileName, line, kind, number, year});
     };
 
     bool truncated = false;
@@ -141,7 +138,7 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
         ++lineNumber;
 
         if (line.size() > kMaxLineBytes) {
-            report(lineNumber, "行太长", leadingYear(trim(line)));
+            report(lineNumber, ProblemKind::LineTooLong, leadingYear(trim(line)));
             continue;
         }
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
@@ -153,18 +150,18 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
         const std::string_view dateToken = nextToken(line);
         const int year = leadingYear(dateToken);
         if (!isUtf8(line) || !isUtf8(dateToken)) {
-            report(lineNumber, "不是 UTF-8 文本", year);
+            report(lineNumber, ProblemKind::NotUtf8, year);
             continue;
         }
         int y = 0, m = 0, d = 0;
         if (!parseDate(dateToken, y, m, d)) {
-            report(lineNumber, year ? "日期无效" : "无法识别，应为“2024-02-10 休 春节”", year);
+            report(lineNumber, year ? ProblemKind::BadDate : ProblemKind::Unreadable, year);
             continue;
         }
         const std::string_view mark = nextToken(line);
         const std::string_view name = trim(line);
         if (mark.empty() || name.empty()) {
-            report(lineNumber, "缺少标记或假日名称", y);
+            report(lineNumber, ProblemKind::MissingField, y);
             continue;
         }
         const int scheduleYearOfLine = scheduleYear(y, m, name);
@@ -174,13 +171,12 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
         else if (mark == "班")
             kind = DayKind::Work;
         else {
-            report(lineNumber, "标记不是“休”或“班”", scheduleYearOfLine);
+            report(lineNumber, ProblemKind::BadMark, scheduleYearOfLine);
             continue;
         }
         const int32_t key = keyOf(y, m, d);
         if (const auto seen = lineOfKey.find(key); seen != lineOfKey.end()) {
-            report(lineNumber, "日期与第 " + std::to_string(seen->second) + " 行重复",
-                   scheduleYearOfLine);
+            report(lineNumber, ProblemKind::DuplicateDate, scheduleYearOfLine, seen->second);
             continue;
         }
         lineOfKey.emplace(key, lineNumber);
@@ -193,9 +189,9 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
     }
     if (unlisted)
         s.problems_.push_back(
-            Problem{fileName, lineNumber, "另有 " + std::to_string(unlisted) + " 行有误，未列出", 0});
+            Problem{fileName, lineNumber, ProblemKind::MoreUnlisted, int(unlisted), 0});
     if (truncated)
-        s.problems_.push_back(Problem{fileName, lineNumber + 1, "文件超过 4 MB，其后内容未读取", 0});
+        s.problems_.push_back(Problem{fileName, lineNumber + 1, ProblemKind::TooBig, 0, 0});
 
     std::sort(s.entries_.begin(), s.entries_.end(),
               [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -264,15 +260,6 @@ std::vector<Problem> Schedule::problemsOf(int year) const {
         if (p.year == year || p.year == 0)
             result.push_back(p);
     return result;
-}
-
-std::string describe(const Arrangement& arrangement) {
-    switch (arrangement.kind) {
-    case DayKind::Off: return arrangement.holiday + "假期（休）";
-    case DayKind::Work: return arrangement.holiday + "调休上班（班）";
-    case DayKind::None: break;
-    }
-    return {};
 }
 
 }  // namespace holidays

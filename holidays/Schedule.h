@@ -1,6 +1,7 @@
 // The official schedule of public holidays: for each day, whether it is a day off (休),
 // a weekend day made a working day (班), or not in the schedule, and for which holiday.
-// Plain C++ without Qt, so the grid, the day information and the tests ask one place.
+// Plain C++ without Qt and without wording, so the grid, the day information and the
+// tests ask one place.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +18,26 @@ struct Arrangement {
     std::string holiday;  // UTF-8, e.g. "春节"; empty when kind is None
 };
 
+// Why a line was skipped; the window words it.
+enum class ProblemKind {
+    LineTooLong,
+    NotUtf8,
+    BadDate,       // a date that does not exist or lies outside 1900..2100
+    Unreadable,    // not "date mark holiday" at all
+    MissingField,  // no mark or no holiday
+    BadMark,       // neither 休 nor 班
+    DuplicateDate, // `number` is the line that gave the date first
+    MoreUnlisted,  // `number` more bad lines were not listed
+    TooBig         // the text beyond kMaxTextBytes was not read
+};
+
 // A line that was skipped. `year` is the schedule year the line would have belonged
 // to, 0 when not even that could be read.
 struct Problem {
     std::string file;
     int line = 0;
-    std::string reason;  // UTF-8, Chinese, for the day information
+    ProblemKind kind = ProblemKind::Unreadable;
+    int number = 0;
     int year = 0;
 };
 
@@ -68,8 +83,5 @@ private:
     std::vector<int> years_;      // sorted, unique
     std::vector<Problem> problems_;
 };
-
-// "春节假期（休）", "春节调休上班（班）"; "" for a day not in the schedule.
-std::string describe(const Arrangement& arrangement);
 
 }  // namespace holidays

@@ -11,14 +11,12 @@
 #include <QCalendarWidget>
 #include <QPlainTextEdit>
 
-#include "engine/clsDate.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     installSongtiSubstitutes();
     installChineseSansSubstitute();
     const TextCollections texts = loadTextCollections();
-    clsDate objDate;
 
     QCalendarWidget calendar;
     // Only its size and font are borrowed from the information window.
@@ -32,7 +30,7 @@ int main(int argc, char* argv[]) {
     const auto showSelected = [&] {
         const QDate date = calendar.selectedDate();
         // Line breaks as the box takes them, as the information window gives them.
-        text.setPlainText(composeDayInfo(objDate, date.year(), date.month(), date.day(), texts)
+        text.setPlainText(composeDayInfo(date.year(), date.month(), date.day(), texts)
                               .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         calendar.setWindowTitle(date.toString(Qt::ISODate));
     };

@@ -12,6 +12,7 @@
 using holidays::Arrangement;
 using holidays::DayKind;
 using holidays::Problem;
+using holidays::ProblemKind;
 using holidays::Schedule;
 
 namespace {
@@ -48,25 +49,27 @@ TEST(ScheduleParse, BadLinesAreSkippedAndReported) {
 
     struct Expected {
         int line;
-        std::string reason;
+        ProblemKind kind;
+        int number;
         int year;
     };
     const std::vector<Expected> expected = {
-        {3, "日期无效", 2027},
-        {5, "标记不是“休”或“班”", 2027},
-        {7, "日期与第 2 行重复", 2027},
-        {8, "无法识别，应为“2024-02-10 休 春节”", 0},
-        {9, "缺少标记或假日名称", 2027},
-        {10, "不是 UTF-8 文本", 2027},
-        {12, "日期无效", 2027},
-        {13, "行太长", 0},
+        {3, ProblemKind::BadDate, 0, 2027},
+        {5, ProblemKind::BadMark, 0, 2027},
+        {7, ProblemKind::DuplicateDate, 2, 2027},
+        {8, ProblemKind::Unreadable, 0, 0},
+        {9, ProblemKind::MissingField, 0, 2027},
+        {10, ProblemKind::NotUtf8, 0, 2027},
+        {12, ProblemKind::BadDate, 0, 2027},
+        {13, ProblemKind::LineTooLong, 0, 0},
     };
     ASSERT_EQ(problems.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].line);
         EXPECT_EQ(problems[i].file, "holidays.txt");
         EXPECT_EQ(problems[i].line, expected[i].line);
-        EXPECT_EQ(problems[i].reason, expected[i].reason);
+        EXPECT_EQ(problems[i].kind, expected[i].kind);
+        EXPECT_EQ(problems[i].number, expected[i].number);
         EXPECT_EQ(problems[i].year, expected[i].year);
     }
     EXPECT_EQ(s.problems().size(), expected.size());
@@ -101,8 +104,9 @@ TEST(ScheduleParse, AbsurdInputIsBounded) {
     const Schedule s = Schedule::parse(junk, "holidays.txt", &problems);
     EXPECT_EQ(s.lookup(2027, 10, 1).kind, DayKind::Off);
     ASSERT_EQ(problems.size(), 102u);
-    EXPECT_TRUE(problems[100].reason.starts_with("另有 "));
-    EXPECT_EQ(problems[101].reason, "文件超过 4 MB，其后内容未读取");
+    EXPECT_EQ(problems[100].kind, ProblemKind::MoreUnlisted);
+    EXPECT_GT(problems[100].number, 0);
+    EXPECT_EQ(problems[101].kind, ProblemKind::TooBig);
 
     EXPECT_TRUE(Schedule::parse("", "empty", nullptr).years().empty());
     EXPECT_TRUE(Schedule::parse(std::string(1000, '\0'), "zeros", nullptr).years().empty());
@@ -256,8 +260,3 @@ TEST(ScheduleBuiltIn, DaysOfTheNotices) {
     }
 }
 
-TEST(ScheduleDescribe, NamesTheArrangement) {
-    EXPECT_EQ(holidays::describe({DayKind::Off, "春节"}), "春节假期（休）");
-    EXPECT_EQ(holidays::describe({DayKind::Work, "春节"}), "春节调休上班（班）");
-    EXPECT_EQ(holidays::describe({}), "");
-}

@@ -154,7 +154,7 @@ TEST(Collections, DaysOfTheMonth) {
 TEST(Collections, EveryDateComposesCompleteInformation) {
     clsDate date;
     for (const Date& d : leapYear()) {
-        const QString text = composeDayInfo(date, 2024, d.month, d.day, texts());
+        const QString text = composeDayInfo(2024, d.month, d.day, texts());
         const QString sign = QString::fromStdString(date.Constellation(d.month, d.day));
         EXPECT_TRUE(text.contains(QStringLiteral("生日花语 - ") + key(d) + QStringLiteral("出生的人：\r\n【生日花】")))
             << key(d).toStdString();

@@ -1,5 +1,4 @@
 // The day-information text, composed without a window.
-#include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +26,7 @@ TextCollections fixture() {
 }
 
 QString compose(int y, int m, int d, const TextCollections& texts) {
-    clsDate date;
-    return composeDayInfo(date, y, m, d, texts);
+    return composeDayInfo(y, m, d, texts);
 }
 
 QStringList linesOf(const QString& text) { return text.split(QStringLiteral("\r\n")); }

@@ -1,8 +1,7 @@
 // The holiday arrangement in the day information, and the user's holiday file.
-#include "engine/clsDate.h"
 #include "holidays/Schedule.h"
 #include "ui/info/DayInfo.h"
-#include "ui/info/HolidaySource.h"
+#include "ui/model/HolidaySource.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +17,7 @@ namespace {
 const QString kSep(35, QLatin1Char('='));
 
 QString compose(int y, int m, int d, const holidays::Schedule* schedule) {
-    clsDate date;
-    return composeDayInfo(date, y, m, d, TextCollections{}, schedule);
+    return composeDayInfo(y, m, d, TextCollections{}, schedule);
 }
 
 // The "假日安排：" lines, which must come straight after the lunar festival line.
@@ -105,14 +103,6 @@ TEST(DayInfoHolidays, UserFileExtendsAndReportsItsBadLines) {
                            QStringLiteral("假日安排：用户文件第 4 行有误（标记不是“休”或“班”）")}));
     EXPECT_EQ(afterFestivals(compose(2027, 3, 1, &source.schedule())).size(), 2);
     EXPECT_EQ(afterFestivals(compose(2026, 3, 1, &source.schedule())), QStringList{});
-}
-
-TEST(DayInfoHolidays, NoScheduleKnowsNoYearNoDayAndNoProblem) {
-    const HolidaySource none = HolidaySource::none();
-    EXPECT_TRUE(none.schedule().years().empty());
-    EXPECT_EQ(none.schedule().lookup(2024, 2, 10).kind, holidays::DayKind::None);
-    EXPECT_TRUE(none.schedule().problems().empty());
-    EXPECT_EQ(HolidaySource().schedule().lookup(2024, 2, 10).kind, holidays::DayKind::Off);
 }
 
 TEST(DayInfoHolidays, MissingUnreadableOrHugeFileStillLoads) {

@@ -1,76 +1,77 @@
-// Writes offscreen grabs of both windows for a few months, at the default size and
-// enlarged, so two builds can be compared pixel for pixel. Not a test of its own: run it
-// before and after a change and compare the directories.
-//
-//   QT_QPA_PLATFORM=offscreen LANG=zh_CN.UTF-8 grab_months OUTPUT_DIRECTORY
-#include "ui/info/frmInfo.h"
-#include "ui/main/Clock.h"
+// Offscreen grabs of both windows on a fixed today (14 February 2024): February,
+// September and October 2024 and June 2023 at the default size and enlarged (↗), one
+// PNG per window and month, to compare a change of the drawing code pixel for pixel.
+// Built with the tests, not run by ctest: grab_months OUTPUT_DIRECTORY
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
+#include "ui/model/Clock.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QLocale>
 #include <QPushButton>
-#include <QTextStream>
+#include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
 
-// Lets the window settle: the font listing, the settle timer and any late layout.
-void settle() {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+struct Shown {
+    int year, month, day;
+};
+constexpr Shown kMonths[] = {{2024, 2, 14}, {2024, 9, 17}, {2024, 10, 1}, {2023, 6, 22}};
 
-bool save(QWidget* widget, const QString& path) {
-    return widget->grab().toImage().save(path);
+bool save(QWidget* window, const QString& path) {
+    if (window->grab().save(path))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
 }
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
-        QTextStream(stderr) << "usage: grab_months OUTPUT_DIRECTORY\n";
+        std::fprintf(stderr, "usage: grab_months OUTPUT_DIRECTORY\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(QStringLiteral(".")))
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
-    installSongtiSubstitutes();
+    }
+    installSongtiSubstitutes(); // as the program does at start
     installChineseSansSubstitute();
 
     frmMain::Services services;
     services.clock = std::make_shared<FixedClock>(QDate(2024, 2, 14));
-    services.webAddresses = frmMain::WebAddresses{};
     frmMain window(services);
     window.Load();
-    settle();
+    auto* enlarge = window.findChild<QPushButton*>(QStringLiteral("Command1"));
+    if (!enlarge) {
+        std::fprintf(stderr, "no Command1\n");
+        return 1;
+    }
 
-    // Days of each month with something to show: today, a festival, a holiday week.
-    const QDate days[] = {QDate(2024, 2, 14), QDate(2024, 9, 17), QDate(2024, 10, 1),
-                          QDate(2023, 6, 22)};
-    auto* command1 = window.findChild<QPushButton*>(QStringLiteral("Command1"));
-    bool ok = command1 != nullptr;
+    bool ok = true;
     for (const char* size : {"default", "enlarged"}) {
-        for (const QDate& day : days) {
-            window.showDate(day.year(), day.month(), day.day());
-            settle();
-            const QString stem = QStringLiteral("%1-%2").arg(day.toString(Qt::ISODate),
-                                                             QLatin1StringView(size));
+        if (QByteArrayView(size) == "enlarged") {
+            enlarge->click();
+            QTest::qWait(400); // the settle timer docks and centres the pair
+        }
+        for (const Shown& shown : kMonths) {
+            window.showDate(shown.year, shown.month, shown.day);
+            QTest::qWait(50);
+            const QString stem = QStringLiteral("%1-%2-%3")
+                                     .arg(shown.year)
+                                     .arg(shown.month, 2, 10, QLatin1Char('0'))
+                                     .arg(QLatin1StringView(size));
             ok &= save(&window, out.filePath(stem + QStringLiteral("-main.png")));
             ok &= save(window.info(), out.filePath(stem + QStringLiteral("-info.png")));
         }
-        if (command1) {
-            command1->click();
-            settle();
-        }
     }
-    window.close();
     return ok ? 0 : 1;
 }

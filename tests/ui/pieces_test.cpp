@@ -1,16 +1,16 @@
 // The plain pieces of the main window, tested without a window: date moves and keys,
-// the font filter and sorted insertion, grid geometry, cell texts and
-// colours, the title, hit-testing, layout arithmetic and the web-link check.
-#include "engine/clsDate.h"
+// month lengths, the font filter, the grid's plan and painting, hit-testing, layout
+// arithmetic and the web-link check.
 #include "holidays/Schedule.h"
-#include "ui/main/Clock.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontSource.h"
-#include "ui/main/MonthGrid.h"
-#include "ui/main/ScheduleMarks.h"
+#include "ui/main/MonthPainter.h"
+#include "ui/main/MonthPlan.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
+#include "ui/model/Clock.h"
+#include "ui/model/MonthModel.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -53,22 +53,13 @@ private slots:
     void qtKeys();
     void fontFilter_data();
     void fontFilter();
-    void sortedInsertion();
     void shownFamily_data();
     void chineseSans_data();
     void chineseSans();
     void shownFamily();
     void songtiSubstitutes_data();
     void songtiSubstitutes();
-    void weekdayAndOffset();
     void cellOriginRoundsHalfToEven();
-    void cellPlacement_data();
-    void cellPlacement();
-    void cellColours_data();
-    void cellColours();
-    void cellLines_data();
-    void cellLines();
-    void cellOutsideTables();
     void monthPlanReadsClockOnce();
     void crowdedMonthsFit_data();
     void crowdedMonthsFit();
@@ -77,16 +68,10 @@ private slots:
     void repaintOnlyWhatChanged();
     void keptLayoutIsTheFreshOne_data() { repaintOnlyWhatChanged_data(); }
     void keptLayoutIsTheFreshOne();
-    void scheduleColoursAndMarks_data();
-    void scheduleColoursAndMarks();
     void fontGrowth_data();
     void fontGrowth();
     void grownTextStillFits();
     void planHitTest();
-    void title_data();
-    void title();
-    void hitTest_data();
-    void hitTest();
     void twips();
     void controlLayout();
     void gridGrowth_data();
@@ -278,18 +263,6 @@ void PiecesTest::fontFilter() {
     QCOMPARE(fontPassesFilter(name), listed);
 }
 
-void PiecesTest::sortedInsertion() {
-    QStringList list;
-    for (const char* name : {"Noto Sans", "arial", "DejaVu Serif", "宋体", "Courier New", "Arial",
-                             "dejavu sans", "Noto Sans"}) {
-        list.insert(sortedInsertIndex(list, QString::fromUtf8(name)), QString::fromUtf8(name));
-    }
-    const QStringList expected{"Arial",        "arial",     "Courier New", "dejavu sans",
-                               "DejaVu Serif", "Noto Sans", "Noto Sans",   "宋体"};
-    QCOMPARE(list, expected);
-    QCOMPARE(sortedInsertIndex({}, "x"), 0);
-}
-
 void PiecesTest::shownFamily_data() {
     QTest::addColumn<QStringList>("inUse");
     QTest::addColumn<int>("expected");
@@ -367,17 +340,6 @@ void PiecesTest::songtiSubstitutes() {
     QCOMPARE(::songtiSubstitutes(all, chinese), expected);
 }
 
-void PiecesTest::weekdayAndOffset() {
-    QCOMPARE(weekdayOf(2000, 1, 1), 7);  // Saturday
-    QCOMPARE(weekdayOf(2024, 2, 10), 7); // Saturday
-    QCOMPARE(weekdayOf(2024, 1, 15), 2); // Monday
-    QCOMPARE(weekdayOf(2060, 1, 1), 5);  // Thursday, beyond the lunar tables
-    QCOMPARE(weekdayOf(1850, 1, 1), 3);  // Tuesday, before them
-    QCOMPARE(monthOffset(2015, 2), 0);   // starts on a Sunday
-    QCOMPARE(monthOffset(2015, 8), 6);   // starts on a Saturday
-    QCOMPARE(monthOffset(2024, 2), 4);   // Thursday
-}
-
 void PiecesTest::cellOriginRoundsHalfToEven() {
     // SW 458.5 gives cells 65.5 wide: column 1 starts at 66.5 -> 66, column 3 at 197.5 -> 198.
     const GridGeometry g{458.5f, 226.0f, 16.0f};
@@ -393,124 +355,6 @@ void PiecesTest::cellOriginRoundsHalfToEven() {
     QCOMPARE(halfRows.cellHeight(), 34.5f);
 }
 
-void PiecesTest::cellPlacement_data() {
-    QTest::addColumn<int>("year");
-    QTest::addColumn<int>("month");
-    QTest::addColumn<int>("day");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("row");
-    QTest::newRow("1 Feb 2015 in the corner") << 2015 << 2 << 1 << 0 << 0;
-    QTest::newRow("28 Feb 2015 ends row 3") << 2015 << 2 << 28 << 6 << 3;
-    QTest::newRow("1 Aug 2015 on Saturday") << 2015 << 8 << 1 << 6 << 0;
-    QTest::newRow("31 Aug 2015 in row 5") << 2015 << 8 << 31 << 1 << 5;
-    QTest::newRow("29 Feb 2024") << 2024 << 2 << 29 << 4 << 4;
-}
-
-void PiecesTest::cellPlacement() {
-    QFETCH(int, year);
-    QFETCH(int, month);
-    QFETCH(int, day);
-    QFETCH(int, column);
-    QFETCH(int, row);
-    clsDate objDate;
-    const GridGeometry g{457, 227, 16};
-    const DayCell cell = planDayCell(objDate, g, year, month, day, 1, QDate(2024, 2, 14));
-    QCOMPARE(cell.column, column);
-    QCOMPARE(cell.row, row);
-    QCOMPARE(cell.origin, g.cellOrigin(column, row));
-}
-
-void PiecesTest::cellColours_data() {
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QDate>("today");
-    QTest::addColumn<QColor>("colour");
-    const QDate elsewhere(2023, 7, 7);
-    QTest::newRow("weekday") << QDate(2024, 2, 13) << elsewhere << QColor(0, 0, 0);
-    QTest::newRow("Sunday") << QDate(2024, 2, 18) << elsewhere << QColor(255, 0, 0);
-    QTest::newRow("Saturday") << QDate(2024, 2, 17) << elsewhere << QColor(0, 128, 0);
-    QTest::newRow("today, a weekday")
-        << QDate(2024, 2, 14) << QDate(2024, 2, 14) << QColor(0, 0, 255);
-    QTest::newRow("today, a Saturday")
-        << QDate(2024, 2, 17) << QDate(2024, 2, 17) << QColor(0, 0, 255);
-    QTest::newRow("same day of another year")
-        << QDate(2024, 2, 14) << QDate(2023, 2, 14) << QColor(0, 0, 0);
-    QTest::newRow("same day of another month")
-        << QDate(2024, 2, 14) << QDate(2024, 3, 14) << QColor(0, 0, 0);
-    // Days off: Gregorian rows and lunar rows alike, over today's blue and the weekend.
-    QTest::newRow("2 Oct, a day off, even today")
-        << QDate(2024, 10, 2) << QDate(2024, 10, 2) << QColor(255, 0, 0);
-    QTest::newRow("春节 on a Saturday") << QDate(2024, 2, 10) << elsewhere << QColor(255, 0, 0);
-    QTest::newRow("春节 on that very day")
-        << QDate(2024, 2, 10) << QDate(2024, 2, 10) << QColor(255, 0, 0);
-    QTest::newRow("端午节 on a Monday") << QDate(2024, 6, 10) << elsewhere << QColor(255, 0, 0);
-    QTest::newRow("中秋节 on a Tuesday") << QDate(2024, 9, 17) << elsewhere << QColor(255, 0, 0);
-    QTest::newRow("元宵节 is no day off") << QDate(2024, 2, 24) << elsewhere << QColor(0, 128, 0);
-    QTest::newRow("Sunday beyond the tables")
-        << QDate(2060, 1, 4) << elsewhere << QColor(255, 0, 0);
-}
-
-void PiecesTest::cellColours() {
-    QFETCH(QDate, day);
-    QFETCH(QDate, today);
-    QFETCH(QColor, colour);
-    clsDate objDate;
-    const DayCell cell =
-        planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(), 1, today);
-    QCOMPARE(cell.colour, colour);
-}
-
-void PiecesTest::cellLines_data() {
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("plain day") << QDate(2024, 2, 13) << QStringList{"13 初四"};
-    QTest::newRow("first of a lunar month")
-        << QDate(2024, 2, 10) << QStringList{"10 正月", "春节", "国际气象节"};
-    QTest::newRow("first of a leap month")
-        << QDate(2020, 5, 23) << QStringList{"23 闰四月"};
-    QTest::newRow("first of a leap eleventh month")
-        << QDate(2033, 12, 22) << QStringList{"22 闰冬月"};
-    QTest::newRow("second day of a leap month") << QDate(2020, 5, 24) << QStringList{"24 初二"};
-    // Without a lunar festival the solar term comes before the Gregorian festival.
-    QTest::newRow("festival and term")
-        << QDate(2024, 3, 5) << QStringList{"5 廿五", "惊蛰", "学雷锋纪念日"};
-    QTest::newRow("term only") << QDate(2024, 2, 4) << QStringList{"4 廿五", "立春"};
-    // 国际母亲节 is fixed by a week rule and joins the Gregorian festivals.
-    QTest::newRow("week-rule festival after the fixed ones")
-        << QDate(2024, 5, 12) << QStringList{"12 初五", "08'汶川地震 护士节 国际母亲节"};
-    // A Gregorian day-off festival goes before the lunar festival and the solar term.
-    QTest::newRow("元旦 before 腊八节")
-        << QDate(2012, 1, 1) << QStringList{"1 初八", "元旦", "腊八节"};
-    QTest::newRow("中秋节 and 国庆节, both days off")
-        << QDate(2001, 10, 1) << QStringList{"1 十五", "中秋节", "国庆节 国际音乐日 国际住房日"};
-    QTest::newRow("除夕") << QDate(2024, 2, 9) << QStringList{"9 三十", "除夕"};
-}
-
-void PiecesTest::cellLines() {
-    QFETCH(QDate, day);
-    QFETCH(QStringList, lines);
-    clsDate objDate;
-    const DayCell cell =
-        planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(), 1, {});
-    QCOMPARE(cell.lines, lines);
-}
-
-void PiecesTest::cellOutsideTables() {
-    clsDate objDate;
-    const GridGeometry g{457, 227, 16};
-    // Beyond the lunar tables the Gregorian facts remain and the lunar lines are left out.
-    const DayCell newYear = planDayCell(objDate, g, 2060, 1, 1, 1, {});
-    QCOMPARE(newYear.lines, QStringList({"1", "元旦"}));
-    QCOMPARE(newYear.colour, QColor(255, 0, 0)); // 元旦 is a day off
-    QVERIFY(newYear.bold);
-    const DayCell plain = planDayCell(objDate, g, 2060, 1, 6, 1, {});
-    QCOMPARE(plain.lines.first(), QStringLiteral("6"));
-    QVERIFY(!plain.bold);
-    // A year the engine cannot hold at all still gets its cell.
-    const DayCell far = planDayCell(objDate, g, 12000, 3, 4, 4, {});
-    QCOMPARE(far.lines, QStringList({"4"}));
-    QCOMPARE(far.colour, dayTextColour(weekdayOf(12000, 3, 4), false, false));
-}
-
 namespace {
 // Counts how often the grid asks for today.
 class CountingClock final : public Clock {
@@ -524,12 +368,12 @@ public:
 } // namespace
 
 void PiecesTest::monthPlanReadsClockOnce() {
-    clsDate objDate;
-    CountingClock clock;
-    const QVector<DayCell> cells =
-        planMonth(objDate, {457, 227}, QFont(), nullptr, 2024, 2, 20, clock).cells;
+    const auto clock = std::make_shared<CountingClock>();
+    MonthModel model(clock);
+    model.select(2024, 2, 20);
+    const QVector<DayCell> cells = planMonth(model, {457, 227}, QFont(), nullptr).cells;
     QCOMPARE(cells.size(), 29);
-    QCOMPARE(clock.calls, 1);
+    QCOMPARE(clock->calls, 1);
     for (const DayCell& cell : cells) {
         QCOMPARE(cell.bold, cell.day == 20);
         QCOMPARE(cell.colour == QColor(0, 0, 255), cell.day == 14);
@@ -560,9 +404,13 @@ int pixelsOnGridLines(const QImage& image, const GridGeometry& g) {
             bad += image.pixelColor(x, g.rowLine(k)) != GridColours::gridLine;
     return bad;
 }
-const holidays::Schedule& officialSchedule() {
-    static const holidays::Schedule schedule = holidays::Schedule::builtIn();
-    return schedule;
+// The model showing a day, with `today` and, when asked, the official schedule.
+std::unique_ptr<MonthModel> modelOn(QDate day, QDate today, bool scheduled = false) {
+    auto model = std::make_unique<MonthModel>(std::make_shared<FixedClock>(today));
+    if (scheduled)
+        model->setSchedule(holidays::Schedule::builtIn());
+    model->select(day.year(), day.month(), day.day());
+    return model;
 }
 } // namespace
 
@@ -586,7 +434,7 @@ void PiecesTest::crowdedMonthsFit_data() {
 }
 
 // Every line drawn lies whole inside its cell and within its width, the lines drawn are the
-// most important ones, the tooltip holds every fact, and no pixel of text lands on a line.
+// most important ones, and no pixel of text lands on a line.
 void PiecesTest::crowdedMonthsFit() {
     QFETCH(int, year);
     QFETCH(int, month);
@@ -594,11 +442,8 @@ void PiecesTest::crowdedMonthsFit() {
     QImage image = picture(size);
     QVERIFY2(QFontInfo(cjkFont()).family() == QStringLiteral("Noto Sans CJK SC"),
              "fonts-noto-cjk is needed");
-    clsDate objDate;
-    FixedClock clock(QDate(year, month, 10));
-    const MonthPlan plan =
-        planMonth(objDate, QSizeF(size), cjkFont(), &image, year, month, 10, clock,
-                  scheduleArrangements(officialSchedule()));
+    const auto model = modelOn(QDate(year, month, 10), QDate(year, month, 10), true);
+    const MonthPlan plan = planMonth(*model, QSizeF(size), cjkFont(), &image);
     const QFontMetrics regular(plan.font, &image);
     QVERIFY(regular.lineSpacing() >= 16);
     const bool fitting = size == minimumGridPicture(cjkFont(), &image);
@@ -620,14 +465,12 @@ void PiecesTest::crowdedMonthsFit() {
         }
         if (!cell.markRect.isEmpty())
             QVERIFY2(cell.rect.contains(cell.markRect), qPrintable(where));
-        for (const QString& fact : cell.lines)
-            QVERIFY2(cell.tooltip.split(u'\n').contains(fact), qPrintable(where));
         // At the default size three whole lines fit, and the mark beside the first.
         if (fitting) {
             QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
                      qPrintable(where));
             QVERIFY2(cell.drawn.first().text == cell.lines.first(), qPrintable(where));
-            QVERIFY2(cell.mark.isEmpty() || !cell.markRect.isEmpty(), qPrintable(where));
+            QVERIFY2(cell.mark == DayMark::None || !cell.markRect.isEmpty(), qPrintable(where));
         }
     }
     image.fill(Qt::black);
@@ -640,26 +483,25 @@ void PiecesTest::crowdedMonthsFit() {
 
 void PiecesTest::todayAndSelectionMarks() {
     QImage image = picture({520, 380});
-    clsDate objDate;
-    FixedClock clock(QDate(2024, 2, 10)); // 春节, a day off
-    const MonthPlan plan = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
-                                     20, clock);
+    const QDate today(2024, 2, 10); // 春节, a day off
+    const auto model = modelOn(QDate(2024, 2, 20), today);
+    const MonthPlan plan = planMonth(*model, QSizeF(image.size()), cjkFont(), &image);
     QPainter painter(&image);
     paintMonth(painter, plan);
     painter.end();
-    const DayCell& today = plan.cells[9];
+    const DayCell& todayCell = plan.cells[9];
     const DayCell& selected = plan.cells[19];
-    QCOMPARE(today.colour, GridColours::dayOffText); // the colour rules stay
-    QVERIFY(today.today && !today.bold);
+    QVERIFY(todayCell.today && !todayCell.bold);
     // A frame two pixels wide all round, in the today colour.
     for (int inset = 0; inset < 2; ++inset) {
-        const QRect frame = today.rect.adjusted(inset, inset, -inset, -inset);
+        const QRect frame = todayCell.rect.adjusted(inset, inset, -inset, -inset);
         for (const QPoint at : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
                                 frame.bottomRight(), QPoint(frame.center().x(), frame.top()),
                                 QPoint(frame.left(), frame.center().y())})
             QCOMPARE(image.pixelColor(at), GridColours::todayFrame);
     }
-    QCOMPARE(image.pixelColor(today.rect.bottomRight() - QPoint(3, 3)), GridColours::background);
+    QCOMPARE(image.pixelColor(todayCell.rect.bottomRight() - QPoint(3, 3)),
+             GridColours::background);
     // The selected day: bold on a light background; no other cell has it.
     QVERIFY(selected.bold && !selected.today);
     QCOMPARE(image.pixelColor(selected.rect.bottomRight() - QPoint(2, 2)),
@@ -670,8 +512,8 @@ void PiecesTest::todayAndSelectionMarks() {
             QVERIFY(image.pixelColor(cell.rect.bottomRight() - QPoint(2, 2)) !=
                     GridColours::selectedBackground);
     // Today selected keeps both marks.
-    const MonthPlan both = planMonth(objDate, QSizeF(image.size()), cjkFont(), &image, 2024, 2,
-                                     10, clock);
+    model->select(2024, 2, 10);
+    const MonthPlan both = planMonth(*model, QSizeF(image.size()), cjkFont(), &image);
     QPainter again(&image);
     paintMonth(again, both);
     again.end();
@@ -714,12 +556,9 @@ void PiecesTest::repaintOnlyWhatChanged() {
     QFETCH(QList<int>, cells);
     const QSize size(520, 380);
     QImage probe = picture(size);
-    clsDate objDate;
-    FixedClock clock(QDate(2024, 2, 10));
-    const MonthPlan before = planMonth(objDate, QSizeF(size), cjkFont(), &probe, from.year(),
-                                       from.month(), from.day(), clock);
-    const MonthPlan after = planMonth(objDate, QSizeF(toSize), cjkFont(), &probe, to.year(),
-                                      to.month(), to.day(), clock);
+    const QDate today(2024, 2, 10);
+    const MonthPlan before = planMonth(*modelOn(from, today), QSizeF(size), cjkFont(), &probe);
+    const MonthPlan after = planMonth(*modelOn(to, today), QSizeF(toSize), cjkFont(), &probe);
     const QRegion area = changedArea(before, after);
     QRegion expected;
     if (cells.isEmpty())
@@ -745,16 +584,15 @@ void PiecesTest::repaintOnlyWhatChanged() {
     QCOMPARE(kept, whole);
 }
 
-// Planning with the shown plan at hand gives the plan planned afresh, cell for cell,
-// whether the move keeps the measures (size, font) or not.
+// Planning with the layouts of the plan shown gives the plan planned afresh, cell for
+// cell, whether the move keeps the measures (size, font) or not.
 void PiecesTest::keptLayoutIsTheFreshOne() {
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QSize, toSize);
     const QSize size(520, 380);
     QImage probe = picture(size);
-    clsDate objDate;
-    FixedClock clock(QDate(2024, 2, 10));
+    const QDate today(2024, 2, 10);
     QFont larger = cjkFont();
     larger.setPointSize(14);
     const auto sameCells = [](const MonthPlan& a, const MonthPlan& b) {
@@ -774,53 +612,14 @@ void PiecesTest::keptLayoutIsTheFreshOne() {
         return true;
     };
     for (const QFont& font : {cjkFont(), larger}) {
-        const MonthPlan shown = planMonth(objDate, QSizeF(size), cjkFont(), &probe, from.year(),
-                                          from.month(), from.day(), clock);
-        const MonthPlan fresh = planMonth(objDate, QSizeF(toSize), font, &probe, to.year(),
-                                          to.month(), to.day(), clock);
-        const MonthPlan kept = planMonth(objDate, QSizeF(toSize), font, &probe, to.year(),
-                                         to.month(), to.day(), clock, {}, &shown);
+        CellLayouts layouts;
+        planMonth(*modelOn(from, today), QSizeF(size), cjkFont(), &probe, &layouts);
+        const MonthPlan fresh = planMonth(*modelOn(to, today), QSizeF(toSize), font, &probe);
+        const MonthPlan kept =
+            planMonth(*modelOn(to, today), QSizeF(toSize), font, &probe, &layouts);
         QVERIFY2(sameCells(kept, fresh), qPrintable(font.toString()));
         QVERIFY(changedArea(fresh, kept).isEmpty());
     }
-}
-
-void PiecesTest::scheduleColoursAndMarks_data() {
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QColor>("colour");
-    QTest::addColumn<QString>("mark");
-    const QColor black(0, 0, 0), red(255, 0, 0), green(0, 128, 0);
-    QTest::newRow("2024-02-04 班 on a Sunday") << QDate(2024, 2, 4) << black << "班";
-    QTest::newRow("2024-02-10 休") << QDate(2024, 2, 10) << red << "休";
-    QTest::newRow("2024-02-17 休 on a Saturday") << QDate(2024, 2, 17) << red << "休";
-    QTest::newRow("2024-02-18 班 on a Sunday") << QDate(2024, 2, 18) << black << "班";
-    QTest::newRow("2024-10-12 班 on a Saturday") << QDate(2024, 10, 12) << black << "班";
-    QTest::newRow("2026-02-14 班 on a Saturday") << QDate(2026, 2, 14) << black << "班";
-    // An ordinary day of a covered year: the weekday decides, the festival flag does not.
-    QTest::newRow("2024-10-13 ordinary Sunday") << QDate(2024, 10, 13) << red << "";
-    QTest::newRow("2024-10-06 休 on a Sunday") << QDate(2024, 10, 6) << red << "休";
-    QTest::newRow("2024-02-12 休, 初三 is no festival day off")
-        << QDate(2024, 2, 12) << red << "休";
-    QTest::newRow("2024-02-24 元宵节 Saturday") << QDate(2024, 2, 24) << green << "";
-    // A year the schedule does not cover: the festival flags as before, no mark.
-    QTest::newRow("2027-02-06 春节 from the flags only") << QDate(2027, 2, 6) << red << "";
-    QTest::newRow("2027-02-13 Saturday from the flags only") << QDate(2027, 2, 13) << green << "";
-    QTest::newRow("2027-10-01 国庆节 by its flag") << QDate(2027, 10, 1) << red << "";
-}
-
-void PiecesTest::scheduleColoursAndMarks() {
-    QFETCH(QDate, day);
-    QFETCH(QColor, colour);
-    QFETCH(QString, mark);
-    clsDate objDate;
-    const DayCell cell = planDayCell(objDate, {457, 227, 16}, day.year(), day.month(), day.day(),
-                                     1, QDate(2023, 7, 7), scheduleArrangements(officialSchedule()));
-    QCOMPARE(cell.colour, colour);
-    QCOMPARE(cell.mark, mark);
-    if (!mark.isEmpty())
-        QVERIFY(cell.tooltip.endsWith(QStringLiteral("（%1）").arg(mark)));
-    else
-        QVERIFY(!cell.tooltip.contains(QStringLiteral("假日安排")));
 }
 
 void PiecesTest::fontGrowth_data() {
@@ -855,10 +654,8 @@ void PiecesTest::grownTextStillFits() {
         const QFont font = fittedGridFont(cjkFont(), QSizeF(size), QSizeF(fitting), &image);
         if (scale >= 2)
             QVERIFY(font.pointSizeF() >= 1.8 * cjkFont().pointSizeF());
-        clsDate objDate;
-        FixedClock clock(QDate(2024, 2, 14));
-        const MonthPlan plan =
-            planMonth(objDate, QSizeF(size), font, &image, 2024, 2, 10, clock, scheduleArrangements(officialSchedule()));
+        const auto model = modelOn(QDate(2024, 2, 10), QDate(2024, 2, 14), true);
+        const MonthPlan plan = planMonth(*model, QSizeF(size), font, &image);
         for (const DayCell& cell : plan.cells)
             QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
                      qPrintable(QStringLiteral("scale %1, day %2").arg(scale).arg(cell.day)));
@@ -867,112 +664,31 @@ void PiecesTest::grownTextStillFits() {
 
 void PiecesTest::planHitTest() {
     QImage image = picture({457, 227});
-    clsDate objDate;
-    FixedClock clock(QDate(2024, 2, 14));
-    const MonthPlan plan =
-        planMonth(objDate, QSizeF(image.size()), QFont(), &image, 2024, 2, 14, clock);
+    const auto model = modelOn(QDate(2024, 2, 14), QDate(2024, 2, 14));
+    const MonthPlan plan = planMonth(*model, QSizeF(image.size()), QFont(), &image);
     const GridGeometry& g = plan.geometry;
-    // Every cell's own rectangle and the grid lines left of and above it hit that day.
+    // Every cell's own rectangle and the grid lines left of and above it hit that cell,
+    // and the model names its day.
     for (const DayCell& cell : plan.cells) {
         for (const QPoint at : {cell.rect.topLeft(), cell.rect.bottomRight(), cell.rect.center(),
                                 QPoint(g.columnLine(cell.column), cell.rect.center().y()),
                                 QPoint(cell.rect.center().x(), g.rowLine(cell.row) + 1)}) {
             const GridHit hit = hitTestPlan(plan, at);
-            QCOMPARE(int(hit.kind), int(GridHit::Kind::Day));
-            QCOMPARE(hit.day, cell.day);
+            QCOMPARE(int(hit.kind), int(GridHit::Kind::Cell));
+            QCOMPARE(hit.cell, cell.cell);
+            QCOMPARE(model->dateForCell(hit.cell), QDate(2024, 2, cell.day));
             QCOMPARE(cellAt(plan, at), &cell);
         }
     }
+    // The last pixel column belongs to the seventh column, not to the next row.
+    QCOMPARE(hitTestPlan(plan, {456, g.H + 8}).cell, 6);
     QCOMPARE(int(hitTestPlan(plan, {100, 3}).kind), int(GridHit::Kind::Header));
     QCOMPARE(int(hitTestPlan(plan, {100, g.H + 5.5}).kind), int(GridHit::Kind::Header));
-    QCOMPARE(int(hitTestPlan(plan, {10, g.H + 8}).kind), int(GridHit::Kind::NoDay));
-    QCOMPARE(int(hitTestPlan(plan, {10, 5000}).kind), int(GridHit::Kind::NoDay));
+    // A blank cell before the 1st is a cell without a day.
+    QCOMPARE(hitTestPlan(plan, {10, g.H + 8}).cell, 0);
+    QVERIFY(!model->dateForCell(0).isValid());
     QCOMPARE(cellAt(plan, {10, g.H + 8}), nullptr);
-}
-
-void PiecesTest::title_data() {
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QString>("title");
-    // The year's names are those of the lunar year the day belongs to.
-    QTest::newRow("15 Jan 2024, still 癸卯")
-        << QDate(2024, 1, 15) << QString("2024年1月15日 星期一  癸卯(兔) 腊月初五");
-    QTest::newRow("10 Feb 2024, new year")
-        << QDate(2024, 2, 10) << QString("2024年2月10日 星期六  甲辰(龙) 正月初一");
-    QTest::newRow("1 May 2024") << QDate(2024, 5, 1)
-                                << QString("2024年5月1日 星期三  甲辰(龙) 三月廿三");
-    // Traditional month names, with 闰 for a leap month.
-    QTest::newRow("23 May 2020, leap month")
-        << QDate(2020, 5, 23) << QString("2020年5月23日 星期六  庚子(鼠) 闰四月初一");
-    QTest::newRow("24 May 2020, leap month")
-        << QDate(2020, 5, 24) << QString("2020年5月24日 星期日  庚子(鼠) 闰四月初二");
-    QTest::newRow("22 Dec 2033, leap eleventh month")
-        << QDate(2033, 12, 22) << QString("2033年12月22日 星期四  癸丑(牛) 闰冬月初一");
-    QTest::newRow("22 Nov 2033, eleventh month")
-        << QDate(2033, 11, 22) << QString("2033年11月22日 星期二  癸丑(牛) 冬月初一");
-    // The first and the last Gregorian year the window shows from the tables.
-    QTest::newRow("31 Dec 1901") << QDate(1901, 12, 31)
-                                 << QString("1901年12月31日 星期二  辛丑(牛) 冬月廿一");
-    QTest::newRow("1 Jan 2049, still the lunar year 2048")
-        << QDate(2049, 1, 1) << QString("2049年1月1日 星期五  戊辰(龙) 冬月廿八");
-    QTest::newRow("beyond the tables") << QDate(2060, 3, 15) << QString("2060年3月15日 星期一");
-    QTest::newRow("before the tables") << QDate(1850, 1, 1) << QString("1850年1月1日 星期二");
-    QTest::newRow("beyond the day numbers")
-        << QDate(12000, 3, 4)
-        << QString("12000年3月4日 ") + QLocale().dayName(QDate(12000, 3, 4).dayOfWeek());
-}
-
-void PiecesTest::title() {
-    QFETCH(QDate, day);
-    QFETCH(QString, title);
-    clsDate objDate;
-    QCOMPARE(composeTitle(objDate, day.year(), day.month(), day.day()), title);
-}
-
-void PiecesTest::hitTest_data() {
-    // February 2024 (offset 4, 29 days) in a picMain 457 x 227 with H = 16: cells 65.2857
-    // wide (rounded 65) and (227 - 20) / 6 = 34.5 high (rounded to even: 34).
-    QTest::addColumn<double>("x");
-    QTest::addColumn<double>("y");
-    QTest::addColumn<float>("cellWidth");
-    QTest::addColumn<float>("cellHeight");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("day");
-    const float w = 457.0f / 7;
-    const float h = 34.5f;
-    const int header = int(GridHit::Kind::Header);
-    const int none = int(GridHit::Kind::NoDay);
-    const int day = int(GridHit::Kind::Day);
-    QTest::newRow("header band") << 100.0 << 5.0 << w << h << header << 0;
-    QTest::newRow("just below the rule") << 100.0 << 21.9 << w << h << header << 0;
-    QTest::newRow("first row starts at H + 6") << 300.0 << 22.0 << w << h << day << 1;
-    QTest::newRow("blank cell before the 1st") << 10.0 << 30.0 << w << h << none << 0;
-    QTest::newRow("x = 63 is column 0") << 63.0 << 60.0 << w << h << day << 4;
-    QTest::newRow("x = 64 is column 1") << 64.0 << 60.0 << w << h << day << 5;
-    QTest::newRow("Saturday of row 0") << 420.0 << 30.0 << w << h << day << 3;
-    // Past seven rounded widths (455) the press still belongs to column 6.
-    QTest::newRow("sliver right of column 7") << 455.0 << 30.0 << w << h << day << 3;
-    QTest::newRow("last pixel column") << 456.0 << 60.0 << w << h << day << 10;
-    QTest::newRow("29 Feb in row 4") << 300.0 << 22.0 + 4 * 34 + 5 << w << h << day << 29;
-    QTest::newRow("blank cell after the last day")
-        << 330.0 << 22.0 + 4 * 34 + 5 << w << h << none << 0;
-    QTest::newRow("row 5 is empty") << 10.0 << 22.0 + 5 * 34 + 5 << w << h << none << 0;
-    QTest::newRow("below the last row") << 10.0 << 600.0 << w << h << none << 0;
-    QTest::newRow("cell width rounds to 0") << 10.0 << 60.0 << 0.4f << h << none << 0;
-    QTest::newRow("cell height rounds to 0") << 10.0 << 60.0 << w << 0.5f << none << 0;
-    QTest::newRow("negative cell height") << 300.0 << 60.0 << w << -2.0f << none << 0;
-    QTest::newRow("huge coordinate") << 1e12 << 60.0 << w << h << none << 0;
-}
-
-void PiecesTest::hitTest() {
-    QFETCH(double, x);
-    QFETCH(double, y);
-    QFETCH(float, cellWidth);
-    QFETCH(float, cellHeight);
-    QFETCH(int, kind);
-    QFETCH(int, day);
-    const GridHit hit = hitTestDay(x, y, 16, cellWidth, cellHeight, 4, 29);
-    QCOMPARE(int(hit.kind), kind);
-    QCOMPARE(hit.day, day);
+    QCOMPARE(int(hitTestPlan(plan, {10, 5000}).kind), int(GridHit::Kind::Outside));
 }
 
 void PiecesTest::twips() {

@@ -1,8 +1,9 @@
-#include "ui/info/DayInfo.h"
+#include "DayInfo.h"
 
 #include "engine/clsDate.h"
 #include "holidays/Schedule.h"
-#include "ui/info/LocaleNames.h"
+#include "ui/model/DayFacts.h"
+#include "ui/model/HolidayWording.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -64,67 +65,59 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
     constexpr std::size_t kShown = 5;  // a broken file must not push the day's text away
     const QString head = QStringLiteral("假日安排：");
     QString lines;
-    const std::string arrangement = holidays::describe(schedule.lookup(year, month, day));
-    if (!arrangement.empty())
-        lines += head + fromUtf8(arrangement) + kCrLf;
+    const QString arrangement = arrangementText(schedule.lookup(year, month, day));
+    if (!arrangement.isEmpty())
+        lines += head + arrangement + kCrLf;
     const std::vector<holidays::Problem> problems = schedule.problemsOf(year);
     for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
         lines += head + QStringLiteral("用户文件第 %1 行有误（%2）")
                             .arg(problems[i].line)
-                            .arg(fromUtf8(problems[i].reason)) +
+                            .arg(problemText(problems[i])) +
                  kCrLf;
     if (problems.size() > kShown)
         lines += head + QStringLiteral("用户文件另有 %1 处有误").arg(problems.size() - kShown) + kCrLf;
     return lines;
 }
 
-QString composeDayInfo(clsDate& objDate, int year, int month, int day,
-                       const TextCollections& texts, const holidays::Schedule* schedule) {
+QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
+                       const holidays::Schedule* schedule) {
     const QString Y = number(year), M = number(month), D = number(day);
+    clsDate engine; // its own: the text depends on nothing but the arguments
     bool dateSet = true;
     try {
-        objDate.sInitDate(year, month, day);
+        engine.sInitDate(year, month, day);
     } catch (const std::exception&) {
         dateSet = false;  // a year the day number cannot hold: only the plain facts remain
     }
-    const bool lunar = dateSet && objDate.lValid();
+    const bool lunar = dateSet && engine.lValid();
 
     QString t;
     t.reserve(4096);
     t += kSeparator + kCrLf;
     t += QStringLiteral("日程信息 (") + Y + u'年' + M + u'月' + D + QStringLiteral("日)") + kCrLf;
     t += kSeparator + kCrLf;
-    t += QStringLiteral("年份：") + fromUtf8(objDate.Era(year)) + kCrLf;
+    t += QStringLiteral("年份：") + fromUtf8(engine.Era(year)) + kCrLf;
     t += QStringLiteral("公历：") + Y + u'年' + M + u'月' + D + QStringLiteral("日 ") +
-         (dateSet ? fromUtf8(objDate.sWeekDayStr()) : QString()) + kCrLf;
-    if (lunar) {
-        // The stem-branch and animal of the lunar year the day belongs to: 15 January
-        // 2024 is still 癸卯, the year of the rabbit.
-        t += QStringLiteral("农历：") + fromUtf8(objDate.GanZhi(objDate.lYear())) + u'(' +
-             fromUtf8(objDate.YearAttribute(objDate.lYear())) + QStringLiteral(")年") +
-             fromUtf8(objDate.lMonthName()) + fromUtf8(objDate.CDayStr(objDate.lDay())) + kCrLf;
-    }
+         (dateSet ? fromUtf8(engine.sWeekDayStr()) : QString()) + kCrLf;
+    if (const auto lunarDate = lunarDateText(year, month, day))
+        t += QStringLiteral("农历：") + lunarDate->year + u'年' + lunarDate->monthDay + kCrLf;
     t += kSeparator + kCrLf;
     t += QStringLiteral("公历节日：") + kCrLf;
     if (dateSet) {
-        const QString gregorian = fromUtf8(objDate.sHoliday());
-        QString week = fromUtf8(objDate.wHoliday());
-        // A festival named by both a date and a week rule is written once.
-        if (!week.isEmpty() && gregorian.split(u' ').contains(week))
-            week.clear();
-        t += gregorian + u' ' + week;
+        const QString gregorian = fromUtf8(engine.sHoliday());
+        t += gregorian + u' ' + weekFestivalBeside(gregorian, fromUtf8(engine.wHoliday()));
     }
     t += kCrLf;
     t += QStringLiteral("农历节日：") + kCrLf;
     if (lunar)
-        t += fromUtf8(objDate.lHoliday());
+        t += fromUtf8(engine.lHoliday());
     t += kCrLf;
     if (schedule)
         t += holidayLines(*schedule, year, month, day);
     if (dateSet) {
         std::optional<SolarTermTime> term;
         try {
-            term = objDate.lSolarTermTime();
+            term = engine.lSolarTermTime();
         } catch (const std::exception&) {
             // a year whose terms the day number cannot hold: no term line
         }
@@ -150,9 +143,9 @@ QString composeDayInfo(clsDate& objDate, int year, int month, int day,
         t += withBreaks(texts.arrFlower[birthday], QStringLiteral("\\n")) + kCrLf;
     t += kSeparator + kCrLf;
 
-    const QString sign = fromUtf8(objDate.Constellation(month, day));
+    const QString sign = fromUtf8(engine.Constellation(month, day));
     t += QStringLiteral("星座：") + sign + QStringLiteral("座(") +
-         fromUtf8(objDate.Constellation2(month, day)) + u')' + kCrLf;
+         fromUtf8(engine.Constellation2(month, day)) + u')' + kCrLf;
     if (birthday >= 0)
         t += texts.arrBirthday[birthday] + kCrLf + kCrLf;
     if (!sign.isEmpty()) {
@@ -176,7 +169,7 @@ QString composeDayInfo(clsDate& objDate, int year, int month, int day,
     QString animal;
     try {
         // Outside the tables the Gregorian year stands in for the lunar one.
-        animal = fromUtf8(objDate.YearAttribute(lunar ? objDate.lYear() : year));
+        animal = fromUtf8(engine.YearAttribute(lunar ? engine.lYear() : year));
     } catch (const std::exception&) {
     }
     if (!animal.isEmpty()) {

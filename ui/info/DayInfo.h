@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class clsDate;
 namespace holidays {
 class Schedule;
 }
@@ -34,12 +33,11 @@ TextCollections loadTextCollections();
 // "澄星万年历 - [" + title + "]"
 QString mainWindowCaption(const QString& title);
 
-// The whole text for Text1, CR LF line breaks. Sets objDate to the date and leaves it
-// there. Never throws: a date the engine cannot convert loses its lunar lines. With a
-// schedule, the festival sections are followed by the day's holiday arrangement and by
-// the problems of the user's holiday file for the day's year.
-QString composeDayInfo(clsDate& objDate, int year, int month, int day,
-                       const TextCollections& texts,
+// The whole text for Text1, CR LF line breaks. Never throws: a date the engine cannot
+// convert loses its lunar lines. With a schedule, the festival sections are followed by
+// the day's holiday arrangement and by the problems of the user's holiday file for the
+// day's year.
+QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
                        const holidays::Schedule* schedule = nullptr);
 
 // The "假日安排：" lines of a day, each ending in CR LF; empty on an ordinary day.

@@ -64,14 +64,6 @@ bool fontPassesFilter(const QString& name) {
     return true;
 }
 
-int sortedInsertIndex(const QStringList& sorted, const QString& name) {
-    const auto before = [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a.compare(b, Qt::CaseSensitive) < 0;
-    };
-    return int(std::upper_bound(sorted.begin(), sorted.end(), name, before) - sorted.begin());
-}
-
 QString familyWithoutFoundry(const QString& name) {
     const QString trimmed = name.trimmed();
     if (!trimmed.endsWith(u']'))

@@ -8,10 +8,6 @@
 
 bool fontPassesFilter(const QString& name);
 
-// Index at which `name` keeps `sorted` in order: alphabetical ignoring case, equal
-// names in case-sensitive order, after any equal entry.
-int sortedInsertIndex(const QStringList& sorted, const QString& name);
-
 // The family of a name as the font database lists it, without the foundry it adds when
 // several foundries make the family ("Nimbus Sans [urw]" gives "Nimbus Sans").
 QString familyWithoutFoundry(const QString& name);

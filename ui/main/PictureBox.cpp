@@ -1,6 +1,8 @@
 #include "ui/main/PictureBox.h"
 
-#include <QFontMetrics>
+#include "ui/main/MonthPainter.h"
+#include "ui/model/MonthModel.h"
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,7 +10,8 @@
 #include <QPainter>
 #include <QToolTip>
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent), font_(QWidget::font()) {
+PictureBox::PictureBox(const MonthModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), font_(QWidget::font()) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -27,12 +30,8 @@ QFont PictureBox::gridFont() const {
     return fitted_.font;
 }
 
-float PictureBox::TextHeight(const QString& text) const {
-    Q_UNUSED(text); // every line of a font is equally high
-    return float(QFontMetrics(gridFont(), this).height());
-}
-
-void PictureBox::setPlan(MonthPlan plan) {
+void PictureBox::redraw() {
+    MonthPlan plan = planMonth(model_, QSizeF(size()), gridFont(), this, &layouts_);
     // Only the cells drawn differently are painted again; a key changes one or two.
     const QRegion changed = changedArea(plan_, plan);
     plan_ = std::move(plan);
@@ -44,7 +43,8 @@ bool PictureBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const DayCell* cell = cellAt(plan_, help->pos()))
-            QToolTip::showText(help->globalPos(), cell->tooltip, this, cell->rect);
+            QToolTip::showText(help->globalPos(), model_.dayFacts(cell->day).tooltip(), this,
+                               cell->rect);
         else
             QToolTip::hideText();
         return true;
@@ -55,6 +55,11 @@ bool PictureBox::event(QEvent* event) {
 void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     paintMonth(painter, plan_, event->region());
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    redraw();
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* event) {

@@ -136,7 +136,6 @@ void WindowPair::layoutControls() {
     Command1_->move(command1Pos(clientWidth, sizes));
     Command2_->move(command2Pos(clientWidth, sizes));
     syncInfoVisibility();
-    emit laidOut();
 }
 
 void WindowPair::fitFontChooser() {

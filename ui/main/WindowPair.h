@@ -67,8 +67,6 @@ public:
     QSize minimumClientSize() const { return minimumClient_; }
 
 signals:
-    // The controls have their places for a new size: the grid is drawn for it.
-    void laidOut();
     // The user enlarged or restored the window, or hid or showed the information window.
     void toggled();
 

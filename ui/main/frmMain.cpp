@@ -1,18 +1,15 @@
 #include "ui/main/frmMain.h"
 
-#include "ui/info/LocaleNames.h"
 #include "ui/info/frmInfo.h"
-#include "ui/main/Clock.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontListing.h"
 #include "ui/main/FontSource.h"
-#include "ui/main/MonthGrid.h"
 #include "ui/main/PictureBox.h"
-#include "ui/main/ScheduleMarks.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
 #include "ui/main/WindowPair.h"
+#include "ui/model/HolidaySource.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -51,9 +48,7 @@ frmMain::frmMain(Services services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                               Qt::CustomizeWindowHint),
-      services_(std::move(services)) {
-    if (!services_.clock)
-        services_.clock = std::make_shared<SystemClock>();
+      services_(std::move(services)), model_(services_.clock) {
     if (!services_.openUrl)
         services_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!services_.webAddresses)
@@ -71,7 +66,6 @@ frmMain::frmMain(Services services, QWidget* parent)
                             Command2_, mnuViewShowInfo_},
                            dpi_);
     connect(pair_->Timer1(), &QTimer::timeout, this, &frmMain::Timer1_Timer);
-    connect(pair_, &WindowPair::laidOut, this, &frmMain::ReDrawCalendar);
     connect(pair_, &WindowPair::toggled, this, [this] {
         storedSettings_.enlarged = pair_->enlarged();
         storedSettings_.infoShown = !pair_->infoHidden();
@@ -217,7 +211,7 @@ void frmMain::buildControls() {
     connect(Command1_, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command2_, &QPushButton::clicked, this, &frmMain::Command2_Click);
 
-    picMain_ = new PictureBox(client);
+    picMain_ = new PictureBox(model_, client);
     picMain_->setObjectName(QStringLiteral("picMain"));
     picMain_->setGeometry(px(Design::picMain));
     connect(picMain_, &PictureBox::keyDown, this, &frmMain::picMain_KeyDown);
@@ -228,7 +222,7 @@ void frmMain::buildControls() {
 
 void frmMain::Load() {
     texts_ = loadTextCollections();
-    holidays_ = HolidaySource::loadDefault();
+    model_.setSchedule(HolidaySource::loadDefault().schedule());
     if (!services_.fonts)
         services_.fonts = std::make_shared<SystemFonts>();
     storedSettings_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
@@ -239,11 +233,11 @@ void frmMain::Load() {
     else
         storedSettings_.gridFont.clear();
     pair_->prepare(storedSettings_.infoShown);
-    today_ = services_.clock->today();
-    state_ = dateStateOf(today_);
+    model_.turnToday();
+    select(dateStateOf(model_.today()));
     mnuCalendarLastMonth_->setText(mnuCalendarLastMonth_->text() + QStringLiteral("\tPage Up"));
     mnuCalendarNextMonth_->setText(mnuCalendarNextMonth_->text() + QStringLiteral("\tPage Down"));
-    show(); // its first resize draws today's month
+    show(); // picMain plans the month again at the size it is shown at
     pair_->placeAtStart(storedSettings_.enlarged);
     armMidnight();
     loaded_ = true;
@@ -318,33 +312,35 @@ void frmMain::closeEvent(QCloseEvent* event) {
 // ---- the month grid --------------------------------------------------------------
 
 void frmMain::ReDrawCalendar() {
-    // The month is planned once and painted from the plan; repaints reuse it.
-    MonthPlan plan = planMonth(objDate_, QSizeF(picMain_->size()), picMain_->gridFont(), picMain_,
-                               state_.iYear, state_.iMonth, state_.iDay, *services_.clock,
-                               scheduleArrangements(holidays_.schedule()), &picMain_->plan());
-    sngCellWidth_ = plan.geometry.cellWidth();
-    sngCellHeight_ = plan.geometry.cellHeight();
-    picMain_->setPlan(std::move(plan));
-
-    const QString title = composeTitle(objDate_, state_.iYear, state_.iMonth, state_.iDay);
+    picMain_->redraw();
+    const QString title = model_.title();
     Label1_->setText(title);
     Label1_->adjustSize();
-    Label2_->setText(Label1_->text());
+    Label2_->setText(title);
     Label2_->adjustSize();
-    UpdateDayInfo();
+    UpdateDayInfo(title);
 }
 
-void frmMain::UpdateDayInfo() {
-    setWindowTitle(mainWindowCaption(Label1_->text()));
+void frmMain::UpdateDayInfo(const QString& title) {
+    setWindowTitle(mainWindowCaption(title));
     try {
-        info_->setText(composeDayInfo(objDate_, state_.iYear, state_.iMonth, state_.iDay, texts_,
-                                     &holidays_.schedule()));
+        info_->setText(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(), texts_,
+                                      &model_.schedule()));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }
 }
 
 // ---- navigation ------------------------------------------------------------------
+
+DateState frmMain::dateState() const {
+    return {int16_t(model_.year()), int16_t(model_.month()), int16_t(model_.selectedDay())};
+}
+
+void frmMain::select(const DateState& state) {
+    model_.select(state.iYear, state.iMonth, state.iDay);
+    ReDrawCalendar();
+}
 
 void frmMain::Image2_Click(int index) {
     if (const std::optional<Move> move = toolbarMove(index))
@@ -354,21 +350,20 @@ void frmMain::Image2_Click(int index) {
 }
 
 void frmMain::makeMove(Move move) {
-    applyMove(state_, move, services_.clock->today());
-    ReDrawCalendar();
+    DateState state = dateState();
+    applyMove(state, move, model_.today());
+    select(state);
 }
 
 // Moves "today" to the clock's day when it has changed (midnight, a clock change, a
 // resume), keeping the selection on today when it was there; then arms the timer for
 // the next midnight.
 void frmMain::checkToday() {
-    const QDate now = services_.clock->today();
-    if (now != today_) {
-        const bool onToday = QDate(state_.iYear, state_.iMonth, state_.iDay) == today_;
-        today_ = now;
-        if (onToday)
-            state_ = dateStateOf(now);
-        ReDrawCalendar();
+    if (const auto turn = model_.turnToday()) {
+        if (model_.selectedDate() == turn->before)
+            select(dateStateOf(turn->now));
+        else
+            ReDrawCalendar();
     }
     armMidnight();
 }
@@ -376,26 +371,27 @@ void frmMain::checkToday() {
 void frmMain::armMidnight() {
     // A moment past midnight, so the clock has surely turned when it fires.
     constexpr qint64 kPastMidnightMs = 50;
-    const qint64 wait = msecsToNextMidnight(services_.clock->now()) + kPastMidnightMs;
+    const qint64 wait = msecsToNextMidnight(model_.clock().now()) + kPastMidnightMs;
     midnight_->start(int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
 }
 
 void frmMain::showDate(int year, int month, int day) {
-    state_ = dateStateOf(QDate(year, month, day));
-    ReDrawCalendar();
+    select(dateStateOf(QDate(year, month, day)));
 }
 
 void frmMain::picMain_KeyDown(int key) {
-    applyKey(state_, gridKeyFromQt(key));
-    ReDrawCalendar();
+    DateState state = dateState();
+    applyKey(state, gridKeyFromQt(key));
+    select(state);
 }
 
 void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
     const GridHit hit = hitTestPlan(picMain_->plan(), position);
     if (hit.kind == GridHit::Kind::Header)
         return;
-    if (hit.kind == GridHit::Kind::Day)
-        state_.iDay = int16_t(hit.day);
+    // A blank cell or a press below the grid selects nothing but redraws.
+    if (const QDate day = model_.dateForCell(hit.cell); day.isValid())
+        model_.select(day.year(), day.month(), day.day());
     ReDrawCalendar();
 }
 

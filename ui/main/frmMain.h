@@ -1,16 +1,15 @@
-// frmMain: the main window. It owns the date state, the calendar engine object, the text
-// collections and the information window, and wires the user's events to the plain
-// functions of DateMoves and MonthGrid, to the placement of the two windows (WindowPair)
-// and to the font listing (FontListing); what it draws comes from those.
+// frmMain: the main window. It owns the month model, the text collections and the
+// information window, and wires the user's events to the plain functions of DateMoves, to
+// the model, to the placement of the two windows (WindowPair) and to the font listing
+// (FontListing); picMain draws from the model.
 #pragma once
 
-#include "engine/clsDate.h"
 #include "ui/info/DayInfo.h"
-#include "ui/info/HolidaySource.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WindowPair.h"
+#include "ui/model/MonthModel.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -66,11 +65,11 @@ public:
     // its move, then a redraw; any other index only redraws.
     void Image2_Click(int index);
 
-    DateState dateState() const { return state_; }
+    // The shown month and the selected day, as the moves take them.
+    DateState dateState() const;
     // Shows a date as if the user had moved there.
     void showDate(int year, int month, int day);
-    float sngCellWidth() const { return sngCellWidth_; }
-    float sngCellHeight() const { return sngCellHeight_; }
+    const MonthModel& model() const { return model_; }
     bool infoHidden() const { return pair_->infoHidden(); }
     bool enlarged() const { return pair_->enlarged(); }
     // True once the font listing has ended or been asked to stop.
@@ -104,17 +103,15 @@ private:
     void saveSettings();
     void listFonts();
     void fontsListed(const QStringList& families);
-    void UpdateDayInfo();
+    void UpdateDayInfo(const QString& title);
+    // Shows the state's month with its day selected, and redraws.
+    void select(const DateState& state);
 
     Services services_;
-    clsDate objDate_;
+    // The shown month, its selection, today and, from Load on, the built-in schedule
+    // with the user's holidays.txt over it.
+    MonthModel model_;
     TextCollections texts_;
-    // Built-in schedule with the user's holidays.txt over it, from Load on.
-    HolidaySource holidays_ = HolidaySource::none();
-    DateState state_;
-    float sngCellWidth_ = 0;
-    float sngCellHeight_ = 0;
-    QDate today_; // the day drawn as today
     bool loaded_ = false;
     UserSettings storedSettings_; // as read at start-up, then as last saved
     double dpi_ = 96;

@@ -1,4 +1,4 @@
-#include "ui/info/LocaleNames.h"
+#include "LocaleNames.h"
 
 #include <QLocale>
 
@@ -20,12 +20,6 @@ QString weekdayName(int weekday) {
         return {};
     // Qt counts 1 = Monday .. 7 = Sunday.
     return namesLocale().dayName(weekday == 1 ? 7 : weekday - 1, QLocale::LongFormat);
-}
-
-QString monthName(int month) {
-    if (month < 1 || month > 12)
-        return {};
-    return namesLocale().monthName(month, QLocale::LongFormat);
 }
 
 }  // namespace LocaleNames

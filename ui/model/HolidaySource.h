@@ -7,16 +7,11 @@
 #include <QString>
 
 #include <cstdio>
-#include <utility>
 
 class HolidaySource {
 public:
     // Built-in schedule only.
     HolidaySource();
-
-    // No schedule at all, not even the built-in one: what a window holds until it loads
-    // its schedule, so the built-in text is not parsed once more for nothing.
-    static HolidaySource none();
 
     // Built-in schedule overlaid with the file at `userFile`; a missing or unreadable
     // file is no extension. Problems of the file are written to `problemLog` (may be
@@ -31,14 +26,10 @@ public:
     static QString userFilePath();
 
     const holidays::Schedule& schedule() const { return schedule_; }
-    // The skipped lines of the user's file that concern the year (or no known year).
-    std::vector<holidays::Problem> problemsOf(int year) const { return schedule_.problemsOf(year); }
 
 private:
-    explicit HolidaySource(holidays::Schedule schedule) : schedule_(std::move(schedule)) {}
-
     holidays::Schedule schedule_;
 };
 
-// "<file>:<line>: <reason>"
+// "<file>:<line>: <reason>", as the problem log writes it
 QString problemLine(const holidays::Problem& problem);

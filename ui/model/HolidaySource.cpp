@@ -1,4 +1,6 @@
-#include "ui/info/HolidaySource.h"
+#include "HolidaySource.h"
+
+#include "HolidayWording.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,6 @@ const QString kFileName = QStringLiteral("holidays.txt");
 }
 
 HolidaySource::HolidaySource() : schedule_(holidays::Schedule::builtIn()) {}
-
-HolidaySource HolidaySource::none() { return HolidaySource(holidays::Schedule()); }
 
 QString HolidaySource::userFilePath() {
     const QString found = QStandardPaths::locate(QStandardPaths::AppDataLocation, kFileName);
@@ -47,5 +47,5 @@ HolidaySource HolidaySource::loadDefault() { return load(userFilePath(), stderr)
 
 QString problemLine(const holidays::Problem& problem) {
     return QString::fromStdString(problem.file) + u':' + QString::number(problem.line) +
-           QStringLiteral(": ") + QString::fromStdString(problem.reason);
+           QStringLiteral(": ") + problemText(problem);
 }

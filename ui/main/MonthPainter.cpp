@@ -1,0 +1,79 @@
+#include "MonthPainter.h"
+
+#include "MonthPlan.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Qt's raster engine hands a fill of more than about 96 rows to its thread pool, which
+// starts threads for it on every key; bands of 64 rows are filled on this thread, faster.
+void fillInBands(QPainter& painter, const QRect& rect, const QColor& colour) {
+    constexpr int kBand = 64;
+    for (int top = rect.top(); top <= rect.bottom(); top += kBand)
+        painter.fillRect(
+            QRect(rect.left(), top, rect.width(), std::min(kBand, rect.bottom() - top + 1)),
+            colour);
+}
+
+} // namespace
+
+void paintMonth(QPainter& painter, const MonthPlan& plan, const QRegion& area) {
+    const GridGeometry& g = plan.geometry;
+    const int right = int(std::ceil(g.SW));
+    const int bottom = int(std::ceil(g.SH));
+    const QRect picture(0, 0, right, bottom);
+    const auto wanted = [&area](const QRect& rect) {
+        return area.isEmpty() || area.intersects(rect);
+    };
+    // The background only under the area: a key changes a cell or two, not the picture.
+    const QRegion under = area.isEmpty() ? QRegion(picture) : area.intersected(picture);
+    for (const QRect& part : under)
+        fillInBands(painter, part, GridColours::background);
+    const QRect headerBand(0, 0, right, int(g.H) + 4);
+    const bool header = wanted(headerBand);
+    if (header)
+        fillInBands(painter, headerBand, GridColours::headerBand);
+    painter.fillRect(QRect(0, g.rowLine(0), right, 1), GridColours::gridLine);
+
+    for (const DayCell& cell : plan.cells) {
+        if (!wanted(cell.rect))
+            continue;
+        if (cell.bold && cell.rect.isValid())
+            fillInBands(painter, cell.rect, GridColours::selectedBackground);
+        if (cell.today && cell.rect.width() > 4 && cell.rect.height() > 4) {
+            const QRect& r = cell.rect; // a frame two pixels wide
+            painter.fillRect(QRect(r.left(), r.top(), r.width(), 2), GridColours::todayFrame);
+            painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2),
+                             GridColours::todayFrame);
+            fillInBands(painter, QRect(r.left(), r.top(), 2, r.height()), GridColours::todayFrame);
+            fillInBands(painter, QRect(r.right() - 1, r.top(), 2, r.height()),
+                        GridColours::todayFrame);
+        }
+        painter.setFont(cell.bold ? plan.boldFont : plan.font);
+        painter.setPen(cell.colour);
+        for (const DrawnLine& line : cell.drawn)
+            painter.drawText(QPoint(line.rect.left(), line.baseline), line.text);
+        if (!cell.markRect.isEmpty()) {
+            painter.setFont(plan.markFont);
+            painter.setPen(cell.mark == DayMark::Off ? GridColours::offMark
+                                                     : GridColours::workMark);
+            painter.drawText(QPoint(cell.markRect.left(), cell.markBaseline), markText(cell.mark));
+        }
+    }
+
+    for (int k = 1; k <= 7; ++k)
+        fillInBands(painter, QRect(g.columnLine(k), 0, 1, bottom), GridColours::gridLine);
+    for (int k = 1; k <= 6; ++k)
+        painter.fillRect(QRect(0, g.rowLine(k), right, 1), GridColours::gridLine);
+
+    if (!header)
+        return;
+    painter.setFont(plan.font);
+    painter.setPen(GridColours::headerText);
+    for (const DrawnLine& name : plan.header)
+        painter.drawText(QPoint(name.rect.left(), name.baseline), name.text);
+}

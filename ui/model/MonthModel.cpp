@@ -1,0 +1,68 @@
+#include "MonthModel.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Days of a Gregorian month, by the standard library's calendar.
+int daysInMonth(int year, int month) {
+    using namespace std::chrono;
+    return int(unsigned(year_month_day_last{std::chrono::year{year},
+                                            month_day_last{std::chrono::month{unsigned(month)}}}
+                            .day()));
+}
+
+} // namespace
+
+MonthModel::MonthModel(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {
+    if (!clock_)
+        clock_ = std::make_shared<SystemClock>();
+}
+
+void MonthModel::select(int year, int month, int day) {
+    if (year != year_ || month != month_) {
+        // A date the engine cannot hold starts its month on Sunday.
+        firstColumn_ = std::max(0, weekdayOf(year, month, 1) - 1);
+        dayCount_ = daysInMonth(year, month);
+    }
+    year_ = year;
+    month_ = month;
+    day_ = day;
+}
+
+std::optional<MonthModel::DayTurn> MonthModel::turnToday() {
+    const QDate now = today();
+    if (now == takenToday_)
+        return std::nullopt;
+    const DayTurn turn{takenToday_, now};
+    takenToday_ = now;
+    return turn;
+}
+
+int MonthModel::dayCount() const {
+    return dayCount_;
+}
+
+int MonthModel::firstColumn() const {
+    return firstColumn_;
+}
+
+int MonthModel::cellForDate(QDate date) const {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year != year_ || month != month_)
+        return -1;
+    return firstColumn_ + day - 1;
+}
+
+QDate MonthModel::dateForCell(int cell) const {
+    const int day = cell - firstColumn_ + 1;
+    if (cell < 0 || cell >= kCells || day < 1 || day > dayCount_)
+        return {};
+    return QDate(year_, month_, day);
+}
+
+DayFacts MonthModel::dayFacts(int day, QDate today) const {
+    return dayFactsOf(QDate(year_, month_, day), today, &schedule_);
+}

@@ -1,6 +1,8 @@
-// Prints the grid's colour set as JSON, so the end-to-end scripts read the colours the
-// program draws with instead of keeping copies of them.
-#include "ui/main/MonthGrid.h"
+// Prints the grid's colour set as JSON (the painter's colours and the days' text colours),
+// so the end-to-end scripts read the colours the program draws with instead of keeping
+// copies of them.
+#include "ui/main/MonthPainter.h"
+#include "ui/model/DayFacts.h"
 
 #include <cstdio>
 
@@ -13,11 +15,11 @@ int main() {
         {"headerBand", GridColours::headerBand},
         {"gridLine", GridColours::gridLine},
         {"headerText", GridColours::headerText},
-        {"weekdayText", GridColours::weekdayText},
-        {"sundayText", GridColours::sundayText},
-        {"saturdayText", GridColours::saturdayText},
-        {"todayText", GridColours::todayText},
-        {"dayOffText", GridColours::dayOffText},
+        {"weekdayText", DayColours::weekdayText},
+        {"sundayText", DayColours::sundayText},
+        {"saturdayText", DayColours::saturdayText},
+        {"todayText", DayColours::todayText},
+        {"dayOffText", DayColours::dayOffText},
         {"todayFrame", GridColours::todayFrame},
         {"selectedBackground", GridColours::selectedBackground},
         {"offMark", GridColours::offMark},

@@ -12,8 +12,6 @@ import shutil
 import signal
 import subprocess
 
-from Xlib import X
-
 from e2e import Run, sanitizer_report, tool, wait_until
 
 # Stem-branch(animal) month-name day-name, as the title writes a lunar date.
@@ -91,14 +89,9 @@ for app, (start, start_lunar, _, _) in shown:
               f"{app.label}title '{app.title()}', expected {expected(start, start_lunar)}")
 
 
-def active_window() -> int | None:
-    prop = run.root.get_full_property(run.atom("_NET_ACTIVE_WINDOW"), X.AnyPropertyType)
-    return int(prop.value[0]) if prop and len(prop.value) else None
-
-
 for app, (_, _, right, right_lunar) in shown:
     app.activate()
-    if not wait_until(lambda: active_window() == app.main.id, 10):
+    if not wait_until(lambda: run.active_window() == app.main.id, 10):
         run.fail(f"{app.label}the main window did not become active")
         continue
     app.key("Right")

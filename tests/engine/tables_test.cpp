@@ -1,6 +1,6 @@
 #include "engine/solar_term_table.h"
 #include "engine/tables.h"
-#include "tests/engine/internals.h"
+#include "internals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/engine/internals.h"
+#include "internals.h"
 
 #include <gtest/gtest.h>
 

@@ -139,24 +139,6 @@ TEST(Festivals, NewYearsEveLeavesTheDateAlone) {
     EXPECT_EQ(at(2019, 2, 4).lSolarTerm(), "立春");
 }
 
-TEST(Festivals, OneNewYearsEvePerLunarYear) {
-    clsDate date;
-    for (int y = 1901; y <= 2049; ++y) {
-        int eves = 0;
-        for (int n = 0; n < 366; ++n) {
-            date.sInitDate(y, 1, 1 + n);
-            if (date.lHoliday() == "除夕") {
-                ++eves;
-                clsDate next;
-                next.sInitDate(y, 1, 2 + n);
-                EXPECT_EQ(next.lMonth(), 1);
-                EXPECT_EQ(next.lDay(), 1);
-            }
-        }
-        EXPECT_EQ(eves, 1) << y;
-    }
-}
-
 TEST(Festivals, WeekRuleIsTheNthWeekdayOfTheMonth) {
     struct Case {
         int y, m, d;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 TEST(CycleNames, GanZhiAndAnimals) {
     clsDate d;
@@ -96,27 +101,77 @@ TEST(CycleNames, WeekdayNames) {
     EXPECT_EQ(clsDate().sWeekDayStr(), "星期六");
 }
 
-// The local date and time now (localtime_r is POSIX; Windows has localtime_s).
-static std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return local;
-}
+namespace {
 
-TEST(CycleNames, IsTodayReadsTheLocalClock) {
-    std::tm local = localNow();
-    clsDate d;
-    const int y = local.tm_year + 1900, m = local.tm_mon + 1, day = local.tm_mday;
-    if (!d.IsToday(y, m, day))  // the clock may just have passed midnight
-        local = localNow();
-    EXPECT_TRUE(d.IsToday(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
-    EXPECT_FALSE(d.IsToday(local.tm_year + 1901, local.tm_mon + 1, local.tm_mday));
-    EXPECT_FALSE(d.IsToday(local.tm_year + 1900, local.tm_mon % 12 + 2, local.tm_mday));
+// Pins the process's time zone for one test and puts the old one back.
+class PinnedTimeZone {
+public:
+    explicit PinnedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        set(zone);
+    }
+    ~PinnedTimeZone() { set(old_ ? old_->c_str() : nullptr); }
+    PinnedTimeZone(const PinnedTimeZone&) = delete;
+    PinnedTimeZone& operator=(const PinnedTimeZone&) = delete;
+
+private:
+    static void set(const char* zone) {
+#ifdef _WIN32
+        _putenv_s("TZ", zone ? zone : "");
+        _tzset();
+#else
+        if (zone)
+            setenv("TZ", zone, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+#endif
+    }
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+// Today is the date of the local clock. The expected day is read independently, from the
+// system clock moved by the zone's fixed offset. The two zones are 26 hours apart, so
+// their dates always differ and at least one differs from the UTC date: a clock read in
+// UTC, or with the wrong sign of the offset, fails one of them.
+TEST(CycleNames, IsTodayIsTheLocalDate) {
+    using namespace std::chrono;
+    struct Zone {
+        const char* tz;  // POSIX form: the offset is west of UTC
+        hours offset;    // east of UTC
+    } zones[] = {{"XXX-14", hours{14}}, {"YYY+12", hours{-12}}};
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        const PinnedTimeZone pinned(zone.tz);
+        const auto localDay = [&] { return floor<days>(system_clock::now() + zone.offset); };
+        const auto parts = [](sys_days day) {
+            const year_month_day ymd{day};
+            return std::array<int, 3>{int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+        };
+        const clsDate date;
+        for (int attempt = 0;; ++attempt) {
+            const sys_days day = localDay();
+            const auto [y, m, d] = parts(day);
+            const auto [py, pm, pd] = parts(day - days{1});
+            const auto [ny, nm, nd] = parts(day + days{1});
+            const bool today = date.IsToday(y, m, d);
+            const bool yesterday = date.IsToday(py, pm, pd);
+            const bool tomorrow = date.IsToday(ny, nm, nd);
+            const bool nextMonth = date.IsToday(y, m % 12 + 1, d);
+            const bool nextYear = date.IsToday(y + 1, m, d);
+            if (localDay() != day && attempt == 0)
+                continue;  // the local midnight passed between the readings
+            EXPECT_TRUE(today) << y << "-" << m << "-" << d;
+            EXPECT_FALSE(yesterday);
+            EXPECT_FALSE(tomorrow);
+            EXPECT_FALSE(nextMonth);
+            EXPECT_FALSE(nextYear);
+            break;
+        }
+    }
 }
 
 TEST(Numerals, UpNumber) {

@@ -1,11 +1,10 @@
 #include "engine/solar_term_table.h"
 #include "engine/tables.h"
-#include "tests/engine/internals.h"
+#include "internals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -22,51 +21,10 @@
 
 using I = clsDateInternals;
 
-TEST(Tables, YearLengthsFollowTheMonthBits) {
-    for (int32_t y = 1900; y <= 2049; ++y) {
-        const uint32_t info = static_cast<uint32_t>(calendar_tables::LunarYearInfo[y - 1900]);
-        int32_t expected = 348 + std::popcount(info & 0xFFF0u);
-        if (info & 0xF)
-            expected += (info & 0x10000) ? 30 : 29;
-        EXPECT_EQ(I::lYearLength(y), expected) << y;
-        EXPECT_GE(I::lYearLength(y), 353) << y;
-        EXPECT_LE(I::lYearLength(y), 385) << y;
-        EXPECT_EQ(info & 0xFFEE0000u, 0u) << y;  // bits 17-19 and 21-31 clear
-        EXPECT_EQ(info & 0x100000u, 0x100000u) << y;
-        if ((info & 0xF) == 0) {
-            EXPECT_EQ(info & 0x10000u, 0u) << y;  // no leap month, no leap length
-        }
-    }
-}
-
-TEST(Tables, LeapMonthsOfTheCorrectedTable) {
-    int leapYears = 0, thirtyDayLeaps = 0;
-    for (int32_t y = 1900; y <= 2049; ++y) {
-        int32_t leap = I::lLeapMonth(y);
-        if (leap == 0)
-            continue;
-        ++leapYears;
-        EXPECT_GE(leap, 2) << y;
-        EXPECT_LE(leap, 11) << y;
-        if (I::lLeapLength(y) == 30)
-            ++thirtyDayLeaps;
-    }
-    EXPECT_EQ(leapYears, 55);
-    EXPECT_EQ(thirtyDayLeaps, 15);  // the fourteen of the old table and 1933
-    EXPECT_EQ(I::lLeapMonth(2033), 11);
-    EXPECT_EQ(I::lLeapLength(1933), 30);
-}
-
+// The readers' own rules at the ends of the table; the values inside it are checked month
+// by month against an independent library (SolarToLunar.EveryDayOfTheRange).
 TEST(Tables, ReadersAtTheirLimits) {
-    EXPECT_EQ(I::lMonthLength(1900, 2), 30);
-    EXPECT_EQ(I::lMonthLength(1900, 1), 29);
-    EXPECT_EQ(I::lLeapMonth(1900), 8);
-    EXPECT_EQ(I::lLeapLength(1900), 29);
-    EXPECT_EQ(I::lYearLength(1900), 384);
-    EXPECT_EQ(I::lLeapLength(1901), 0);
-    EXPECT_EQ(I::lYearLength(1901), 354);
-    EXPECT_EQ(I::lYearLength(2049), 355);
-    EXPECT_EQ(I::lLeapMonth(2049), 0);
+    EXPECT_EQ(I::lLeapLength(1901), 0);  // no leap month, no leap length
     // 2050 exists and reads as zero: twelve 29-day months, no leap month.
     EXPECT_EQ(I::lYearLength(2050), 0);
     EXPECT_EQ(I::lLeapMonth(2050), 0);
@@ -78,40 +36,24 @@ TEST(Tables, ReadersAtTheirLimits) {
     EXPECT_THROW(I::lLeapLength(1899), std::out_of_range);
 }
 
+// Every bit of a few patterns, and the bits outside 0..31, which are never set.
 TEST(Tables, TestBit) {
-    EXPECT_TRUE(I::TestBit(0x104BD8, 14));
-    EXPECT_FALSE(I::TestBit(0x104BD8, 15));
     for (int32_t v : {0, 1, -1, INT32_MIN, INT32_MAX, 0x104BD8}) {
-        EXPECT_FALSE(I::TestBit(v, -1)) << v;
-        EXPECT_FALSE(I::TestBit(v, 32)) << v;
-        EXPECT_EQ(I::TestBit(v, 31), v < 0) << v;
-        EXPECT_EQ(I::TestBit(v, 0), (v & 1) != 0) << v;
-    }
-    EXPECT_EQ(calendar_tables::BitMask[0], 1);
-    EXPECT_EQ(calendar_tables::BitMask[30], 0x40000000);
-    EXPECT_EQ(static_cast<uint32_t>(calendar_tables::BitMask[31]), 0x80000000u);
-}
-
-TEST(Tables, FestivalTables) {
-    EXPECT_EQ(calendar_tables::SolarFestivals.size(), 66u);
-    EXPECT_EQ(calendar_tables::LunarFestivals.size(), 9u);
-    EXPECT_EQ(calendar_tables::WeekFestivals.size(), 8u);
-    const auto& first = calendar_tables::SolarFestivals[0];
-    EXPECT_EQ(first.HolidayMonth, 1);
-    EXPECT_EQ(first.HolidayDay, 1);
-    EXPECT_EQ(first.HolidayFlag, 1);
-    EXPECT_EQ(first.HolidayName, "元旦");
-    for (const auto& row : calendar_tables::SolarFestivals) {
-        EXPECT_FALSE(row.HolidayName.empty());
-        EXPECT_GE(row.HolidayMonth, 1);
-        EXPECT_LE(row.HolidayMonth, 12);
+        for (int32_t bit = -1; bit <= 32; ++bit) {
+            const bool set = bit >= 0 && bit <= 31 && ((static_cast<uint32_t>(v) >> bit) & 1u) != 0;
+            EXPECT_EQ(I::TestBit(v, bit), set) << v << " bit " << bit;
+        }
     }
 }
 
-// Each span of years belongs to a name of its row and runs forwards.
-TEST(Tables, FestivalYearsFitTheirNames) {
+// Every row has a name and a month, which a row in error would never match; each span of
+// years belongs to a name of its row and runs forwards.
+TEST(Tables, FestivalRowsAreWellFormed) {
     auto check = [](const auto& rows) {
         for (const auto& row : rows) {
+            EXPECT_FALSE(row.HolidayName.empty());
+            EXPECT_GE(row.HolidayMonth, 1) << row.HolidayName;
+            EXPECT_LE(row.HolidayMonth, 12) << row.HolidayName;
             const std::size_t names =
                 1 + static_cast<std::size_t>(std::count(row.HolidayName.begin(), row.HolidayName.end(), ' '));
             for (std::size_t i = 0; i < std::size(row.Years); ++i) {

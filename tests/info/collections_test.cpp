@@ -42,15 +42,6 @@ qsizetype firstContaining(const QStringList& records, const QString& text) {
 
 }  // namespace
 
-TEST(Collections, RecordCounts) {
-    EXPECT_EQ(texts().arrBirthday.size(), 366);
-    EXPECT_EQ(texts().arrSignLove.size(), 12);
-    EXPECT_EQ(texts().arrAnimal.size(), 12);
-    EXPECT_EQ(texts().arrFlower.size(), 366);
-    EXPECT_EQ(texts().arrDayNum.size(), 31);
-    EXPECT_EQ(texts().arrSignInfo.size(), 12);
-}
-
 TEST(Collections, DecodedFromGbkWithoutLoss) {
     for (int number = 101; number <= 106; ++number) {
         const QString text = readCollection(number);

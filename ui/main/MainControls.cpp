@@ -39,9 +39,10 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
         QString caption;
         Move move;
     } calendarItems[] = {
+        // The month moves name the grid's keys for them; those keys are picMain's own.
         {"mnuCalendarLastYear", QStringLiteral("上一年(&L)"), Move::PreviousYear},
-        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)"), Move::PreviousMonth},
-        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)"), Move::NextMonth},
+        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)\tPage Up"), Move::PreviousMonth},
+        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)\tPage Down"), Move::NextMonth},
         {"mnuCalendarNextYear", QStringLiteral("下一年(&N)"), Move::NextYear},
     };
     for (const auto& item : calendarItems) {

@@ -92,20 +92,13 @@ void frmMain::Load() {
     if (!services_.fonts)
         services_.fonts = std::make_shared<SystemFonts>();
     storedSettings_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
-    // A stored font that is gone, or cannot write Chinese, leaves the default.
-    if (!storedSettings_.gridFont.isEmpty() && fontPassesFilter(storedSettings_.gridFont) &&
-        services_.fonts->writesSimplifiedChinese(storedSettings_.gridFont))
+    if (savedFontUsable(*services_.fonts, storedSettings_.gridFont))
         controls_.picMain->setFontName(storedSettings_.gridFont);
     else
         storedSettings_.gridFont.clear();
     pair_->prepare(storedSettings_.infoShown);
     model_.turnToday();
     select(dateStateOf(model_.today()));
-    for (const auto& [move, key] : {std::pair(Move::PreviousMonth, QStringLiteral("\tPage Up")),
-                                    std::pair(Move::NextMonth, QStringLiteral("\tPage Down"))}) {
-        QAction* item = controls_.calendarMoves[size_t(move)];
-        item->setText(item->text() + key);
-    }
     show(); // picMain plans the month again at the size it is shown at
     pair_->placeAtStart(storedSettings_.enlarged);
     armMidnight();

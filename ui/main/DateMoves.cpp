@@ -15,6 +15,7 @@ int16_t narrow(int value) {
     return static_cast<int16_t>(value);
 }
 
+// Days of the state's month, by the engine's one Gregorian rule.
 int16_t monthLength(const DateState& s) {
     return narrow(calendar_days::daysInMonth(s.iYear, s.iMonth));
 }

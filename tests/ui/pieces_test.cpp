@@ -2,6 +2,8 @@
 // month lengths, the font filter, the grid's plan and painting, hit-testing, layout
 // arithmetic and the web-link check.
 #include "holidays/Schedule.h"
+#include "ui/Design.h"
+#include "ui/Twips.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontSource.h"

@@ -2,6 +2,8 @@
 // the font list, keys, clicks, the toolbar and menus, enlarge, hide and show, docking,
 // minimizing, closing, a system date outside the calendar's tables, midnight, the
 // settings saved between runs, the web links and the screen's bounds.
+#include "ui/Design.h"
+#include "ui/Twips.h"
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/FontSource.h"

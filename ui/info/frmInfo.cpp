@@ -1,5 +1,8 @@
 #include "ui/info/frmInfo.h"
 
+#include "ui/Design.h"
+#include "ui/Twips.h"
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontDatabase>
@@ -17,14 +20,6 @@
 #include <tuple>
 
 namespace {
-// Design client size, in 1/1440 inch.
-constexpr double kClientWidthTwips = 3555;
-constexpr double kClientHeightTwips = 5970;
-
-int toPixels(double twips, double dpi) {
-    return int(std::lround(twips * dpi / 1440));
-}
-
 constexpr qreal kInfoPointSize = 9;
 constexpr qreal kSmallestPointSize = 6;
 } // namespace
@@ -76,8 +71,8 @@ frmInfo::frmInfo(QWidget* owner)
     setWindowTitle(QStringLiteral("日程信息"));
     // Docking shows it again and again; it must not take the focus from the grid.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(toPixels(kClientWidthTwips, logicalDpiX()),
-                 toPixels(kClientHeightTwips, logicalDpiY()));
+    setFixedSize(Twips::toPixels(Design::infoClient.width(), logicalDpiX()),
+                 Twips::toPixels(Design::infoClient.height(), logicalDpiY()));
 
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);

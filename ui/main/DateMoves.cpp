@@ -15,6 +15,11 @@ int16_t narrow(int value) {
     return static_cast<int16_t>(value);
 }
 
+// Days of the state's month, by the engine's one Gregorian rule.
+int16_t monthLength(const DateState& s) {
+    return narrow(calendar_days::daysInMonth(s.iYear, s.iMonth));
+}
+
 // The table limits only stop a year that has just stepped onto 1900 (going back) or
 // 2050 (going forward); a year already outside them moves on freely, up to the ends of
 // what the engine's day arithmetic holds, where it is held the same way.
@@ -45,17 +50,13 @@ void stepMonth(DateState& s, int delta) {
 
 } // namespace
 
-int16_t GetMonthDayCount(int16_t Year, int16_t Month) {
-    return narrow(calendar_days::daysInMonth(Year, Month));
-}
-
 DateState dateStateOf(QDate day) {
     // A clock far outside the engine's years shows the nearest year it holds, with the
     // same month and the day fitted to it (29 February of 40000 becomes 28 February 9999).
     DateState s;
     s.iYear = narrow(std::clamp(day.year(), kEarliestYear, kLatestYear));
     s.iMonth = narrow(std::clamp(day.month(), 1, 12));
-    s.iDay = narrow(std::clamp<int>(day.day(), 1, GetMonthDayCount(s.iYear, s.iMonth)));
+    s.iDay = narrow(std::clamp<int>(day.day(), 1, monthLength(s)));
     return s;
 }
 
@@ -112,7 +113,7 @@ namespace {
 
 // Past the month's last day: the 1st of the next month.
 void forwardRule(DateState& s) {
-    if (s.iDay <= GetMonthDayCount(s.iYear, s.iMonth))
+    if (s.iDay <= monthLength(s))
         return;
     s.iDay = 1;
     int month = s.iMonth + 1;
@@ -137,7 +138,7 @@ void backwardRule(DateState& s) {
     }
     s.iMonth = narrow(month);
     s.iYear = holdBackward(year);
-    s.iDay = GetMonthDayCount(s.iYear, s.iMonth);
+    s.iDay = monthLength(s);
 }
 
 } // namespace

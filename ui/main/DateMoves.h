@@ -1,5 +1,6 @@
-// Date state of the main window and every way the user moves it: the five toolbar moves,
-// the grid keys and the month length they rely on. Plain functions, no window needed.
+// Date state of the main window and every way the user moves it: the five toolbar moves
+// and the grid keys, with month lengths from the engine's calendar. Plain functions, no
+// window needed.
 #pragma once
 
 #include <QDate>
@@ -21,9 +22,6 @@ struct DateState {
 
     friend bool operator==(const DateState&, const DateState&) = default;
 };
-
-// Days of a Gregorian month, by the engine's calendar; 0 when Month is not 1..12.
-int16_t GetMonthDayCount(int16_t Year, int16_t Month);
 
 // Toolbar and menu moves, numbered as the five toolbar pictures Image2(0..4).
 enum class Move { PreviousYear = 0, PreviousMonth = 1, NextMonth = 2, NextYear = 3, Today = 4 };

@@ -12,6 +12,10 @@ namespace {
 constexpr int kProgressMs = 50;
 } // namespace
 
+bool savedFontUsable(const FontSource& fonts, const QString& family) {
+    return !family.isEmpty() && fontPassesFilter(family) && fonts.writesSimplifiedChinese(family);
+}
+
 FontListing::FontListing(std::shared_ptr<const FontSource> fonts, QObject* parent)
     : QObject(parent), fonts_(std::move(fonts)) {}
 

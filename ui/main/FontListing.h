@@ -13,6 +13,11 @@
 
 class FontSource;
 
+// Whether the family saved as the grid's font is taken again at start-up: it is named, the
+// font filter passes it and the font writes Simplified Chinese (one that is gone writes
+// nothing). Otherwise the grid keeps its default.
+bool savedFontUsable(const FontSource& fonts, const QString& family);
+
 class FontListing final : public QObject {
     Q_OBJECT
 public:

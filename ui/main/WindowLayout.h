@@ -4,28 +4,10 @@
 // sizes; WindowPair applies the results.
 #pragma once
 
-#include "ui/Twips.h"
-
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <optional>
-
-// Design geometry of frmMain and frmInfo, in twips.
-namespace Design {
-inline constexpr QSize mainClient{6855, 4605};
-inline constexpr QRect combo1{5160, 817, 1575, 300};
-inline constexpr QRect picToolbar{3840, 840, 1215, 255};
-inline constexpr QRect picMain{0, 1200, 7455, 4815};
-inline constexpr QRect command1{6000, 120, 255, 255};
-inline constexpr QRect command2{6240, 120, 255, 255};
-inline constexpr QPoint label1{960, 360};
-inline constexpr QPoint label2{990, 390};
-inline constexpr QRect image1{120, 120, 720, 720};
-inline constexpr int image2Size = 240; // each toolbar picture, side by side from left 0
-inline constexpr int margin = 120;     // gap right of Combo1 and between it and the toolbar
-inline constexpr QSize infoClient{3555, 5970};
-} // namespace Design
 
 // Where the layout puts the controls of frmMain for a client area, all in pixels.
 struct ControlSizes {

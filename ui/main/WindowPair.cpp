@@ -1,5 +1,7 @@
 #include "ui/main/WindowPair.h"
 
+#include "ui/Design.h"
+#include "ui/Twips.h"
 #include "ui/main/WindowLayout.h"
 
 #include <QAbstractItemView>

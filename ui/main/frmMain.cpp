@@ -7,20 +7,14 @@
 #include "ui/main/PictureBox.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
-#include "ui/main/WindowLayout.h"
 #include "ui/main/WindowPair.h"
 #include "ui/model/HolidaySource.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QIcon>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -28,21 +22,6 @@
 
 #include <limits>
 #include <utility>
-
-namespace {
-
-QString pictureName(int index) {
-    static const char* const names[] = {"up", "left", "right", "down", "today"};
-    return QStringLiteral(":/pictures/%1.png").arg(QLatin1StringView(names[index]));
-}
-
-// The picture for a label at its screen's pixel ratio: QIcon takes NAME@2x.png on a
-// screen at scale factor 2, where the label would otherwise blow up the small one.
-QPixmap sharpPicture(const QString& path, const QWidget* label) {
-    return QIcon(path).pixmap(label->size(), label->devicePixelRatioF());
-}
-
-} // namespace
 
 frmMain::frmMain(Services services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -58,12 +37,13 @@ frmMain::frmMain(Services services, QWidget* parent)
     setWindowTitle(QStringLiteral("澄星万年历"));
     dpi_ = logicalDpiX();
 
-    buildMenus();
-    buildControls();
+    controls_ = buildMainControls(*this, model_, dpi_, *services_.webAddresses);
+    connectControls();
 
     info_ = new frmInfo(this);
-    pair_ = new WindowPair({this, info_, Combo1_, picToolbar_, picMain_, Image1_, Command1_,
-                            Command2_, mnuViewShowInfo_},
+    const MainControls& c = controls_;
+    pair_ = new WindowPair({this, info_, c.Combo1, c.picToolbar, c.picMain, c.Image1, c.Command1,
+                            c.Command2, c.mnuViewShowInfo},
                            dpi_);
     connect(pair_->Timer1(), &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(pair_, &WindowPair::toggled, this, [this] {
@@ -79,143 +59,29 @@ frmMain::frmMain(Services services, QWidget* parent)
     midnight_->setTimerType(Qt::PreciseTimer);
     connect(midnight_, &QTimer::timeout, this, &frmMain::checkToday);
 
-    picMain_->setDefaultPictureSize(
-        pair_->sizeForGrid(minimumGridPicture(picMain_->drawingFont(), picMain_)));
+    c.picMain->setDefaultPictureSize(
+        pair_->sizeForGrid(minimumGridPicture(c.picMain->drawingFont(), c.picMain)));
 }
 
 frmMain::~frmMain() = default;
 
-void frmMain::buildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("menuBar"));
-
-    QMenu* mnuCalendar = bar->addMenu(QStringLiteral("日历(&C)"));
-    mnuCalendar->setObjectName(QStringLiteral("mnuCalendar"));
-    const struct {
-        const char* name;
-        QString caption;
-        Move move;
-    } calendarItems[] = {
-        {"mnuCalendarLastYear", QStringLiteral("上一年(&L)"), Move::PreviousYear},
-        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)"), Move::PreviousMonth},
-        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)"), Move::NextMonth},
-        {"mnuCalendarNextYear", QStringLiteral("下一年(&N)"), Move::NextYear},
-    };
-    for (const auto& item : calendarItems) {
-        QAction* action = mnuCalendar->addAction(item.caption);
-        action->setObjectName(QLatin1StringView(item.name));
-        const Move move = item.move;
-        connect(action, &QAction::triggered, this, [this, move] { makeMove(move); });
-        if (move == Move::PreviousMonth)
-            mnuCalendarLastMonth_ = action;
-        else if (move == Move::NextMonth)
-            mnuCalendarNextMonth_ = action;
-    }
-
-    QMenu* mnuView = bar->addMenu(QStringLiteral("查看(&V)"));
-    mnuView->setObjectName(QStringLiteral("mnuView"));
-    mnuViewShowInfo_ = mnuView->addAction(QStringLiteral("显示日程信息(&S)"));
-    mnuViewShowInfo_->setObjectName(QStringLiteral("mnuViewShowInfo"));
-    mnuViewShowInfo_->setCheckable(true);
-    mnuViewShowInfo_->setChecked(true);
-    connect(mnuViewShowInfo_, &QAction::triggered, this, &frmMain::mnuViewShowInfo_Click);
-
-    // An item whose address the build left empty (or not a web address) is disabled.
+void frmMain::connectControls() {
+    const MainControls& c = controls_;
+    for (size_t i = 0; i < c.calendarMoves.size(); ++i)
+        connect(c.calendarMoves[i], &QAction::triggered, this, [this, i] { makeMove(Move(i)); });
+    connect(c.mnuViewShowInfo, &QAction::triggered, this, &frmMain::mnuViewShowInfo_Click);
     const WebAddresses addresses = *services_.webAddresses;
-    homePage_ = bar->addAction(QStringLiteral("访问官网(&F)"));
-    homePage_->setObjectName(QStringLiteral("访问官网"));
-    homePage_->setEnabled(WebLinks::isOpenable(addresses.homePage));
-    connect(homePage_, &QAction::triggered, this,
-            [this, addresses] { openWebLink(addresses.homePage); });
-    update_ = bar->addAction(QStringLiteral("版本更新(&X)"));
-    update_->setObjectName(QStringLiteral("版本更新"));
-    update_->setEnabled(WebLinks::isOpenable(addresses.update));
-    connect(update_, &QAction::triggered, this,
-            [this, addresses] { openWebLink(addresses.update); });
-}
-
-void frmMain::buildControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
-    const auto px = [this](QRect twips) { return Twips::toPixels(twips, dpi_); };
-
-    Image1_ = new QLabel(client);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setGeometry(px(Design::image1));
-    Image1_->setPixmap(sharpPicture(QStringLiteral(":/pictures/emblem.png"), Image1_));
-    Image1_->setToolTip(QStringLiteral("澄星万年历 ") + QCoreApplication::applicationVersion());
-    Image1_->setScaledContents(true);
-
-    // The shadow first, so the title lies above it.
-    const QFont titleFont(QStringLiteral("宋体"), 12, QFont::Bold);
-    const struct {
-        QLabel** label;
-        const char* name;
-        QPoint at;
-        QColor colour;
-    } titles[] = {{&Label2_, "Label2", Design::label2, QColor(160, 160, 160)},
-                  {&Label1_, "Label1", Design::label1, QColor(0, 0, 255)}};
-    for (const auto& title : titles) {
-        auto* label = new QLabel(client);
-        label->setObjectName(QLatin1StringView(title.name));
-        label->move(Twips::toPixels(title.at.x(), dpi_), Twips::toPixels(title.at.y(), dpi_));
-        label->setFont(titleFont);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, title.colour);
-        label->setPalette(palette);
-        label->setAttribute(Qt::WA_TranslucentBackground);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        *title.label = label;
-    }
-
-    picToolbar_ = new QWidget(client);
-    picToolbar_->setObjectName(QStringLiteral("picToolbar"));
-    picToolbar_->setGeometry(px(Design::picToolbar));
-    static const char* const tips[] = {"上一年", "上一月", "下一月", "下一年", "转到今天"};
-    const int side = Twips::toPixels(Design::image2Size, dpi_);
-    for (int i = 0; i < 5; ++i) {
-        auto* image = new QLabel(picToolbar_);
-        image->setObjectName(QStringLiteral("Image2"));
-        image->setProperty("index", i);
-        image->setGeometry(i * side, 0, side, side);
-        image->setPixmap(sharpPicture(pictureName(i), image));
-        image->setScaledContents(true);
-        image->setToolTip(QString::fromUtf8(tips[i]));
+    connect(c.homePage, &QAction::triggered, this,
+            [this, addresses] { WebLinks::open(*this, addresses.homePage, services_.openUrl); });
+    connect(c.update, &QAction::triggered, this,
+            [this, addresses] { WebLinks::open(*this, addresses.update, services_.openUrl); });
+    for (QLabel* image : c.Image2)
         image->installEventFilter(this);
-        Image2_[size_t(i)] = image;
-    }
-
-    Combo1_ = new QComboBox(client);
-    Combo1_->setObjectName(QStringLiteral("Combo1"));
-    Combo1_->setEditable(false);
-    Combo1_->setGeometry(px(Design::combo1));
-    connect(Combo1_, &QComboBox::activated, this, &frmMain::Combo1_Click);
-
-    const QFont buttonFont(QStringLiteral("宋体"), 9, QFont::Bold);
-    const struct {
-        QPushButton** button;
-        const char* name;
-        QString caption;
-        QRect at;
-    } buttons[] = {{&Command1_, "Command1", QStringLiteral("↗"), Design::command1},
-                   {&Command2_, "Command2", QStringLiteral("←"), Design::command2}};
-    for (const auto& design : buttons) {
-        auto* button = new QPushButton(design.caption, client);
-        button->setObjectName(QLatin1StringView(design.name));
-        button->setFont(buttonFont);
-        button->setGeometry(px(design.at));
-        button->setAutoDefault(false);
-        *design.button = button;
-    }
-    connect(Command1_, &QPushButton::clicked, this, &frmMain::Command1_Click);
-    connect(Command2_, &QPushButton::clicked, this, &frmMain::Command2_Click);
-
-    picMain_ = new PictureBox(model_, client);
-    picMain_->setObjectName(QStringLiteral("picMain"));
-    picMain_->setGeometry(px(Design::picMain));
-    connect(picMain_, &PictureBox::keyDown, this, &frmMain::picMain_KeyDown);
-    connect(picMain_, &PictureBox::mouseDown, this, &frmMain::picMain_MouseDown);
+    connect(c.Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
+    connect(c.Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(c.Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
+    connect(c.picMain, &PictureBox::keyDown, this, &frmMain::picMain_KeyDown);
+    connect(c.picMain, &PictureBox::mouseDown, this, &frmMain::picMain_MouseDown);
 }
 
 // ---- start-up and fonts ----------------------------------------------------------
@@ -226,24 +92,20 @@ void frmMain::Load() {
     if (!services_.fonts)
         services_.fonts = std::make_shared<SystemFonts>();
     storedSettings_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
-    // A stored font that is gone, or cannot write Chinese, leaves the default.
-    if (!storedSettings_.gridFont.isEmpty() && fontPassesFilter(storedSettings_.gridFont) &&
-        services_.fonts->writesSimplifiedChinese(storedSettings_.gridFont))
-        picMain_->setFontName(storedSettings_.gridFont);
+    if (savedFontUsable(*services_.fonts, storedSettings_.gridFont))
+        controls_.picMain->setFontName(storedSettings_.gridFont);
     else
         storedSettings_.gridFont.clear();
     pair_->prepare(storedSettings_.infoShown);
     model_.turnToday();
     select(dateStateOf(model_.today()));
-    mnuCalendarLastMonth_->setText(mnuCalendarLastMonth_->text() + QStringLiteral("\tPage Up"));
-    mnuCalendarNextMonth_->setText(mnuCalendarNextMonth_->text() + QStringLiteral("\tPage Down"));
     show(); // picMain plans the month again at the size it is shown at
     pair_->placeAtStart(storedSettings_.enlarged);
     armMidnight();
     loaded_ = true;
     activateWindow();
-    picMain_->setFocus();
-    Combo1_->setEnabled(false);
+    controls_.picMain->setFocus();
+    controls_.Combo1->setEnabled(false);
     listFonts();
 }
 
@@ -264,31 +126,32 @@ bool frmMain::fontsStopped() const {
 
 void frmMain::fontsListed(const QStringList& families) {
     info_->setWindowTitle(QStringLiteral("↓ 日程信息"));
-    Combo1_->addItems(families);
+    controls_.Combo1->addItems(families);
     pair_->fitFontChooser();
     // The grid's font chosen by its name is selected and drawn in. A default the list
     // does not hold by name shows the family actually in use, and is left as it is: the
     // user has chosen nothing, so nothing is drawn anew or saved.
-    if (const int named = int(families.indexOf(picMain_->FontName())); named >= 0) {
-        Combo1_->setCurrentIndex(named);
+    if (const int named = int(families.indexOf(controls_.picMain->FontName())); named >= 0) {
+        controls_.Combo1->setCurrentIndex(named);
         Combo1_Click();
     } else {
-        Combo1_->setCurrentIndex(
-            shownFamilyIndex(families, familiesInUse(picMain_->drawingFont())));
+        controls_.Combo1->setCurrentIndex(
+            shownFamilyIndex(families, familiesInUse(controls_.picMain->drawingFont())));
     }
-    Combo1_->setEnabled(true);
+    controls_.Combo1->setEnabled(true);
 }
 
 void frmMain::Combo1_Click() {
-    if (Combo1_->currentIndex() < 0)
+    if (controls_.Combo1->currentIndex() < 0)
         return;
-    picMain_->setFontName(Combo1_->currentText());
+    controls_.picMain->setFontName(controls_.Combo1->currentText());
     ReDrawCalendar();
     // The keys are the grid's again: arrows and pages move the day, not the font.
-    picMain_->setFocus();
+    controls_.picMain->setFocus();
     // Only the user's choice is saved, not the selection that ends the listing.
-    if (Combo1_->isEnabled() && storedSettings_.gridFont != Combo1_->currentText()) {
-        storedSettings_.gridFont = Combo1_->currentText();
+    if (controls_.Combo1->isEnabled() &&
+        storedSettings_.gridFont != controls_.Combo1->currentText()) {
+        storedSettings_.gridFont = controls_.Combo1->currentText();
         saveSettings();
     }
 }
@@ -312,12 +175,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
 // ---- the month grid --------------------------------------------------------------
 
 void frmMain::ReDrawCalendar() {
-    picMain_->redraw();
+    controls_.picMain->redraw();
     const QString title = model_.title();
-    Label1_->setText(title);
-    Label1_->adjustSize();
-    Label2_->setText(title);
-    Label2_->adjustSize();
+    controls_.Label1->setText(title);
+    controls_.Label1->adjustSize();
+    controls_.Label2->setText(title);
+    controls_.Label2->adjustSize();
     UpdateDayInfo(title);
 }
 
@@ -386,7 +249,7 @@ void frmMain::picMain_KeyDown(int key) {
 }
 
 void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
-    const GridHit hit = hitTestPlan(picMain_->plan(), position);
+    const GridHit hit = hitTestPlan(controls_.picMain->plan(), position);
     if (hit.kind == GridHit::Kind::Header)
         return;
     // A blank cell or a press below the grid selects nothing but redraws.
@@ -435,34 +298,14 @@ void frmMain::mnuViewShowInfo_Click() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    for (size_t i = 0; i < Image2_.size(); ++i) {
-        if (watched == Image2_[i] && event->type() == QEvent::MouseButtonRelease) {
+    const auto& images = controls_.Image2;
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (watched == images[i] && event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (Image2_[i]->rect().contains(mouse->position().toPoint()))
+            if (images[i]->rect().contains(mouse->position().toPoint()))
                 Image2_Click(int(i));
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// ---- web links -------------------------------------------------------------------
-
-// The window is minimized only once the desktop has taken the address; when it cannot
-// open it, the user is told so and the window stays as it is.
-void frmMain::openWebLink(const QUrl& url) {
-    if (!WebLinks::isOpenable(url))
-        return;
-    if (services_.openUrl(url)) {
-        setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
-        return;
-    }
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, windowTitle(),
-                        QStringLiteral("无法打开网址：\n%1\n\n请检查系统是否设置了默认浏览器。")
-                            .arg(url.toDisplayString()),
-                        QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("webLinkFailed"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }

@@ -1,12 +1,14 @@
 // frmMain: the main window. It owns the month model, the text collections and the
-// information window, and wires the user's events to the plain functions of DateMoves, to
-// the model, to the placement of the two windows (WindowPair) and to the font listing
-// (FontListing); picMain draws from the model.
+// information window, and wires the user's events on its controls (MainControls) to the
+// plain functions of DateMoves, to the model, to the placement of the two windows
+// (WindowPair), to the font listing (FontListing) and to WebLinks; picMain draws from the
+// model.
 #pragma once
 
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
+#include "ui/main/MainControls.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WindowPair.h"
 #include "ui/model/MonthModel.h"
@@ -17,7 +19,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,11 +27,6 @@ class Clock;
 class FontListing;
 class FontSource;
 class PictureBox;
-class QAction;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QPushButton;
 class QSettings;
 class QTimer;
 
@@ -38,10 +34,7 @@ class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     // What the window takes from the system; tests replace any of them.
-    struct WebAddresses {
-        QUrl homePage; // 访问官网
-        QUrl update;   // 版本更新
-    };
+    using WebAddresses = WebLinks::Addresses;
     struct Services {
         std::shared_ptr<const Clock> clock;       // default: the system's local date
         std::shared_ptr<const FontSource> fonts;  // default: the installed fonts
@@ -77,7 +70,7 @@ public:
     // The smallest client size of the window: its size before it was first shown.
     QSize minimumClientSize() const { return pair_->minimumClientSize(); }
     frmInfo* info() const { return info_; }
-    PictureBox* grid() const { return picMain_; }
+    PictureBox* grid() const { return controls_.picMain; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -87,15 +80,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenus();
-    void buildControls();
+    void connectControls();
     void picMain_KeyDown(int key);
     void picMain_MouseDown(Qt::MouseButton button, QPointF position);
     void Combo1_Click();
     void Command1_Click();
     void Command2_Click();
     void mnuViewShowInfo_Click();
-    void openWebLink(const QUrl& url);
     void Timer1_Timer();
     void checkToday();
     void armMidnight();
@@ -118,20 +109,7 @@ private:
     WindowPair* pair_ = nullptr;
     FontListing* fontListing_ = nullptr;
 
+    MainControls controls_;
     QPointer<frmInfo> info_;
-    PictureBox* picMain_ = nullptr;
-    QComboBox* Combo1_ = nullptr;
-    QWidget* picToolbar_ = nullptr;
-    std::array<QLabel*, 5> Image2_{};
-    QLabel* Image1_ = nullptr;
-    QLabel* Label1_ = nullptr;
-    QLabel* Label2_ = nullptr;
-    QPushButton* Command1_ = nullptr;
-    QPushButton* Command2_ = nullptr;
-    QAction* mnuCalendarLastMonth_ = nullptr;
-    QAction* mnuCalendarNextMonth_ = nullptr;
-    QAction* mnuViewShowInfo_ = nullptr;
-    QAction* homePage_ = nullptr;
-    QAction* update_ = nullptr;
     QTimer* midnight_ = nullptr;
 };

@@ -1,0 +1,165 @@
+#include "ui/main/MainControls.h"
+
+#include "ui/Design.h"
+#include "ui/Twips.h"
+#include "ui/main/DateMoves.h"
+#include "ui/main/PictureBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+
+QString pictureName(int index) {
+    static const char* const names[] = {"up", "left", "right", "down", "today"};
+    return QStringLiteral(":/pictures/%1.png").arg(QLatin1StringView(names[index]));
+}
+
+// The picture for a label at its screen's pixel ratio: QIcon takes NAME@2x.png on a
+// screen at scale factor 2, where the label would otherwise blow up the small one.
+QPixmap sharpPicture(const QString& path, const QWidget* label) {
+    return QIcon(path).pixmap(label->size(), label->devicePixelRatioF());
+}
+
+void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainControls& c) {
+    QMenuBar* bar = window.menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    QMenu* mnuCalendar = bar->addMenu(QStringLiteral("日历(&C)"));
+    mnuCalendar->setObjectName(QStringLiteral("mnuCalendar"));
+    const struct {
+        const char* name;
+        QString caption;
+        Move move;
+    } calendarItems[] = {
+        // The month moves name the grid's keys for them; those keys are picMain's own.
+        {"mnuCalendarLastYear", QStringLiteral("上一年(&L)"), Move::PreviousYear},
+        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)\tPage Up"), Move::PreviousMonth},
+        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)\tPage Down"), Move::NextMonth},
+        {"mnuCalendarNextYear", QStringLiteral("下一年(&N)"), Move::NextYear},
+    };
+    for (const auto& item : calendarItems) {
+        QAction* action = mnuCalendar->addAction(item.caption);
+        action->setObjectName(QLatin1StringView(item.name));
+        c.calendarMoves[size_t(item.move)] = action;
+    }
+
+    QMenu* mnuView = bar->addMenu(QStringLiteral("查看(&V)"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    c.mnuViewShowInfo = mnuView->addAction(QStringLiteral("显示日程信息(&S)"));
+    c.mnuViewShowInfo->setObjectName(QStringLiteral("mnuViewShowInfo"));
+    c.mnuViewShowInfo->setCheckable(true);
+    c.mnuViewShowInfo->setChecked(true);
+
+    // An item whose address the build left empty (or not a web address) is disabled.
+    c.homePage = bar->addAction(QStringLiteral("访问官网(&F)"));
+    c.homePage->setObjectName(QStringLiteral("访问官网"));
+    c.homePage->setEnabled(WebLinks::isOpenable(addresses.homePage));
+    c.update = bar->addAction(QStringLiteral("版本更新(&X)"));
+    c.update->setObjectName(QStringLiteral("版本更新"));
+    c.update->setEnabled(WebLinks::isOpenable(addresses.update));
+}
+
+void buildTitle(QWidget* client, double dpi, MainControls& c) {
+    // The shadow first, so the title lies above it.
+    const QFont titleFont(QStringLiteral("宋体"), 12, QFont::Bold);
+    const struct {
+        QLabel** label;
+        const char* name;
+        QPoint at;
+        QColor colour;
+    } titles[] = {{&c.Label2, "Label2", Design::label2, QColor(160, 160, 160)},
+                  {&c.Label1, "Label1", Design::label1, QColor(0, 0, 255)}};
+    for (const auto& title : titles) {
+        auto* label = new QLabel(client);
+        label->setObjectName(QLatin1StringView(title.name));
+        label->move(Twips::toPixels(title.at.x(), dpi), Twips::toPixels(title.at.y(), dpi));
+        label->setFont(titleFont);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, title.colour);
+        label->setPalette(palette);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        *title.label = label;
+    }
+}
+
+void buildToolbar(QWidget* client, double dpi, MainControls& c) {
+    c.picToolbar = new QWidget(client);
+    c.picToolbar->setObjectName(QStringLiteral("picToolbar"));
+    c.picToolbar->setGeometry(Twips::toPixels(Design::picToolbar, dpi));
+    static const char* const tips[] = {"上一年", "上一月", "下一月", "下一年", "转到今天"};
+    const int side = Twips::toPixels(Design::image2Size, dpi);
+    for (int i = 0; i < 5; ++i) {
+        auto* image = new QLabel(c.picToolbar);
+        image->setObjectName(QStringLiteral("Image2"));
+        image->setProperty("index", i);
+        image->setGeometry(i * side, 0, side, side);
+        image->setPixmap(sharpPicture(pictureName(i), image));
+        image->setScaledContents(true);
+        image->setToolTip(QString::fromUtf8(tips[i]));
+        c.Image2[size_t(i)] = image;
+    }
+}
+
+void buildButtons(QWidget* client, double dpi, MainControls& c) {
+    const QFont buttonFont(QStringLiteral("宋体"), 9, QFont::Bold);
+    const struct {
+        QPushButton** button;
+        const char* name;
+        QString caption;
+        QRect at;
+    } buttons[] = {{&c.Command1, "Command1", QStringLiteral("↗"), Design::command1},
+                   {&c.Command2, "Command2", QStringLiteral("←"), Design::command2}};
+    for (const auto& design : buttons) {
+        auto* button = new QPushButton(design.caption, client);
+        button->setObjectName(QLatin1StringView(design.name));
+        button->setFont(buttonFont);
+        button->setGeometry(Twips::toPixels(design.at, dpi));
+        button->setAutoDefault(false);
+        *design.button = button;
+    }
+}
+
+} // namespace
+
+MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
+                               const WebLinks::Addresses& addresses) {
+    MainControls c;
+    buildMenus(window, addresses, c);
+
+    auto* client = new QWidget(&window);
+    client->setObjectName(QStringLiteral("client"));
+    window.setCentralWidget(client);
+
+    c.Image1 = new QLabel(client);
+    c.Image1->setObjectName(QStringLiteral("Image1"));
+    c.Image1->setGeometry(Twips::toPixels(Design::image1, dpi));
+    c.Image1->setPixmap(sharpPicture(QStringLiteral(":/pictures/emblem.png"), c.Image1));
+    c.Image1->setToolTip(QStringLiteral("澄星万年历 ") + QCoreApplication::applicationVersion());
+    c.Image1->setScaledContents(true);
+
+    // Children stack in the order they are made: emblem, title, toolbar, Combo1, buttons,
+    // grid.
+    buildTitle(client, dpi, c);
+    buildToolbar(client, dpi, c);
+
+    c.Combo1 = new QComboBox(client);
+    c.Combo1->setObjectName(QStringLiteral("Combo1"));
+    c.Combo1->setEditable(false);
+    c.Combo1->setGeometry(Twips::toPixels(Design::combo1, dpi));
+
+    buildButtons(client, dpi, c);
+
+    c.picMain = new PictureBox(model, client);
+    c.picMain->setObjectName(QStringLiteral("picMain"));
+    c.picMain->setGeometry(Twips::toPixels(Design::picMain, dpi));
+    return c;
+}

@@ -1,0 +1,41 @@
+// The menus and controls of frmMain, made with their design names as objectName and their
+// captions, fonts, colours, tooltips and design places. Only made here: frmMain connects
+// their signals and WindowPair lays them out.
+#pragma once
+
+#include "ui/main/WebLinks.h"
+
+#include <array>
+
+class MonthModel;
+class PictureBox;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QWidget;
+
+struct MainControls {
+    // 日历: 上一年, 上个月, 下个月, 下一年, indexed by their Move.
+    std::array<QAction*, 4> calendarMoves{};
+    QAction* mnuViewShowInfo = nullptr;
+    QAction* homePage = nullptr; // 访问官网
+    QAction* update = nullptr;   // 版本更新
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr; // the title
+    QLabel* Label2 = nullptr; // its shadow
+    QWidget* picToolbar = nullptr;
+    std::array<QLabel*, 5> Image2{}; // the toolbar pictures, indexed as their moves
+    QComboBox* Combo1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    PictureBox* picMain = nullptr;
+};
+
+// Makes the menu bar of `window`, then its central widget with the controls on it, at the
+// window's logical DPI `dpi`; picMain draws `model`, which outlives it. A web item is
+// enabled only when its address can be opened (WebLinks::isOpenable).
+MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
+                               const WebLinks::Addresses& addresses);

@@ -491,6 +491,15 @@ class App:
             return ""
 
 
+def _die_with_us() -> None:
+    """In a child before it runs: it is sent SIGTERM when the script ends, however it ends.
+    A script killed outright (a test's timeout) would otherwise leave its X server, window
+    manager and program behind, each in a session of its own."""
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def faketime_library() -> str | None:
     for candidate in sorted(Path("/usr/lib").glob("*/faketime/libfaketime.so.1")):
         return str(candidate)
@@ -633,7 +642,8 @@ class Run:
         log = open(self.work / "xvfb.txt", "w")
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen}x24",
                                  "-nolisten", "tcp", "-noreset"], stdout=log, stderr=log,
-                                pass_fds=(write_end,), start_new_session=True)
+                                pass_fds=(write_end,), start_new_session=True,
+                                preexec_fn=_die_with_us)
         self.processes.append(xvfb)
         os.close(write_end)
         number = b""
@@ -666,7 +676,8 @@ class Run:
                "XDG_CACHE_HOME": str(home / ".cache"), "XDG_DATA_HOME": str(home / ".local/share"),
                **TOOL_ENV}
         log = open(self.work / "openbox.txt", "w")
-        wm = subprocess.Popen(["openbox"], env=env, stdout=log, stderr=log, start_new_session=True)
+        wm = subprocess.Popen(["openbox"], env=env, stdout=log, stderr=log, start_new_session=True,
+                                preexec_fn=_die_with_us)
         self.processes.append(wm)
 
         def ready():
@@ -742,7 +753,8 @@ class Run:
         errors_path = self.work / f"{errors}.log" if errors else None
         err = open(errors_path, "a") if errors_path else subprocess.STDOUT
         process = subprocess.Popen([program or self.program], env=self.program_env(lang, extra),
-                                   stdout=out, stderr=err, start_new_session=True)
+                                   stdout=out, stderr=err, start_new_session=True,
+                                preexec_fn=_die_with_us)
         self.processes.append(process)
         app = App(self, process, path, f"{label}: " if label else "")
         app.errors = errors_path or path

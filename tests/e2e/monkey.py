@@ -139,8 +139,21 @@ band_top = first_grid.rect.y - main.client().y
 menu_height = band_top - UPPER_BAND
 
 
-def probe(index):
-    """The program answers: Right on the grid moves the title to another day."""
+def probe(index, attempts=3):
+    """The program answers: Right on the grid moves the title to another day. A Right that
+    reached no window proves nothing: when the main window lost the focus meanwhile (the
+    window manager, slow on a loaded machine, still carrying out a minimize the events
+    asked for before the probe), the probe starts again, a bounded number of times."""
+    for attempt in range(attempts):
+        failure = probe_once(index)
+        if failure is None or not failure.startswith("title did not move") or \
+                run.active_window() == main.id:
+            return failure
+        note(index, f"probe: the focus left the main window during the probe, again ({failure})")
+    return failure
+
+
+def probe_once(index):
     if not app.alive():
         return "the program is gone"
     key("Escape")

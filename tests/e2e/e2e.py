@@ -401,13 +401,19 @@ class App:
 
     def move(self, x: int, y: int, seconds: float = 10) -> bool:
         """Moves the main window's frame to x, y on the screen and waits until it is there.
-        xdotool places the client area, so the frame's extents are added."""
-        c, f = self.main.client(), self.main.frame()
-        if c is None or f is None:
-            return False
-        tool("xdotool", "windowmove", str(self.main.id), str(x + c.x - f.x), str(y + c.y - f.y))
-        return bool(wait_until(lambda: (g := self.main.frame()) is not None and (g.x, g.y) == (x, y),
-                               seconds))
+        xdotool places the client area, so the frame's extents are added. Asked again
+        while it is elsewhere: a window still settling after its start (framed late on a
+        busy machine, then placed by the program) can undo the first request."""
+        def there() -> bool:
+            c, f = self.main.client(), self.main.frame()
+            if c is None or f is None:
+                return False
+            if (f.x, f.y) == (x, y):
+                return True
+            tool("xdotool", "windowmove", str(self.main.id), str(x + c.x - f.x), str(y + c.y - f.y))
+            return bool(wait_until(lambda: (g := self.main.frame()) is not None and (g.x, g.y) == (x, y),
+                                   0.5))
+        return bool(wait_until(there, seconds, 0))
 
     def key(self, *keys: str, repeat: int = 1, delay_ms: int = 30) -> None:
         args = ["xdotool", "key", "--clearmodifiers"]

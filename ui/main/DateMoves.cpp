@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kFirstYear = 1901;
-constexpr int kLastYear = 2049;
-
 int16_t narrow(int value) {
     return static_cast<int16_t>(value);
 }
@@ -24,13 +21,13 @@ int16_t monthLength(const DateState& s) {
 // 2050 (going forward); a year already outside them moves on freely, up to the ends of
 // what the engine's day arithmetic holds, where it is held the same way.
 int16_t holdBackward(int year) {
-    if (year == kFirstYear - 1)
-        return narrow(kFirstYear);
+    if (year == kFirstTableYear - 1)
+        return narrow(kFirstTableYear);
     return narrow(std::max(year, kEarliestYear));
 }
 int16_t holdForward(int year) {
-    if (year == kLastYear + 1)
-        return narrow(kLastYear);
+    if (year == kLastTableYear + 1)
+        return narrow(kLastTableYear);
     return narrow(std::min(year, kLatestYear));
 }
 

@@ -12,6 +12,10 @@
 inline constexpr int kEarliestYear = 100;
 inline constexpr int kLatestYear = 9999;
 
+// The years the month moves stop at, where the engine's lunar tables end.
+inline constexpr int kFirstTableYear = 1901;
+inline constexpr int kLastTableYear = 2049;
+
 // The displayed year and month and the selected day. The moves keep the year from
 // stepping onto 1900 or 2050; a year that starts outside (today's, from the clock)
 // is taken as it is, within kEarliestYear..kLatestYear.

@@ -1,5 +1,5 @@
 // clsDate: one date held in both the Gregorian and the Chinese lunar calendar,
-// answering every calendar question about it from fixed tables (lunar years 1900-2049).
+// answering every calendar question about it from fixed tables (lunar years 1900-2100).
 //
 // Texts are UTF-8. Failures reach the caller as exceptions: std::out_of_range for a
 // table index, a lunar year or a date that cannot be represented, std::overflow_error
@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-// A solar term with its instant in Beijing time (UTC+8), to the minute (rounded down).
+// A solar term with its instant in Beijing time (UTC+8), to the second (rounded down).
 struct SolarTermTime {
     std::string name;  // "小寒" .. "冬至"
-    int32_t year, month, day, hour, minute;
+    int32_t year, month, day, hour, minute, second;
 };
 
 // Traditional name of lunar month 1..12 (正月 .. 十月, 冬月, 腊月), with "闰" before it for
@@ -26,7 +26,7 @@ public:
 
     // Properties of the current date, in the order the calendar's users know them.
     // Solar term falling on the date, or "". Astronomical in Beijing time for the years
-    // 1900..2050, a mean-year model outside them; "" for a date that was never set.
+    // 1900..2101, a mean-year model outside them; "" for a date that was never set.
     std::string lSolarTerm() const;
     std::optional<SolarTermTime> lSolarTermTime() const;  // the same term with its instant
     std::string wHoliday() const;    // festival fixed by a week rule, or ""
@@ -58,12 +58,12 @@ public:
     void lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag);
 
     // True when the lunar fields name a real lunar date: the current date lies in
-    // 1900-01-31 .. 2050-01-22, where the tables answer.
+    // 1900-01-31 .. 2101-01-28, where the tables answer.
     bool lValid() const { return lMonth_ >= 1 && lMonth_ <= 12 && lDay_ >= 1 && lDay_ <= 30; }
 
     // First and last day numbers (days since 1899-12-30) that the lunar tables cover.
     static constexpr int32_t kFirstLunarDay = 32;    // 1900-01-31
-    static constexpr int32_t kLastLunarDay = 54810;  // 2050-01-22
+    static constexpr int32_t kLastLunarDay = 73443;  // 2101-01-28
 
 private:
     friend struct clsDateInternals;  // lets tests reach the table readers

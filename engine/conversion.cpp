@@ -10,6 +10,9 @@
 
 using calendar_tables::at;
 
+static_assert(clsDate::kLastLunarDay == calendar_tables::LunarYearStart.back() - 1,
+              "the last lunar day is the eve of the year after the table's last");
+
 bool clsDate::TestBit(int32_t value, int32_t bit) {
     // Bits outside 0..31 are simply not set.
     if (bit < 0 || bit > 31)
@@ -41,7 +44,7 @@ int32_t clsDate::lLeapLength(int32_t Y) {
 
 clsDate::LunarDate clsDate::lunarFromDayNumber(int64_t dayNumber) {
     // Find the lunar year among the year starts, then walk its months. Dates before the
-    // tables end in 1900 month 1 with a day <= 0; dates after them in 2050 month 13
+    // tables end in 1900 month 1 with a day <= 0; dates after them in 2101 month 13
     // (as walking the years one by one would leave them): lValid() tells them apart.
     const auto& start = calendar_tables::LunarYearStart;
     LunarDate lunar;
@@ -50,8 +53,8 @@ clsDate::LunarDate clsDate::lunarFromDayNumber(int64_t dayNumber) {
         lunar.year = 1900;
         offset = dayNumber - 31;
     } else if (dayNumber >= start.back()) {
-        lunar.year = 2050;
-        offset = dayNumber - start[149] + 1;  // counted on from the start of 2049
+        lunar.year = 1900 + static_cast<int32_t>(start.size()) - 1;  // 2101
+        offset = dayNumber - start[start.size() - 2] + 1;        // counted on from the start of 2100
     } else {
         auto next = std::upper_bound(start.begin(), start.end(), dayNumber);
         lunar.year = 1900 + static_cast<int32_t>(next - start.begin() - 1);
@@ -105,8 +108,8 @@ void clsDate::sInitDate(int32_t Y, int32_t m, int32_t d) {
 void clsDate::lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag) {
     // The year is checked before anything changes, so a failing call leaves the object as
     // it was. Month and day are used as they come; a day past the month carries forward.
-    if (Y < 1900 || Y > 2050)
-        throw std::out_of_range("clsDate::lInitDate: lunar year outside 1900 to 2050");
+    if (Y < 1900 || Y > 2101)
+        throw std::out_of_range("clsDate::lInitDate: lunar year outside 1900 to 2101");
     int64_t days = 0;
     for (int32_t y = 1900; y < Y; ++y)
         days += lYearLength(y);

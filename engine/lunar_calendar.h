@@ -12,7 +12,7 @@ namespace lunar_calendar {
 
 // The lunar years the tables hold.
 inline constexpr int32_t kFirstYear = 1900;
-inline constexpr int32_t kLastYear = 2049;
+inline constexpr int32_t kLastYear = 2100;
 
 struct LunarDate {
     int32_t year = 0;

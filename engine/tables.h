@@ -11,15 +11,17 @@ namespace calendar_tables {
 // (COMDAT) variables without AddressSanitizer's guard zones, and a read past the end
 // of a table would then go unseen by the sanitizer builds and the fuzzer.
 
-// One record per lunar year 1900..2049, index = year - 1900; index 150 (2050) is 0.
+// One record per lunar year 1900..2100, index = year - 1900; index 201 (2101) is 0.
 //   bits 0-3   leap month number 1..12, 0 = no leap month (it follows the regular month)
 //   bits 4-15  regular month m has 30 days when bit (16 - m) is set, else 29
 //   bit 16     the leap month has 30 days
 //   bit 20     always 1, read by nothing
 // Months begin on the day of the new moon in UTC+8 and the leap month is the first
 // month without a principal term; 1933, 1954, 1956, 1978, 1996 and 2033 carry the
-// values that agree day by day with the Hong Kong Observatory's tables.
-constexpr std::array<int32_t, 151> LunarYearInfo = {
+// values that agree day by day with the Hong Kong Observatory's tables. The rows are
+// written by tests/oracle/derive.mjs from lunar-javascript 1.7.7, which stops when a row
+// already here comes out different.
+constexpr std::array<int32_t, 202> LunarYearInfo = {
     0x104BD8, 0x104AE0, 0x10A570, 0x1054D5, 0x10D260, 0x10D950, 0x116554, 0x1056A0, 0x109AD0, 0x1055D2,  // 1900
     0x104AE0, 0x10A5B6, 0x10A4D0, 0x10D250, 0x11D255, 0x10B540, 0x10D6A0, 0x10ADA2, 0x1095B0, 0x114977,  // 1910
     0x104970, 0x10A4B0, 0x10B4B5, 0x106A50, 0x106D40, 0x11AB54, 0x102B60, 0x109570, 0x1052F2, 0x104970,  // 1920
@@ -35,7 +37,12 @@ constexpr std::array<int32_t, 151> LunarYearInfo = {
     0x107954, 0x106AA0, 0x10AD50, 0x105B52, 0x104B60, 0x10A6E6, 0x10A4E0, 0x10D260, 0x10EA65, 0x10D530,  // 2020
     0x105AA0, 0x1076A3, 0x1096D0, 0x104AFB, 0x104AD0, 0x10A4D0, 0x11D0B6, 0x10D250, 0x10D520, 0x10DD45,  // 2030
     0x10B5A0, 0x1056D0, 0x1055B2, 0x1049B0, 0x10A577, 0x10A4B0, 0x10AA50, 0x11B255, 0x106D20, 0x10ADA0,  // 2040
-    0,                                                                                                      // 2050
+    0x114B63, 0x109370, 0x1049F8, 0x104970, 0x1064B0, 0x1168A6, 0x10EA50, 0x106B20, 0x11A6C4, 0x10AAE0,  // 2050
+    0x1092E0, 0x10D2E3, 0x10C960, 0x10D557, 0x10D4A0, 0x10DA50, 0x105D55, 0x1056A0, 0x10A6D0, 0x1055D4,  // 2060
+    0x1052D0, 0x10A9B8, 0x10A950, 0x10B4A0, 0x10B6A6, 0x10AD50, 0x1055A0, 0x10ABA4, 0x10A5B0, 0x1052B0,  // 2070
+    0x10B273, 0x106930, 0x107337, 0x106AA0, 0x10AD50, 0x114B55, 0x104B60, 0x10A570, 0x1054E4, 0x10D160,  // 2080
+    0x10E968, 0x10D520, 0x10DAA0, 0x116AA6, 0x1056D0, 0x104AE0, 0x10A9D4, 0x10A2D0, 0x10D150, 0x10F252,  // 2090
+    0x10D520, 0,                                                                                         // 2100
 };
 
 // Length of a lunar year as its record implies: 348, plus one per 30-day regular
@@ -49,31 +56,33 @@ constexpr int32_t yearLengthOf(int32_t info) {
     return info == 0 ? 0 : days;
 }
 
-constexpr std::array<int32_t, 151> LunarYearDays = [] {
-    std::array<int32_t, 151> days{};
-    for (std::size_t i = 0; i < 150; ++i)
+constexpr std::array<int32_t, 202> LunarYearDays = [] {
+    std::array<int32_t, 202> days{};
+    for (std::size_t i = 0; i < 201; ++i)
         days[i] = yearLengthOf(LunarYearInfo[i]);
     return days;
 }();
 
-// Day number (days since 1899-12-30) of the first day of each lunar year 1900..2050:
+// Day number (days since 1899-12-30) of the first day of each lunar year 1900..2101:
 // the year lengths summed, so finding a year is a search rather than a walk.
-constexpr std::array<int32_t, 151> LunarYearStart = [] {
-    std::array<int32_t, 151> start{};
+constexpr std::array<int32_t, 202> LunarYearStart = [] {
+    std::array<int32_t, 202> start{};
     start[0] = 32;  // 1900-01-31
-    for (std::size_t i = 0; i < 150; ++i)
+    for (std::size_t i = 0; i < 201; ++i)
         start[i + 1] = start[i] + LunarYearDays[i];
     return start;
 }();
 
 static_assert(LunarYearStart[150] == 54811);  // 2050-01-23
-static_assert(LunarYearDays[0] == 384 && LunarYearDays[1] == 354 && LunarYearDays[149] == 355);
+static_assert(LunarYearStart[201] == 73444);  // 2101-01-29
+static_assert(LunarYearDays[0] == 384 && LunarYearDays[1] == 354 && LunarYearDays[149] == 355 &&
+              LunarYearDays[200] == 354);
 static_assert([] {
     int32_t sum = 0;
     for (int32_t d : LunarYearDays)
         sum += d;
     return sum;
-}() == 54779);
+}() == 73412);
 
 constexpr std::array<std::string_view, 10> Gan = {"甲", "乙", "丙", "丁", "戊",
                                                          "己", "庚", "辛", "壬", "癸"};

@@ -49,6 +49,8 @@ TEST(SolarToLunar, WorkedExamples) {
         {2023, 4, 19, {2023, 2, 29, true}},   {2023, 4, 20, {2023, 3, 1, false}},
         {2024, 2, 9, {2023, 12, 30, false}},  {2024, 2, 10, {2024, 1, 1, false}},
         {2049, 12, 31, {2049, 12, 7, false}}, {2050, 1, 22, {2049, 12, 29, false}},
+        {2050, 1, 23, {2050, 1, 1, false}},   {2100, 12, 31, {2100, 12, 1, false}},
+        {2101, 1, 28, {2100, 12, 29, false}}, {2100, 2, 9, {2100, 1, 1, false}},
         {2020, 5, 24, {2020, 4, 2, true}},    {2024, 1, 15, {2023, 12, 5, false}},
         // The six years whose records were corrected against the observatory's tables.
         {2033, 8, 25, {2033, 8, 1, false}},   {2033, 12, 22, {2033, 11, 1, true}},
@@ -133,10 +135,12 @@ TEST(SolarToLunar, OutsideTheTables) {
     EXPECT_EQ(d.lYear(), 1900);
     EXPECT_LE(d.lDay(), 0);
     EXPECT_FALSE(d.lValid());
-    d.sInitDate(2050, 1, 23);
-    EXPECT_EQ(lunarOf(d), (Lunar{2050, 13, 37, false}));
+    // Past the tables: the 354 days of lunar 2100 added back, then twelve 29-day months of
+    // the zero record of 2101.
+    d.sInitDate(2101, 1, 29);
+    EXPECT_EQ(lunarOf(d), (Lunar{2101, 13, 36, false}));
     EXPECT_FALSE(d.lValid());
-    d.sInitDate(2050, 1, 22);
+    d.sInitDate(2101, 1, 28);
     EXPECT_TRUE(d.lValid());
 }
 
@@ -153,7 +157,7 @@ TEST(SolarToLunar, EveryDayOfTheRange) {
         auto n = (sys_days{std::chrono::year{y} / m / d} - kDay0).count();
         monthStarts[n] = {ly, lm, 1, leap != 0};
     }
-    ASSERT_EQ(monthStarts.size(), 1855u);  // 150 years of 12 months and 55 leap months
+    ASSERT_EQ(monthStarts.size(), 2486u);  // 201 years of 12 months and 74 leap months
 
     clsDate d, back;
     Lunar expected{};
@@ -183,7 +187,7 @@ TEST(SolarToLunar, EveryDayOfTheRange) {
         ASSERT_EQ(back.sDay(), static_cast<int>(static_cast<unsigned>(ymd.day())));
         ++checked;
     }
-    EXPECT_EQ(checked, 54779);
+    EXPECT_EQ(checked, 73412);
 }
 
 TEST(LunarToSolar, Cases) {
@@ -199,6 +203,7 @@ TEST(LunarToSolar, Cases) {
         {1900, 8, 29, true, 1900, 10, 22, true},  {1900, 9, 1, false, 1900, 10, 23, false},
         {2023, 1, 30, false, 2023, 2, 20, false}, {2033, 11, 1, true, 2033, 12, 22, true},
         {2049, 12, 29, false, 2050, 1, 22, false}, {2050, 1, 1, false, 2050, 1, 23, false},
+        {2100, 12, 29, false, 2101, 1, 28, false}, {2101, 1, 1, false, 2101, 1, 29, false},
         // A leap flag only picks a year's real leap month: 2024 has none, and month 0
         // must not match the "no leap month" of the table.
         {2024, 0, 1, true, 2024, 2, 10, false},   {2023, 0, 1, true, 2023, 1, 22, false},
@@ -222,7 +227,7 @@ TEST(LunarToSolar, BadYearChangesNothing) {
     clsDate d;
     d.sInitDate(2024, 5, 1);
     EXPECT_THROW(d.lInitDate(1899, 1, 1, false), std::out_of_range);
-    EXPECT_THROW(d.lInitDate(2051, 1, 1, false), std::out_of_range);
+    EXPECT_THROW(d.lInitDate(2102, 1, 1, false), std::out_of_range);
     EXPECT_EQ(lunarOf(d), (Lunar{2024, 3, 23, false}));
     EXPECT_EQ(d.sMonth(), 5);
     EXPECT_EQ(d.sDay(), 1);

@@ -40,7 +40,8 @@ TEST(LunarCalendar, ResolvesEachSkipChoice) {
         {{1952, 4, true, 30}, Skip::Forward, "1952-06-22"},   // 五月 has 29 days: 闰五月初一
         {{2026, 12, false, 30}, Skip::Backward, "2027-02-05"},  // 腊月廿九, 除夕 of 2026
         {{1987, 7, false, 7}, Skip::Omit, "1987-08-30"},      // 七夕, after 闰六月
-        {{2049, 12, false, 30}, Skip::Forward, "none"},       // past the tables
+        {{2049, 12, false, 30}, Skip::Forward, "2050-01-23"}, // 正月初一 of 2050
+        {{2100, 12, false, 30}, Skip::Forward, "none"},       // past the tables
         {{1899, 1, false, 1}, Skip::Forward, "none"},
         {{2024, 13, false, 1}, Skip::Forward, "none"},
         {{2024, 1, false, 0}, Skip::Forward, "none"},

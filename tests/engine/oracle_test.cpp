@@ -1,4 +1,4 @@
-// Every day 1900..2050 against vectors derived from the independent library
+// Every day 1900..2101 against vectors derived from the independent library
 // lunar-javascript (tests/oracle/derive-facts.mjs): the solar term of the day, and the
 // traditional lunar festivals wherever the lunar tables reach.
 #include "engine/clsDate.h"
@@ -54,7 +54,7 @@ TEST(Oracle, EveryDayAgrees) {
     using namespace std::chrono;
     int termDays = 0, festivalDays = 0, lunarDays = 0;
     clsDate date;
-    for (sys_days day = sys_days{year{1900} / 1 / 1}; day <= sys_days{year{2050} / 12 / 31}; day += days{1}) {
+    for (sys_days day = sys_days{year{1900} / 1 / 1}; day <= sys_days{year{2101} / 12 / 31}; day += days{1}) {
         const year_month_day ymd{day};
         const int y = static_cast<int>(ymd.year());
         const int m = static_cast<int>(static_cast<unsigned>(ymd.month()));
@@ -69,13 +69,13 @@ TEST(Oracle, EveryDayAgrees) {
         EXPECT_EQ(date.lSolarTerm(), want.term) << key;
         termDays += !want.term.empty();
         if (!date.lValid())
-            continue;  // before 1900-01-31 and after 2050-01-22 the lunar tables are silent
+            continue;  // before 1900-01-31 and after 2101-01-28 the lunar tables are silent
         ++lunarDays;
         EXPECT_EQ(traditional(date.lHoliday()), want.festivals) << key;
         festivalDays += !want.festivals.empty();
     }
-    EXPECT_EQ(termDays, 151 * 24);
-    EXPECT_EQ(lunarDays, 54779);
+    EXPECT_EQ(termDays, 202 * 24);
+    EXPECT_EQ(lunarDays, 73412);
     std::printf("checked %d term days, %d festival days over %d lunar days\n", termDays, festivalDays,
                 lunarDays);
 }

@@ -33,7 +33,7 @@ struct OracleTerm {
     int year, k, y, m, d, hh, mm, ss;
 };
 
-// The terms of 1900..2050 with their instants in UTC+8, derived from lunar-javascript.
+// The terms of 1900..2101 with their instants in UTC+8, derived from lunar-javascript.
 std::vector<OracleTerm> oracleTerms() {
     std::ifstream file(std::string(CALENDAR_TEST_DATA) + "/solar-terms.txt");
     std::vector<OracleTerm> terms;
@@ -61,6 +61,7 @@ TEST(SolarTerms, AstronomicalDays) {
         {2017, 12, 22, "冬至"}, {2017, 12, 21, ""}, {2026, 6, 5, "芒种"}, {2026, 6, 6, ""},
         {2024, 1, 6, "小寒"},  {2024, 1, 20, "大寒"}, {2024, 2, 4, "立春"}, {2024, 2, 19, "雨水"},
         {2024, 12, 21, "冬至"}, {2019, 2, 4, "立春"}, {1900, 1, 6, "小寒"}, {2050, 12, 22, "冬至"},
+        {2084, 3, 19, "春分"},  {2084, 3, 20, ""},    {2101, 1, 20, "大寒"}, {2101, 1, 21, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(termOn(c.y, c.m, c.d), c.term) << c.y << "-" << c.m << "-" << c.d;
@@ -70,10 +71,13 @@ TEST(SolarTerms, InstantInBeijingTime) {
     struct Case {
         int y, m, d;
         const char* term;
-        int hh, mm;
+        int hh, mm, ss;  // rounded down to the second: 12:13:11.8 is 12:13:11
     } cases[] = {
-        {2024, 2, 19, "雨水", 12, 13}, {2024, 8, 22, "处暑", 22, 55}, {2024, 2, 4, "立春", 16, 27},
-        {1900, 1, 6, "小寒", 2, 3},    {2050, 12, 22, "冬至", 0, 38},
+        {2024, 2, 19, "雨水", 12, 13, 11}, {2024, 8, 22, "处暑", 22, 55, 2},
+        {2024, 2, 4, "立春", 16, 27, 6},   {1900, 1, 6, "小寒", 2, 3, 57},
+        {2050, 12, 22, "冬至", 0, 38, 48}, {2026, 3, 5, "惊蛰", 21, 58, 59},  // 21:58:59.9
+        {2084, 3, 19, "春分", 23, 59, 30}, {2100, 12, 22, "冬至", 3, 50, 52},
+        {2101, 1, 5, "小寒", 21, 6, 50},
     };
     for (const Case& c : cases) {
         clsDate date;
@@ -86,6 +90,7 @@ TEST(SolarTerms, InstantInBeijingTime) {
         EXPECT_EQ(t->day, c.d);
         EXPECT_EQ(t->hour, c.hh) << c.term;
         EXPECT_EQ(t->minute, c.mm) << c.term;
+        EXPECT_EQ(t->second, c.ss) << c.term;
     }
     clsDate plain;
     plain.sInitDate(2024, 2, 20);
@@ -98,17 +103,18 @@ TEST(SolarTerms, InstantInBeijingTime) {
     const auto c = carried.lSolarTermTime(), d = direct.lSolarTermTime();
     ASSERT_TRUE(c.has_value() && d.has_value());
     EXPECT_EQ(c->name, "霜降");
-    EXPECT_EQ(std::tie(c->year, c->month, c->day, c->hour, c->minute),
-              std::tie(d->year, d->month, d->day, d->hour, d->minute));
+    EXPECT_EQ(std::tie(c->year, c->month, c->day, c->hour, c->minute, c->second),
+              std::tie(d->year, d->month, d->day, d->hour, d->minute, d->second));
     EXPECT_EQ(c->month, 10);
     EXPECT_EQ(c->day, 23);
 }
 
-// Every term of 1900..2050 falls on the oracle's day, with its instant within two minutes
-// of the oracle's; the days either side have no term.
+// Every term of 1900..2101 falls on the oracle's day, with its instant within a second of
+// the oracle's (the table rounds down, the oracle's text to the nearest second); the days
+// either side have no term.
 TEST(SolarTerms, EveryTermOfTheTableMatchesTheOracle) {
     const std::vector<OracleTerm> terms = oracleTerms();
-    ASSERT_EQ(terms.size(), 151u * 24u);
+    ASSERT_EQ(terms.size(), 202u * 24u);
     long long largest = 0;
     clsDate date;
     for (const OracleTerm& t : terms) {
@@ -118,10 +124,10 @@ TEST(SolarTerms, EveryTermOfTheTableMatchesTheOracle) {
         EXPECT_EQ(got->name, kNames[t.k]) << t.y << "-" << t.m << "-" << t.d;
         EXPECT_EQ(date.lSolarTerm(), kNames[t.k]);
         const long long diff =
-            std::llabs(secondsOf(got->year, got->month, got->day, got->hour, got->minute, 0) -
+            std::llabs(secondsOf(got->year, got->month, got->day, got->hour, got->minute, got->second) -
                        secondsOf(t.y, t.m, t.d, t.hh, t.mm, t.ss));
         largest = std::max(largest, diff);
-        EXPECT_LT(diff, 120) << t.y << "-" << t.m << "-" << t.d << " " << kNames[t.k];
+        EXPECT_LE(diff, 1) << t.y << "-" << t.m << "-" << t.d << " " << kNames[t.k];
         date.sInitDate(t.y, t.m, t.d - 1);
         EXPECT_EQ(date.lSolarTerm(), "") << "day before " << t.y << "-" << t.m << "-" << t.d;
         date.sInitDate(t.y, t.m, t.d + 1);
@@ -134,9 +140,9 @@ TEST(SolarTerms, EveryTermOfTheTableMatchesTheOracle) {
 // month, in order; and in 1910 its rounding to whole minutes decided two days.
 TEST(SolarTerms, MeanModelOutsideTheTable) {
     EXPECT_EQ(termOn(1899, 12, 22), "冬至");
-    EXPECT_EQ(termOn(2051, 1, 5), "小寒");
+    EXPECT_EQ(termOn(2102, 1, 6), "小寒");
     clsDate date;
-    for (int y : {1800, 1899, 2051, 2100, 9998}) {
+    for (int y : {1800, 1899, 2102, 2200, 9998}) {
         int next = 0;
         for (int n = 0; n < 366; ++n) {
             date.sInitDate(y, 1, 1 + n);

@@ -25,14 +25,15 @@ using I = clsDateInternals;
 // by month against an independent library (SolarToLunar.EveryDayOfTheRange).
 TEST(Tables, ReadersAtTheirLimits) {
     EXPECT_EQ(I::lLeapLength(1901), 0);  // no leap month, no leap length
-    // 2050 exists and reads as zero: twelve 29-day months, no leap month.
-    EXPECT_EQ(I::lYearLength(2050), 0);
-    EXPECT_EQ(I::lLeapMonth(2050), 0);
-    EXPECT_EQ(I::lMonthLength(2050, 1), 29);
-    EXPECT_THROW(I::lYearLength(2051), std::out_of_range);
+    // 2101 exists and reads as zero: twelve 29-day months, no leap month.
+    EXPECT_EQ(I::lYearLength(2100), 354);
+    EXPECT_EQ(I::lYearLength(2101), 0);
+    EXPECT_EQ(I::lLeapMonth(2101), 0);
+    EXPECT_EQ(I::lMonthLength(2101, 1), 29);
+    EXPECT_THROW(I::lYearLength(2102), std::out_of_range);
     EXPECT_THROW(I::lYearLength(1899), std::out_of_range);
     EXPECT_THROW(I::lMonthLength(1899, 1), std::out_of_range);
-    EXPECT_THROW(I::lLeapMonth(2051), std::out_of_range);
+    EXPECT_THROW(I::lLeapMonth(2102), std::out_of_range);
     EXPECT_THROW(I::lLeapLength(1899), std::out_of_range);
 }
 

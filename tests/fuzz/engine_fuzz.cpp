@@ -5,7 +5,7 @@
 //   that throws leaves every property as it was;
 // - sInitDate fails exactly for an argument beyond 16 bits (overflow) or a date outside
 //   the years 100..9999 (out of range); lInitDate fails for a lunar year outside
-//   1900..2050;
+//   1900..2101;
 // - the Gregorian fields and the weekday agree with std::chrono;
 // - inside the tables the lunar date is a real one and lInitDate of it gives back the
 //   same day, and a lunar date set with lInitDate comes back from sInitDate, leap flag
@@ -155,7 +155,7 @@ sys_days normalised(int32_t Y, int32_t m, int32_t d) {
 constexpr sys_days kFirstDate = year{100} / January / 1;
 constexpr sys_days kLastDate = year{9999} / December / 31;
 constexpr sys_days kFirstLunar = year{1900} / January / 31;
-constexpr sys_days kLastLunar = year{2050} / January / 22;
+constexpr sys_days kLastLunar = year{2101} / January / 28;
 
 bool fits16(int32_t v) {
     return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
@@ -174,7 +174,7 @@ void checkLunar(const clsDate& date, sys_days day) {
     CHECK(date.lValid() == inside, describe(snapshot(date)));
     if (!inside)
         return;
-    CHECK(date.lYear() >= 1900 && date.lYear() <= 2049 && date.lMonth() >= 1 &&
+    CHECK(date.lYear() >= 1900 && date.lYear() <= 2100 && date.lMonth() >= 1 &&
               date.lMonth() <= 12 && date.lDay() >= 1 && date.lDay() <= 30,
           describe(snapshot(date)));
     clsDate back;
@@ -220,7 +220,7 @@ void doLInitDate(clsDate& date, int32_t Y, int32_t m, int32_t d, bool leapFlag) 
         CHECK(snapshot(date) == before, "lInitDate " + call);
         return;
     }
-    CHECK(Y >= 1900 && Y <= 2050, "lInitDate " + call);
+    CHECK(Y >= 1900 && Y <= 2101, "lInitDate " + call);
     CHECK(date.lYear() == Y && date.lMonth() == m && date.lDay() == d, "lInitDate " + call);
     CHECK(!date.IsLeap() || leapFlag, "lInitDate " + call);
     const sys_days day = normalised(date.sYear(), date.sMonth(), date.sDay());
@@ -231,7 +231,7 @@ void doLInitDate(clsDate& date, int32_t Y, int32_t m, int32_t d, bool leapFlag) 
     checkGregorian(date, day);
     // Every lunar month has at least 29 days, so such a date is a real one, and a date
     // that says it lies in a leap month lies in the year's leap month.
-    if (Y <= 2049 && d >= 1 && d <= 29 && ((m >= 1 && m <= 12) || date.IsLeap())) {
+    if (Y <= 2100 && d >= 1 && d <= 29 && ((m >= 1 && m <= 12) || date.IsLeap())) {
         clsDate back;
         back.sInitDate(date.sYear(), date.sMonth(), date.sDay());
         CHECK(back.lYear() == Y && back.lMonth() == m && back.lDay() == d &&
@@ -397,7 +397,10 @@ void step(clsDate& date, Input& in) {
         break;
     case 18: {
         // A date that is certainly inside the tables, so the round trips run often.
-        const sys_days day = kFirstLunar + days{(uint32_t{in.byte()} << 8 | in.byte()) % 54779};
+        // Two bytes spread over the whole range (more days than a 16-bit value holds).
+        const int64_t span = (kLastLunar - kFirstLunar).count() + 1;
+        const int64_t step = int64_t{uint32_t{in.byte()} << 8 | in.byte()};
+        const sys_days day = kFirstLunar + days{step * span / 65536};
         const year_month_day ymd{day};
         doSInitDate(date, int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())));
         break;

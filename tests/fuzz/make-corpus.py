@@ -36,11 +36,11 @@ SEEDS = {
     "first-lunar-day": s_init(1900, 1, 31) + ALL_QUERIES,
     "leap-month-2023": s_init(2023, 3, 22) + ALL_QUERIES + l_init(2023, 2, 1, True),
     "new-year-2024": s_init(2024, 2, 10) + ALL_QUERIES + s_init(2024, 2, 9) + ALL_QUERIES,
-    "last-lunar-day": s_init(2050, 1, 22) + ALL_QUERIES + s_init(2050, 1, 23) + ALL_QUERIES,
+    "last-lunar-day": s_init(2101, 1, 28) + ALL_QUERIES + s_init(2101, 1, 29) + ALL_QUERIES,
     "carried-arguments": s_init(2024, 1, 32) + s_init(2024, 13, 0) + s_init(2024, 0, 1),
     "year-ends": s_init(100, 1, 1) + s_init(9999, 12, 31) + s_init(99, 12, 31) + s_init(10000, 1, 1),
     "beyond-16-bits": s_init(32768, 1, 1, wide=True) + s_init(2024, -32769, 1, wide=True),
-    "lunar-edges": l_init(1899, 1, 1, False) + l_init(2050, 1, 1, False) + l_init(2051, 1, 1, False)
+    "lunar-edges": l_init(1899, 1, 1, False) + l_init(2101, 1, 1, False) + l_init(2102, 1, 1, False)
                    + l_init(2024, 0, 5, True) + l_init(1900, 8, 29, True) + l_init(2023, 1, 30, False),
     "names": bytes([OPS["era"]]) + i16(1911) + bytes([OPS["era"]]) + i16(2000)
              + bytes([OPS["ganzhi"]]) + i16(1863) + bytes([OPS["animal"]]) + i16(1899)

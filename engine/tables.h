@@ -173,7 +173,7 @@ constexpr std::array<FestivalRow, 66> SolarFestivals = {{
     {10, 24, 0, "联合国日", {{1948, 0}}},
     {11, 12, 0, "孙中山诞辰纪念", {{1866, 0}}},
     {11, 3, 0, "澄星万年历纪念日"},
-    {11, 1, 0, "国际旅游电影节"},
+    {11, 1, 0, "万圣节 国际旅游电影节"},  // All Saints' Day
     {11, 8, 0, "中国记者日", {{2000, 0}}},
     {11, 10, 0, "世界青年日"},
     {11, 14, 0, "世界糖尿病日", {{1991, 0}}},
@@ -193,7 +193,7 @@ constexpr std::array<FestivalRow, 66> SolarFestivals = {{
     {10, 8, 0, "全国高血压日", {{1998, 0}}},
     {10, 15, 0, "国际盲人节(白手杖日)"},
     {10, 16, 0, "世界粮食日", {{1981, 0}}},
-    {10, 31, 0, "万圣节"},
+    {10, 31, 0, "万圣节前夜"},  // Halloween, the eve of All Saints' Day
 }};
 
 // Lunar festivals: lunar month, lunar day, 1 = day off, name. They belong to the regular

@@ -32,7 +32,8 @@ TEST(Festivals, Gregorian) {
         {3, 21, "世界森林日 消除种族歧视国际日 世界儿歌日", false},
         {9, 17, "", false},  // 国际和平日 is on 9-21 since 2002
         {9, 21, "国际和平日", false},
-        {10, 31, "万圣节", false},
+        {10, 31, "万圣节前夜", false},
+        {11, 1, "万圣节 国际旅游电影节", false},
         {12, 25, "圣诞节", false},
     };
     for (const Case& c : cases) {

@@ -127,8 +127,10 @@ TEST(DayFacts, LinesByPriority) {
         {{2001, 10, 1}, {"1 十五", "中秋节", "国庆节 国际音乐日 国际住房日"}},
         {{2024, 2, 9}, {"9 三十", "除夕"}},
         // Beyond the lunar tables the Gregorian facts remain; beyond the day numbers the day.
-        {{2060, 1, 1}, {"1", "元旦"}},
+        {{2110, 1, 1}, {"1", "元旦"}},
         {{12000, 3, 4}, {"4"}},
+        {{2100, 2, 9}, {"9 正月", "春节"}},
+        {{2101, 1, 28}, {"28 廿九", "除夕"}}, // the last day of the tables
     };
     for (const Case& c : cases)
         EXPECT_EQ(dayFactsOf(c.day, {}, nullptr).lines, c.lines)
@@ -148,7 +150,7 @@ TEST(DayFacts, TooltipAndAccessibleName) {
          "4 廿五\n立春\n假日安排：春节调休上班（班）",
          "2024年2月4日 星期日，农历腊月廿五，立春，春节调休上班（班）"},
         {{2024, 2, 21}, "21 十二", "2024年2月21日 星期三，农历正月十二"},
-        {{2060, 1, 1}, "1\n元旦", "2060年1月1日 星期四，元旦"},
+        {{2110, 1, 1}, "1\n元旦", "2110年1月1日 星期三，元旦"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
@@ -222,7 +224,9 @@ TEST(MonthModel, Title) {
         // The first and the last Gregorian year the window shows from the tables.
         {{1901, 12, 31}, "1901年12月31日 星期二  辛丑(牛) 冬月廿一"},
         {{2049, 1, 1}, "2049年1月1日 星期五  戊辰(龙) 冬月廿八"}, // still the lunar year 2048
-        {{2060, 3, 15}, "2060年3月15日 星期一"}, // beyond the lunar tables
+        {{2100, 12, 31}, "2100年12月31日 星期五  庚申(猴) 腊月初一"},
+        {{2100, 6, 1}, "2100年6月1日 星期二  庚申(猴) 四月廿四"},
+        {{2110, 3, 15}, "2110年3月15日 星期六"}, // beyond the lunar tables
         {{1850, 1, 1}, "1850年1月1日 星期二"},   // before them
         {{12000, 3, 4}, "12000年3月4日"},        // beyond the day numbers
     };

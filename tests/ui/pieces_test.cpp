@@ -90,8 +90,8 @@ private slots:
     void webLinkSettingsAreOpenable();
 };
 
-// Every move and key, the year held at the table limits (1901, 2049) and at the ends of
-// the engine's years (100, 9999), and a year from the clock outside the tables.
+// Every move and key, the year held at the table limits (1901, 2100) and at the ends of
+// the engine's years (100, 9999), and a year set outside the tables.
 void PiecesTest::navigation_data() {
     QTest::addColumn<DateState>("from");
     QTest::addColumn<Step>("step");
@@ -125,14 +125,20 @@ void PiecesTest::navigation_data() {
     row("previous year held at 1901", ymd(1901, 3, 3), Move::PreviousYear, ymd(1901, 3, 1));
     row("previous month from Jan 1901", ymd(1901, 1, 15), Move::PreviousMonth, ymd(1901, 12, 1));
     row("Left on 1 Jan 1901", ymd(1901, 1, 1), GridKey::Left, ymd(1901, 12, 31));
-    row("next month from Dec 2049", ymd(2049, 12, 31), Move::NextMonth, ymd(2049, 1, 1));
-    row("next year held at 2049", ymd(2049, 5, 5), Move::NextYear, ymd(2049, 5, 1));
-    row("Right on 31 Dec 2049", ymd(2049, 12, 31), GridKey::Right, ymd(2049, 1, 1));
-    // A year from the clock outside the tables is not pulled back into them; only a step
-    // onto 1900 or 2050 is held.
-    row("year moves freely above 2050", ymd(2060, 3, 3), Move::NextYear, ymd(2061, 3, 1));
-    row("forward into 2050 is held", ymd(2050, 2, 9), Move::NextMonth, ymd(2049, 3, 1));
-    row("back from 2051 reaches 2050", ymd(2051, 1, 9), Move::PreviousMonth, ymd(2050, 12, 1));
+    row("next month from Dec 2100", ymd(2100, 12, 31), Move::NextMonth, ymd(2100, 1, 1));
+    row("Page Down in Dec 2100", ymd(2100, 12, 9), GridKey::PageDown, ymd(2100, 1, 1));
+    row("Page Up in Jan 1901", ymd(1901, 1, 9), GridKey::PageUp, ymd(1901, 12, 1));
+    row("next year held at 2100", ymd(2100, 5, 5), Move::NextYear, ymd(2100, 5, 1));
+    row("Right on 31 Dec 2100", ymd(2100, 12, 31), GridKey::Right, ymd(2100, 1, 1));
+    row("Down on 28 Dec 2100", ymd(2100, 12, 28), GridKey::Down, ymd(2100, 1, 1));
+    row("next year into 2100", ymd(2099, 12, 31), Move::NextYear, ymd(2100, 12, 1));
+    row("Right on 31 Dec 2049, no longer an edge", ymd(2049, 12, 31), GridKey::Right,
+        ymd(2050, 1, 1));
+    // A year set outside the tables is not pulled back into them; only a step onto 1900
+    // or 2101 is held.
+    row("year moves freely above 2101", ymd(2110, 3, 3), Move::NextYear, ymd(2111, 3, 1));
+    row("forward into 2101 is held", ymd(2101, 2, 9), Move::NextMonth, ymd(2100, 3, 1));
+    row("back from 2102 reaches 2101", ymd(2102, 1, 9), Move::PreviousMonth, ymd(2101, 12, 1));
     row("below 1900 moves freely", ymd(1850, 6, 6), Move::PreviousYear, ymd(1849, 6, 1));
     // The ends of the engine's years hold like the table limits.
     row("next year below the end", ymd(9998, 7, 7), Move::NextYear, ymd(9999, 7, 1));
@@ -176,28 +182,42 @@ void PiecesTest::toolbarIndex() {
     QVERIFY(toolbarMove(index) == move);
 }
 
+// A date's state within the engine's years, and the state the clock's date starts at,
+// within the table years.
 void PiecesTest::stateOfClockDate_data() {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<DateState>("state");
-    QTest::newRow("inside the tables") << QDate(2024, 2, 14) << ymd(2024, 2, 14);
-    QTest::newRow("last year the engine holds") << QDate(9999, 12, 31) << ymd(9999, 12, 31);
-    QTest::newRow("first year the engine holds") << QDate(100, 1, 1) << ymd(100, 1, 1);
-    QTest::newRow("16-bit maximum") << QDate(32767, 12, 31) << ymd(9999, 12, 31);
-    QTest::newRow("past 16 bits") << QDate(40000, 6, 1) << ymd(9999, 6, 1);
-    QTest::newRow("leap day fitted") << QDate(40000, 2, 29) << ymd(9999, 2, 28);
-    QTest::newRow("year 1") << QDate(1, 3, 4) << ymd(100, 3, 4);
-    QTest::newRow("before the common era") << QDate(-5, 6, 7) << ymd(100, 6, 7);
-    QTest::newRow("no date") << QDate() << ymd(100, 1, 1);
+    QTest::addColumn<DateState>("start");
+    const auto row = [](const char* name, QDate today, DateState state, DateState start) {
+        QTest::newRow(name) << today << state << start;
+    };
+    row("inside the tables", QDate(2024, 2, 14), ymd(2024, 2, 14), ymd(2024, 2, 14));
+    row("last day of the last year", QDate(2100, 12, 31), ymd(2100, 12, 31), ymd(2100, 12, 31));
+    row("first day of the first year", QDate(1901, 1, 1), ymd(1901, 1, 1), ymd(1901, 1, 1));
+    row("after the last year", QDate(2101, 6, 1), ymd(2101, 6, 1), ymd(2100, 6, 1));
+    row("the last lunar day, in 2101", QDate(2101, 1, 28), ymd(2101, 1, 28), ymd(2100, 1, 28));
+    row("before the first year", QDate(1900, 12, 31), ymd(1900, 12, 31), ymd(1901, 12, 31));
+    row("leap day onto 2100", QDate(2104, 2, 29), ymd(2104, 2, 29), ymd(2100, 2, 28));
+    row("last year the engine holds", QDate(9999, 12, 31), ymd(9999, 12, 31), ymd(2100, 12, 31));
+    row("first year the engine holds", QDate(100, 1, 1), ymd(100, 1, 1), ymd(1901, 1, 1));
+    row("16-bit maximum", QDate(32767, 12, 31), ymd(9999, 12, 31), ymd(2100, 12, 31));
+    row("past 16 bits", QDate(40000, 6, 1), ymd(9999, 6, 1), ymd(2100, 6, 1));
+    row("leap day fitted", QDate(40000, 2, 29), ymd(9999, 2, 28), ymd(2100, 2, 28));
+    row("year 1", QDate(1, 3, 4), ymd(100, 3, 4), ymd(1901, 3, 4));
+    row("before the common era", QDate(-5, 6, 7), ymd(100, 6, 7), ymd(1901, 6, 7));
+    row("no date", QDate(), ymd(100, 1, 1), ymd(1901, 1, 1));
 }
 
 void PiecesTest::stateOfClockDate() {
     QFETCH(QDate, today);
     QFETCH(DateState, state);
+    QFETCH(DateState, start);
     QCOMPARE(show(dateStateOf(today)), show(state));
-    // The today move takes the same state.
+    QCOMPARE(show(clockStateOf(today)), show(start));
+    // The today move takes the clock's state.
     DateState moved = ymd(2024, 5, 6);
     applyMove(moved, Move::Today, today);
-    QCOMPARE(show(moved), show(state));
+    QCOMPARE(show(moved), show(start));
 }
 
 void PiecesTest::qtKeys_data() {

@@ -755,13 +755,12 @@ void WindowsTest::closeDuringTheFontSelection() {
 void WindowsTest::systemDateOutsideTheTables_data() {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("title");
-    QTest::newRow("2060") << QDate(2060, 3, 15) << "2060年3月15日 星期一";
-    QTest::newRow("1850") << QDate(1850, 1, 1) << "1850年1月1日 星期二";
-    QTest::newRow("2050, after the last lunar day") << QDate(2050, 2, 1) << "2050年2月1日 星期二";
-    // Beyond the engine's years the window shows the nearest one it holds, never a
-    // 16-bit wrap such as -32768 or -25536.
-    QTest::newRow("32767") << QDate(32767, 12, 31) << "9999年12月31日 星期五";
-    QTest::newRow("40000") << QDate(40000, 6, 1) << "9999年6月1日 星期二";
+    // The window shows the nearest year of its tables with the clock's month and day,
+    // never a 16-bit wrap such as -32768 or -25536.
+    QTest::newRow("2101") << QDate(2101, 6, 1) << "2100年6月1日 星期二  庚申(猴) 四月廿四";
+    QTest::newRow("1850") << QDate(1850, 1, 1) << "1901年1月1日 星期二  庚子(鼠) 冬月十一";
+    QTest::newRow("32767") << QDate(32767, 12, 31) << "2100年12月31日 星期五  庚申(猴) 腊月初一";
+    QTest::newRow("40000") << QDate(40000, 6, 1) << "2100年6月1日 星期二  庚申(猴) 四月廿四";
 }
 
 // The window starts and keeps working on such a day: each move is drawn, and the title

@@ -18,7 +18,7 @@ int16_t monthLength(const DateState& s) {
 }
 
 // The table limits only stop a year that has just stepped onto 1900 (going back) or
-// 2050 (going forward); a year already outside them moves on freely, up to the ends of
+// 2101 (going forward); a year already outside them moves on freely, up to the ends of
 // what the engine's day arithmetic holds, where it is held the same way.
 int16_t holdBackward(int year) {
     if (year == kFirstTableYear - 1)
@@ -57,6 +57,14 @@ DateState dateStateOf(QDate day) {
     return s;
 }
 
+DateState clockStateOf(QDate today) {
+    // A clock set wrong still opens on a month with its lunar dates.
+    DateState s = dateStateOf(today);
+    s.iYear = narrow(std::clamp<int>(s.iYear, kFirstTableYear, kLastTableYear));
+    s.iDay = narrow(std::min(s.iDay, monthLength(s)));
+    return s;
+}
+
 std::optional<Move> toolbarMove(int index) {
     if (index < int(Move::PreviousYear) || index > int(Move::Today))
         return std::nullopt;
@@ -82,7 +90,7 @@ void applyMove(DateState& s, Move move, QDate today) {
         s.iYear = holdForward(s.iYear + 1);
         break;
     case Move::Today:
-        s = dateStateOf(today);
+        s = clockStateOf(today);
         break;
     }
 }

@@ -14,11 +14,11 @@ inline constexpr int kLatestYear = 9999;
 
 // The years the month moves stop at, where the engine's lunar tables end.
 inline constexpr int kFirstTableYear = 1901;
-inline constexpr int kLastTableYear = 2049;
+inline constexpr int kLastTableYear = 2100;
 
 // The displayed year and month and the selected day. The moves keep the year from
-// stepping onto 1900 or 2050; a year that starts outside (today's, from the clock)
-// is taken as it is, within kEarliestYear..kLatestYear.
+// stepping onto 1900 or 2101; a year set outside them (showDate) is taken as it is,
+// within kEarliestYear..kLatestYear. The clock's date starts inside them (clockStateOf).
 struct DateState {
     int16_t iYear = 0;
     int16_t iMonth = 0;
@@ -56,3 +56,7 @@ void applyKey(DateState& state, GridKey key);
 
 // The state for a date; a year outside kEarliestYear..kLatestYear is clamped to it.
 DateState dateStateOf(QDate day);
+
+// The state the clock's date shows (at start-up, the today move, midnight): its year held
+// within kFirstTableYear..kLastTableYear, month and day kept as far as the month allows.
+DateState clockStateOf(QDate today);

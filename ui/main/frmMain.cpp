@@ -98,7 +98,7 @@ void frmMain::Load() {
         storedSettings_.gridFont.clear();
     pair_->prepare(storedSettings_.infoShown);
     model_.turnToday();
-    select(dateStateOf(model_.today()));
+    select(clockStateOf(model_.today()));
     show(); // picMain plans the month again at the size it is shown at
     pair_->placeAtStart(storedSettings_.enlarged);
     armMidnight();
@@ -224,7 +224,7 @@ void frmMain::makeMove(Move move) {
 void frmMain::checkToday() {
     if (const auto turn = model_.turnToday()) {
         if (model_.selectedDate() == turn->before)
-            select(dateStateOf(turn->now));
+            select(clockStateOf(turn->now));
         else
             ReDrawCalendar();
     }

@@ -128,10 +128,21 @@ TEST(DayInfo, CalendarFactsBlock) {
           kSep, "公历节日：", " ", "农历节日：", "", "节气：雨水 12:13", kSep}},
         {2017, 12, 22,
          {"年份：中华人民共和国成立六十八周年", "公历：2017年12月22日 星期五", "农历：丁酉(鸡)年冬月初五",
-          kSep, "公历节日：", " ", "农历节日：", "", "节气：冬至 00:27", kSep}},
+          kSep, "公历节日：", " ", "农历节日：", "", "节气：冬至 00:28", kSep}},  // 00:27:57
         {2020, 6, 21,
          {"年份：中华人民共和国成立七十一周年", "公历：2020年6月21日 星期日", "农历：庚子(鼠)年五月初一",
-          kSep, "公历节日：", " 父亲节", "农历节日：", "", "节气：夏至 05:43", kSep}},
+          kSep, "公历节日：", " 父亲节", "农历节日：", "", "节气：夏至 05:44", kSep}},  // 05:43:41
+        // The term's time rounded to the nearest minute: 21:58:59.9 is 21:59. An instant in
+        // the last half minute of its day stays on it: 23:59:56 shows 23:59, not 00:00.
+        {2026, 3, 5,
+         {"年份：中华人民共和国成立七十七周年", "公历：2026年3月5日 星期四", "农历：丙午(马)年正月十七",
+          kSep, "公历节日：", "学雷锋纪念日 ", "农历节日：", "", "节气：惊蛰 21:59", kSep}},
+        {1979, 1, 20,
+         {"年份：中华人民共和国成立三十周年", "公历：1979年1月20日 星期六", "农历：戊午(马)年腊月廿二",
+          kSep, "公历节日：", " ", "农历节日：", "", "节气：大寒 23:59", kSep}},
+        {2099, 3, 20,
+         {"年份：中华人民共和国成立一百五十周年", "公历：2099年3月20日 星期五", "农历：己未(羊)年二月廿九",
+          kSep, "公历节日：", " ", "农历节日：", "", "节气：春分 15:18", kSep}},  // 15:17:42
         {2000, 1, 1,
          {"年份：千禧年", "公历：2000年1月1日 星期六", "农历：己卯(兔)年冬月廿五", kSep, "公历节日：",
           "元旦 ", "农历节日：", "", kSep}},
@@ -147,8 +158,37 @@ TEST(DayInfo, CalendarFactsBlock) {
     }
 }
 
+// "距今天" follows the date lines, counted in calendar days from today.
+TEST(DayInfo, DaysFromToday) {
+    const QDate today(2024, 2, 14);
+    struct Case {
+        QDate day;
+        QString words;
+    } cases[] = {
+        {today, "今天"},
+        {{2024, 2, 13}, "1天前"},
+        {{2024, 2, 15}, "1天后"},
+        {today.addDays(10000), "10000天后"},  // 2051-07-02
+        {{1901, 1, 1}, "44969天前"},
+        {{2024, 3, 1}, "16天后"},  // over 29 February
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(daysFromToday(c.day, today), c.words) << c.day.toString(Qt::ISODate).toStdString();
+        const QStringList lines = linesOf(composeDayInfo(c.day.year(), c.day.month(), c.day.day(),
+                                                         fixture(), nullptr, today));
+        ASSERT_GE(lines.size(), 8);
+        EXPECT_EQ(lines[6], QStringLiteral("距今天：") + c.words);  // after 年份, 公历, 农历
+        EXPECT_EQ(lines[7], kSep);
+    }
+    EXPECT_EQ(today.addDays(10000), QDate(2051, 7, 2));
+    // Without a lunar line it follows the Gregorian one; without a today there is none.
+    const QStringList far = linesOf(composeDayInfo(2200, 6, 1, fixture(), nullptr, today));
+    EXPECT_EQ(far[5], QStringLiteral("距今天：64390天后"));
+    EXPECT_FALSE(compose(2024, 2, 14, fixture()).contains(QStringLiteral("距今天")));
+}
+
 TEST(DayInfo, DateOutsideTheTablesStillComposes) {
-    for (int year : {1850, 2051, 2200, 9999}) {
+    for (int year : {1850, 2101, 2200, 9999}) {
         const QString text = compose(year, 6, 1, fixture());
         EXPECT_FALSE(text.contains(QStringLiteral("农历："))) << year;
         EXPECT_TRUE(text.contains(QStringLiteral("公历：%1年6月1日 ").arg(year))) << year;

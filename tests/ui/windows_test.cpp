@@ -910,33 +910,46 @@ void WindowsTest::midnightMovesToday_data() {
     QTest::addColumn<QDateTime>("evening");
     QTest::addColumn<QDate>("selected");   // invalid: today stays selected
     QTest::addColumn<QString>("expected"); // the selection after midnight
+    QTest::addColumn<QString>("before");   // its distance from today, before and after
+    QTest::addColumn<QString>("after");
     QTest::newRow("today selected, into a new month")
-        << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 900)) << QDate() << "2024-3-1";
+        << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 900)) << QDate() << "2024-3-1"
+        << "今天" << "今天";
     QTest::newRow("today selected, into a new year")
-        << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 850)) << QDate() << "2025-1-1";
+        << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 850)) << QDate() << "2025-1-1"
+        << "今天" << "今天";
     QTest::newRow("another day selected stays selected")
         << QDateTime(QDate(2024, 2, 14), QTime(23, 59, 59, 900)) << QDate(2024, 2, 10)
-        << "2024-2-10";
+        << "2024-2-10" << "4天前" << "5天前";
+    QTest::newRow("a day ahead comes a day nearer")
+        << QDateTime(QDate(2024, 2, 14), QTime(23, 59, 59, 900)) << QDate(2024, 2, 16)
+        << "2024-2-16" << "2天后" << "1天后";
 }
 
 void WindowsTest::midnightMovesToday() {
     QFETCH(QDateTime, evening);
     QFETCH(QDate, selected);
     QFETCH(QString, expected);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const auto distance = [](const QString& words) {
+        return QStringLiteral("\r\n距今天：") + words + QStringLiteral("\r\n");
+    };
     Program p = makeProgram(evening.date());
     p.clock->set(evening);
     p.window->Load();
     if (selected.isValid())
         p.window->showDate(selected.year(), selected.month(), selected.day());
+    QVERIFY2(p.info()->text().contains(distance(before)), qPrintable(p.info()->text().left(200)));
     auto* midnight = p.find<QTimer>("midnight");
     QVERIFY(midnight->isActive());
     QVERIFY(midnight->isSingleShot());
     QVERIFY2(midnight->remainingTime() <= 200,
              qPrintable(QString::number(midnight->remainingTime())));
 
-    const QDateTime after = evening.addMSecs(150);
-    QVERIFY(after.date() != evening.date());
-    p.clock->set(after);
+    const QDateTime morning = evening.addMSecs(150);
+    QVERIFY(morning.date() != evening.date());
+    p.clock->set(morning);
     mark(p);
     QTRY_COMPARE_WITH_TIMEOUT(dateText(p.window->dateState()), expected, 2000);
     QTRY_VERIFY(!marked(p)); // the grid was drawn again, with today's mark on the new day
@@ -945,6 +958,7 @@ void WindowsTest::midnightMovesToday() {
     const DateState s = p.window->dateState();
     QVERIFY(p.info()->text().contains(
         QStringLiteral("\r\n日程信息 (%1年%2月%3日)\r\n").arg(s.iYear).arg(s.iMonth).arg(s.iDay)));
+    QVERIFY2(p.info()->text().contains(distance(after)), qPrintable(p.info()->text().left(200)));
     // Armed again for the following midnight, a day away.
     QVERIFY(midnight->isActive());
     QVERIFY(midnight->remainingTime() > 23 * 3600 * 1000);

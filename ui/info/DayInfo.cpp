@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -31,6 +33,15 @@ QString withBreaks(QString record, const QString& marker) {
 QString number(int value) { return QString::number(value); }
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The term's instant as the sources print it, "HH:MM" rounded to the nearest minute; an
+// instant in the last half minute of its day shows 23:59, as 00:00 under that day would
+// read as its beginning.
+QString termClock(const SolarTermTime& term) {
+    const int second = (term.hour * 60 + term.minute) * 60 + term.second;
+    const int minute = std::min((second + 30) / 60, 24 * 60 - 1);
+    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
@@ -61,6 +72,13 @@ QString mainWindowCaption(const QString& title) {
     return QStringLiteral("澄星万年历 - [") + title + QLatin1Char(']');
 }
 
+QString daysFromToday(QDate day, QDate today) {
+    const qint64 days = today.daysTo(day);
+    if (days == 0)
+        return QStringLiteral("今天");
+    return QString::number(std::abs(days)) + (days > 0 ? QStringLiteral("天后") : QStringLiteral("天前"));
+}
+
 QString holidayLines(const holidays::Schedule& schedule, int year, int month, int day) {
     constexpr std::size_t kShown = 5;  // a broken file must not push the day's text away
     const QString head = QStringLiteral("假日安排：");
@@ -80,7 +98,7 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
 }
 
 QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
-                       const holidays::Schedule* schedule) {
+                       const holidays::Schedule* schedule, QDate today) {
     const QString Y = number(year), M = number(month), D = number(day);
     clsDate engine; // its own: the text depends on nothing but the arguments
     bool dateSet = true;
@@ -101,6 +119,8 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
          (dateSet ? fromUtf8(engine.sWeekDayStr()) : QString()) + kCrLf;
     if (const auto lunarDate = lunarDateText(year, month, day))
         t += QStringLiteral("农历：") + lunarDate->year + u'年' + lunarDate->monthDay + kCrLf;
+    if (const QDate shown(year, month, day); shown.isValid() && today.isValid())
+        t += QStringLiteral("距今天：") + daysFromToday(shown, today) + kCrLf;
     t += kSeparator + kCrLf;
     t += QStringLiteral("公历节日：") + kCrLf;
     if (dateSet) {
@@ -122,11 +142,7 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
             // a year whose terms the day number cannot hold: no term line
         }
         if (term)
-            t += QStringLiteral("节气：%1 %2:%3")
-                     .arg(fromUtf8(term->name))
-                     .arg(term->hour, 2, 10, QLatin1Char('0'))
-                     .arg(term->minute, 2, 10, QLatin1Char('0')) +
-                 kCrLf;
+            t += QStringLiteral("节气：") + fromUtf8(term->name) + u' ' + termClock(*term) + kCrLf;
     }
     t += kSeparator + kCrLf;
 

@@ -3,6 +3,7 @@
 // zodiac animal. Plain functions of their inputs, so tests compose without a window.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -36,9 +37,13 @@ QString mainWindowCaption(const QString& title);
 // The whole text for Text1, CR LF line breaks. Never throws: a date the engine cannot
 // convert loses its lunar lines. With a schedule, the festival sections are followed by
 // the day's holiday arrangement and by the problems of the user's holiday file for the
-// day's year.
+// day's year. With a valid today, the date lines are followed by "距今天：" and
+// daysFromToday.
 QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
-                       const holidays::Schedule* schedule = nullptr);
+                       const holidays::Schedule* schedule = nullptr, QDate today = {});
+
+// How far the day is from today in the user's words: "今天", "3天后", "1天前".
+QString daysFromToday(QDate day, QDate today);
 
 // The "假日安排：" lines of a day, each ending in CR LF; empty on an ordinary day.
 QString holidayLines(const holidays::Schedule& schedule, int year, int month, int day);

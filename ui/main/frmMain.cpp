@@ -188,7 +188,7 @@ void frmMain::UpdateDayInfo(const QString& title) {
     setWindowTitle(mainWindowCaption(title));
     try {
         info_->setText(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(), texts_,
-                                      &model_.schedule()));
+                                      &model_.schedule(), model_.today()));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

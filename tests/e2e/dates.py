@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The real program started on odd system dates (through a faked clock): at the ends of
-the lunar tables, of the years the window holds (1901-2049), of the engine's years
-(100-9999) and beyond them up to and past the 16-bit year. For each date: the program
-starts, the title names the expected day (with the lunar part exactly when the day lies
-in the tables), Right moves as the navigation rules say, and closing the main window
-ends the program with status 0 and no sanitizer report."""
+the years the window holds (1901-2100), at the old end of the lunar tables (2049/2050),
+and outside the window's years up to and past the 16-bit year, where it starts in the
+nearest year it holds. For each date: the program starts, the title names the expected
+day (with the lunar part exactly when the day lies in the tables), a key (Right, Page
+Down or Page Up) moves as the navigation rules say, and closing the main window ends the
+program with status 0 and no sanitizer report."""
 
 import os
 import re
@@ -18,22 +19,21 @@ from e2e import Run, sanitizer_report, tool, wait_until
 LUNAR = re.compile(r"[甲乙丙丁戊己庚辛壬癸][子丑寅卯辰巳午未申酉戌亥]\([鼠牛虎兔龙蛇马羊猴鸡狗猪]\) "
                    r"闰?[^ ]+月(初[一二三四五六七八九十]|十[一二三四五六七八九]|二十|廿[一二三四五六七八九]|三十)")
 
-# System date, title at start, lunar year there ("" = no lunar part), title after Right,
-# its lunar year.
+# System date, title at start, lunar year there ("" = no lunar part), the key, title
+# after it, its lunar year.
 CASES = [
-    ("0001-01-01", "100年1月1日 星期五", "", "100年1月2日 星期六", ""),
-    ("1899-12-31", "1899年12月31日 星期日", "", "1900年1月1日 星期一", ""),
-    ("1900-01-30", "1900年1月30日 星期二", "", "1900年1月31日 星期三", "庚子(鼠)"),
-    ("1900-01-31", "1900年1月31日 星期三", "庚子(鼠)", "1900年2月1日 星期四", "庚子(鼠)"),
-    ("1901-01-01", "1901年1月1日 星期二", "庚子(鼠)", "1901年1月2日 星期三", "庚子(鼠)"),
-    ("2049-12-31", "2049年12月31日 星期五", "己巳(蛇)", "2049年1月1日 星期五", "戊辰(龙)"),
-    ("2050-01-22", "2050年1月22日 星期六", "己巳(蛇)", "2050年1月23日 星期日", ""),
-    ("2050-01-23", "2050年1月23日 星期日", "", "2050年1月24日 星期一", ""),
-    ("2100-02-28", "2100年2月28日 星期日", "", "2100年3月1日 星期一", ""),
-    ("9999-12-31", "9999年12月31日 星期五", "", "9999年1月1日 星期五", ""),
-    ("10000-01-01", "9999年1月1日 星期五", "", "9999年1月2日 星期六", ""),
-    ("32767-12-31", "9999年12月31日 星期五", "", "9999年1月1日 星期五", ""),
-    ("40000-06-01", "9999年6月1日 星期二", "", "9999年6月2日 星期三", ""),
+    ("0001-01-01", "1901年1月1日 星期二", "庚子(鼠)", "Right", "1901年1月2日 星期三", "庚子(鼠)"),
+    ("1899-12-31", "1901年12月31日 星期二", "辛丑(牛)", "Right", "1902年1月1日 星期三", "辛丑(牛)"),
+    ("1901-01-20", "1901年1月20日 星期日", "庚子(鼠)", "Prior", "1901年12月1日 星期日", "辛丑(牛)"),
+    ("2049-12-31", "2049年12月31日 星期五", "己巳(蛇)", "Right", "2050年1月1日 星期六", "己巳(蛇)"),
+    ("2050-01-23", "2050年1月23日 星期日", "庚午(马)", "Right", "2050年1月24日 星期一", "庚午(马)"),
+    ("2100-02-28", "2100年2月28日 星期日", "庚申(猴)", "Right", "2100年3月1日 星期一", "庚申(猴)"),
+    ("2100-12-15", "2100年12月15日 星期三", "庚申(猴)", "Next", "2100年1月1日 星期五", "己未(羊)"),
+    ("2100-12-31", "2100年12月31日 星期五", "庚申(猴)", "Right", "2100年1月1日 星期五", "己未(羊)"),
+    ("2101-06-01", "2100年6月1日 星期二", "庚申(猴)", "Right", "2100年6月2日 星期三", "庚申(猴)"),
+    ("9999-12-31", "2100年12月31日 星期五", "庚申(猴)", "Right", "2100年1月1日 星期五", "己未(羊)"),
+    ("32767-12-31", "2100年12月31日 星期五", "庚申(猴)", "Right", "2100年1月1日 星期五", "己未(羊)"),
+    ("40000-06-01", "2100年6月1日 星期二", "庚申(猴)", "Right", "2100年6月2日 星期三", "庚申(猴)"),
 ]
 
 
@@ -83,21 +83,21 @@ for app, days in started:
                  "before its windows appeared")
     print(app.log_text()[-3000:])
 
-for app, (start, start_lunar, _, _) in shown:
+for app, (start, start_lunar, _, _, _) in shown:
     run.check(wait_until(lambda: shows(app, start, start_lunar), 10),
               f"{app.label}starts as '{app.title()}'",
               f"{app.label}title '{app.title()}', expected {expected(start, start_lunar)}")
 
 
-for app, (_, _, right, right_lunar) in shown:
+for app, (_, _, key, after, after_lunar) in shown:
     app.activate()
     if not wait_until(lambda: run.active_window() == app.main.id, 10):
         run.fail(f"{app.label}the main window did not become active")
         continue
-    app.key("Right")
-    run.check(wait_until(lambda: shows(app, right, right_lunar), 10),
-              f"{app.label}Right gives '{app.title()}'",
-              f"{app.label}after Right '{app.title()}', expected {expected(right, right_lunar)}")
+    app.key(key)
+    run.check(wait_until(lambda: shows(app, after, after_lunar), 10),
+              f"{app.label}{key} gives '{app.title()}'",
+              f"{app.label}after {key} '{app.title()}', expected {expected(after, after_lunar)}")
 
 # All close at once: their exits (the leak check's included) overlap.
 for app, _ in shown:

@@ -95,7 +95,9 @@ TEST(Festivals, Lunar) {
         {2024, 2, 8, "", false},         // 12-29 of the same month
         {2025, 1, 28, "除夕", false},    // 12-29 of a 29-day month
         {2019, 2, 3, "", false},
-        {2050, 1, 22, "除夕", false},    // the last day of the tables
+        {2050, 1, 22, "除夕", false},
+        {2101, 1, 28, "除夕", false},    // the last day of the tables
+        {2100, 2, 9, "春节", true},
         {2024, 3, 1, "", false},
     };
     for (const Case& c : cases) {
@@ -163,7 +165,7 @@ TEST(Festivals, WeekRuleIsTheNthWeekdayOfTheMonth) {
 // applies (1991..2001).
 TEST(Festivals, EveryWeekRuleOncePerYear) {
     clsDate date;
-    for (int y = 1901; y <= 2049; ++y) {
+    for (int y = 1901; y <= 2100; ++y) {
         std::map<std::string, int> seen;
         for (int n = 0; n < 366; ++n) {
             date.sInitDate(y, 1, 1 + n);

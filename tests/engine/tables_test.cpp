@@ -63,7 +63,7 @@ TEST(Tables, FestivalRowsAreWellFormed) {
                     EXPECT_TRUE(years.first == 0 && years.last == 0) << row.HolidayName << " span " << i;
                     continue;
                 }
-                EXPECT_TRUE(years.first == 0 || (years.first >= 1800 && years.first <= 2050)) << row.HolidayName;
+                EXPECT_TRUE(years.first == 0 || (years.first >= 1800 && years.first <= 2100)) << row.HolidayName;
                 EXPECT_TRUE(years.last == 0 || years.last >= years.first) << row.HolidayName;
             }
         }

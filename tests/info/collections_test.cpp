@@ -127,7 +127,7 @@ TEST(Collections, AnimalsFindTheirOwnRecords) {
         EXPECT_TRUE(texts().arrAnimal[record].contains(QStringLiteral("“") + animal + QStringLiteral("”字的传说："))) << name;
     }
     clsDate engine;
-    for (int year = 1900; year <= 2049; ++year)
+    for (int year = 1900; year <= 2100; ++year)
         EXPECT_GE(firstContaining(texts().arrAnimal, QString::fromStdString(engine.YearAttribute(year))), 0);
 }
 

@@ -13,7 +13,7 @@ static void BM_Conversion(benchmark::State& state) {
         benchmark::DoNotOptimize(date.lYear() + date.lMonth() + date.lDay() + date.IsLeap());
         if (++day > 28) {
             day = 1;
-            year = year == 2049 ? 1901 : year + 1;
+            year = year == 2100 ? 1901 : year + 1;
         }
     }
 }
@@ -38,7 +38,7 @@ static void BM_MonthGrid(benchmark::State& state) {
         }
         if (++month > 12) {
             month = 1;
-            year = year == 2049 ? 1901 : year + 1;
+            year = year == 2100 ? 1901 : year + 1;
         }
     }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -205,6 +207,46 @@ TEST(MonthModel, CellsOfTheMonth) {
         EXPECT_EQ(model.cellForDate(QDate(c.year, c.month, 1).addMonths(1)), -1);
         EXPECT_EQ(model.cellForDate(QDate(c.year + 1, c.month, 1)), -1);
     }
+}
+
+// Every day of the tables has its lunar date in the title and the cell: the first day of
+// each of the oracle's months (lunar-months.txt) is named with that month, the days after
+// it count on; after the tables the lunar part is gone.
+TEST(DayFacts, LunarTextOnEveryDayOfTheTables) {
+    static const char* const kMonths[] = {"正月", "二月", "三月", "四月", "五月", "六月",
+                                          "七月", "八月", "九月", "十月", "冬月", "腊月"};
+    static const char* const kDays[] = {"初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八",
+                                        "初九", "初十", "十一", "十二", "十三", "十四", "十五", "十六",
+                                        "十七", "十八", "十九", "二十", "廿一", "廿二", "廿三", "廿四",
+                                        "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
+    std::ifstream file(std::string(CALENDAR_TEST_DATA) + "/lunar-months.txt");
+    std::map<QDate, QString> monthNames;
+    std::string line;
+    while (std::getline(file, line)) {
+        int y = 0, m = 0, d = 0, ly = 0, lm = 0, leap = 0;
+        if (std::sscanf(line.c_str(), "%d-%d-%d %d %d %d", &y, &m, &d, &ly, &lm, &leap) == 6)
+            monthNames[QDate(y, m, d)] = (leap ? QStringLiteral("闰") : QString()) + kMonths[lm - 1];
+    }
+    ASSERT_EQ(monthNames.size(), 2486u);
+    const QDate first(1900, 1, 31), last(2101, 1, 28);
+    QString month;
+    int dayOfMonth = 0;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        if (const auto start = monthNames.find(day); start != monthNames.end()) {
+            month = start->second;
+            dayOfMonth = 0;
+        }
+        ++dayOfMonth;
+        ASSERT_LE(dayOfMonth, 30) << day.toString(Qt::ISODate).toStdString();
+        const auto lunar = lunarDateText(day.year(), day.month(), day.day());
+        ASSERT_TRUE(lunar) << day.toString(Qt::ISODate).toStdString();
+        ASSERT_EQ(lunar->monthDay, month + kDays[dayOfMonth - 1]) << day.toString(Qt::ISODate).toStdString();
+        const QString cell = dayFactsOf(day, {}, nullptr).lines.value(0);
+        const QString shown = dayOfMonth == 1 ? month : QString::fromUtf8(kDays[dayOfMonth - 1]);
+        ASSERT_EQ(cell, QString::number(day.day()) + u' ' + shown) << day.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_FALSE(lunarDateText(2101, 1, 29));
+    EXPECT_EQ(dayFactsOf(QDate(2101, 1, 29), {}, nullptr).lines.value(0), QStringLiteral("29"));
 }
 
 TEST(MonthModel, Title) {

@@ -40,7 +40,9 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 QString termClock(const SolarTermTime& term) {
     const int second = (term.hour * 60 + term.minute) * 60 + term.second;
     const int minute = std::min((second + 30) / 60, 24 * 60 - 1);
-    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minute / 60, 2, 10, QLatin1Char('0'))
+        .arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/clsDate.h"
 #include "holidays/Schedule.h"
+#include "ui/model/AlmanacText.h"
 #include "ui/model/DayFacts.h"
 #include "ui/model/HolidayWording.h"
 
@@ -129,6 +130,8 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
                  kCrLf;
     }
     t += kSeparator + kCrLf;
+    if (const QStringList almanac = almanacLines(year, month, day); !almanac.isEmpty())
+        t += almanac.join(kCrLf) + kCrLf + kSeparator + kCrLf;
 
     if (day >= 1 && day <= texts.arrDayNum.size())
         t += texts.arrDayNum[day - 1];

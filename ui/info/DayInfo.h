@@ -36,7 +36,7 @@ QString mainWindowCaption(const QString& title);
 // The whole text for Text1, CR LF line breaks. Never throws: a date the engine cannot
 // convert loses its lunar lines. With a schedule, the festival sections are followed by
 // the day's holiday arrangement and by the problems of the user's holiday file for the
-// day's year.
+// day's year. The day's almanac (黄历) follows the festival block in a section of its own.
 QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
                        const holidays::Schedule* schedule = nullptr);
 

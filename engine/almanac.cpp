@@ -68,6 +68,22 @@ constexpr std::array<std::string_view, 4> HeatPeriods = {"", "初伏", "中伏",
 
 constexpr int32_t kGeng = 6;  // 庚
 
+// The 60 pillar names back to back, stem then branch (each three bytes of UTF-8), so a name
+// is a view and the day information builds its lines without allocating.
+constexpr std::size_t kPillarBytes = 6;
+constexpr std::array<char, 60 * kPillarBytes> PillarNames = [] {
+    std::array<char, 60 * kPillarBytes> names{};
+    for (std::size_t p = 0; p < 60; ++p) {
+        const std::string_view stem = Gan[p % 10], branch = Zhi[p % 12];
+        for (std::size_t i = 0; i < 3; ++i) {
+            names[p * kPillarBytes + i] = stem[i];
+            names[p * kPillarBytes + 3 + i] = branch[i];
+        }
+    }
+    return names;
+}();
+static_assert(std::string_view(PillarNames.data() + 40 * kPillarBytes, kPillarBytes) == "甲辰");
+
 // The first day on or after `day` whose stem is 庚.
 int64_t gengOnOrAfter(int64_t day) {
     return day + mod(kGeng - dayPillarOf(day) % 10, 10);
@@ -151,9 +167,9 @@ std::optional<Day> dayOf(int64_t dayNumber) {
     return day;
 }
 
-std::string pillarName(int32_t pillar) {
-    const int32_t p = mod(pillar, 60);
-    return std::string(Gan[static_cast<std::size_t>(p % 10)]) + std::string(Zhi[static_cast<std::size_t>(p % 12)]);
+std::string_view pillarName(int32_t pillar) {
+    const auto p = static_cast<std::size_t>(mod(pillar, 60));
+    return {PillarNames.data() + p * kPillarBytes, kPillarBytes};
 }
 
 std::string_view naYin(int32_t pillar) {
@@ -177,7 +193,7 @@ int32_t clashPillar(int32_t dayPillar) {
 std::string clashText(int32_t dayPillar) {
     const int32_t clash = clashPillar(dayPillar);
     return "冲" + std::string(calendar_tables::Animals[static_cast<std::size_t>(clash % 12)]) + "(" +
-           pillarName(clash) + ")";
+           std::string(pillarName(clash)) + ")";
 }
 
 std::string_view evilDirection(int32_t dayPillar) {

@@ -42,7 +42,7 @@ struct Day {
 std::optional<Day> dayOf(int64_t dayNumber);
 
 // Names. Every index argument is taken modulo its cycle.
-std::string pillarName(int32_t pillar);            // "甲子"
+std::string_view pillarName(int32_t pillar);       // "甲子"
 std::string_view naYin(int32_t pillar);            // "海中金"
 std::string_view officerName(int32_t officer);     // "建"
 std::string_view godName(int32_t god);             // "青龙"

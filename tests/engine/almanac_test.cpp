@@ -89,12 +89,12 @@ std::map<std::string, std::string> engineFields(int64_t n, const almanac::Day& d
     using namespace almanac;
     const std::optional<Day> next = dayOf(n + 1);
     return {
-        {"yearPillar", pillarName(day.yearPillar)},
-        {"monthPillar", pillarName(day.monthPillar)},
-        {"dayPillar", pillarName(day.dayPillar)},
-        {"hourFirst", pillarName(day.firstHourPillar)},
+        {"yearPillar", str(pillarName(day.yearPillar))},
+        {"monthPillar", str(pillarName(day.monthPillar))},
+        {"dayPillar", str(pillarName(day.dayPillar))},
+        {"hourFirst", str(pillarName(day.firstHourPillar))},
         // The oracle's 23:00 hour is the next day's 子 hour.
-        {"hourLate", next ? pillarName(next->firstHourPillar) : std::string("(beyond the range)")},
+        {"hourLate", next ? str(pillarName(next->firstHourPillar)) : std::string("(beyond the range)")},
         {"dayNaYin", str(naYin(day.dayPillar))},
         {"yearNaYin", str(naYin(day.yearPillar))},
         {"zhiXing", str(officerName(day.officer))},
@@ -241,8 +241,8 @@ TEST(Almanac, PillarsChangeOnTheTermDay) {
     };
     for (const Case& c : cases) {
         const almanac::Day day = *almanac::dayOf(calendar_days::dayNumber(c.y, c.m, c.d));
-        EXPECT_EQ(almanac::pillarName(day.yearPillar), c.year) << c.y << '-' << c.m << '-' << c.d;
-        EXPECT_EQ(almanac::pillarName(day.monthPillar), c.month) << c.y << '-' << c.m << '-' << c.d;
+        EXPECT_EQ(str(almanac::pillarName(day.yearPillar)), c.year) << c.y << '-' << c.m << '-' << c.d;
+        EXPECT_EQ(str(almanac::pillarName(day.monthPillar)), c.month) << c.y << '-' << c.m << '-' << c.d;
     }
 }
 

@@ -130,8 +130,8 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
                  kCrLf;
     }
     t += kSeparator + kCrLf;
-    if (const QStringList almanac = almanacLines(year, month, day); !almanac.isEmpty())
-        t += almanac.join(kCrLf) + kCrLf + kSeparator + kCrLf;
+    if (const QString almanac = almanacLines(year, month, day, kCrLf); !almanac.isEmpty())
+        t += almanac + kSeparator + kCrLf;
 
     if (day >= 1 && day <= texts.arrDayNum.size())
         t += texts.arrDayNum[day - 1];

@@ -3,7 +3,9 @@
 #include "engine/almanac.h"
 #include "engine/calendar_days.h"
 
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -11,8 +13,6 @@ namespace {
 QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 std::optional<almanac::Day> almanacOn(int year, int month, int day) {
     if (year < calendar_days::kFirstYear || year > calendar_days::kLastYear)
@@ -36,42 +36,47 @@ QString firstWords(std::string_view list, qsizetype count) {
 
 } // namespace
 
-QStringList almanacLines(int year, int month, int day) {
+QString almanacLines(int year, int month, int day, const QString& lineBreak) {
     const std::optional<almanac::Day> a = almanacOn(year, month, day);
     if (!a)
         return {};
     using namespace almanac;
-    QStringList hours;
-    for (int32_t h = 0; h < 12; ++h)
-        hours << text(pillarName(a->firstHourPillar + h));
-    QStringList lines = {
-        QStringLiteral("黄历：（宜忌、神煞据通书）"),
-        QStringLiteral("干支：%1年 %2月 %3日（立春换年，交节换月）")
-            .arg(text(pillarName(a->yearPillar)), text(pillarName(a->monthPillar)),
-                 text(pillarName(a->dayPillar))),
-        QStringLiteral("纳音：%1（年） %2（日）").arg(text(naYin(a->yearPillar)), text(naYin(a->dayPillar))),
-        QStringLiteral("时辰：") + hours.join(u' ') + QStringLiteral("（23时起为次日子时）"),
-        QStringLiteral("建除：") + text(officerName(a->officer)) + u'日',
-        QStringLiteral("值神：%1（%2日）")
-            .arg(text(godName(a->god)),
-                 isYellowPath(a->god) ? QStringLiteral("黄道") : QStringLiteral("黑道")),
-        QStringLiteral("冲煞：%1 煞%2").arg(text(clashText(a->dayPillar)), text(evilDirection(a->dayPillar))),
-        QStringLiteral("宜：") + text(a->yi),
-        QStringLiteral("忌：") + text(a->ji),
-        QStringLiteral("吉神宜趋：") + text(a->goodGods),
-        QStringLiteral("凶煞宜忌：") + text(a->badGods),
-        QStringLiteral("胎神占方：") + text(fetalGod(a->dayPillar)),
-        QStringLiteral("彭祖百忌：%1 %2").arg(text(pengZuStem(a->dayPillar)), text(pengZuBranch(a->dayPillar))),
-        QStringLiteral("值宿：%1宿（%2） %3")
-            .arg(text(mansionName(a->mansion)), text(mansionLuminary(a->mansion)),
-                 isLuckyMansion(a->mansion) ? QStringLiteral("吉") : QStringLiteral("凶")),
+    // Composed in UTF-8 and converted once: the section is redrawn with every day.
+    std::string t;
+    t.reserve(1024);
+    const std::string br = lineBreak.toStdString();
+    const auto line = [&](std::string_view label, std::initializer_list<std::string_view> parts) {
+        t += label;
+        for (std::string_view part : parts)
+            t += part;
+        t += br;
     };
+    std::string hours;
+    for (int32_t h = 0; h < 12; ++h)
+        (hours += h ? " " : "") += pillarName(a->firstHourPillar + h);
+    const bool yellow = isYellowPath(a->god);
+    line("黄历：（宜忌、神煞据通书）", {});
+    line("干支：", {pillarName(a->yearPillar), "年 ", pillarName(a->monthPillar), "月 ",
+                   pillarName(a->dayPillar), "日（立春换年，交节换月）"});
+    line("纳音：", {naYin(a->yearPillar), "（年） ", naYin(a->dayPillar), "（日）"});
+    line("时辰：", {hours, "（23时起为次日子时）"});
+    line("建除：", {officerName(a->officer), "日"});
+    line("值神：", {godName(a->god), yellow ? "（黄道日）" : "（黑道日）"});
+    line("冲煞：", {clashText(a->dayPillar), " 煞", evilDirection(a->dayPillar)});
+    line("宜：", {a->yi});
+    line("忌：", {a->ji});
+    line("吉神宜趋：", {a->goodGods});
+    line("凶煞宜忌：", {a->badGods});
+    line("胎神占方：", {fetalGod(a->dayPillar)});
+    line("彭祖百忌：", {pengZuStem(a->dayPillar), " ", pengZuBranch(a->dayPillar)});
+    line("值宿：", {mansionName(a->mansion), "宿（", mansionLuminary(a->mansion), "） ",
+                   isLuckyMansion(a->mansion) ? "吉" : "凶"});
     if (const std::string nine = nineText(*a); !nine.empty())
-        lines << QStringLiteral("数九：") + text(nine);
+        line("数九：", {nine});
     if (const std::string heat = heatText(*a); !heat.empty())
-        lines << QStringLiteral("三伏：") + text(heat);
-    lines << QStringLiteral("物候：") + text(phenologyName(a->phenology));
-    return lines;
+        line("三伏：", {heat});
+    line("物候：", {phenologyName(a->phenology)});
+    return QString::fromStdString(t);
 }
 
 QStringList almanacTipLines(int year, int month, int day) {

@@ -1,4 +1,7 @@
-// What the window asks of the engine: one conversion, and one whole month grid.
+// What the window asks of the engine: one conversion, one whole month grid, and the
+// almanac of one day.
+#include "engine/almanac.h"
+#include "engine/calendar_days.h"
 #include "engine/clsDate.h"
 
 #include <benchmark/benchmark.h>
@@ -43,3 +46,18 @@ static void BM_MonthGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MonthGrid)->Unit(benchmark::kMicrosecond);
+
+// The almanac of one day with the texts the day information shows, over days spread across
+// the whole range (a step of 37 days meets every month and every term).
+static void BM_AlmanacOfADay(benchmark::State& state) {
+    int64_t day = almanac::kFirstDay;
+    for (auto _ : state) {
+        const std::optional<almanac::Day> a = almanac::dayOf(day);
+        benchmark::DoNotOptimize(a->yi.size() + a->ji.size() + almanac::naYin(a->dayPillar).size() +
+                                 almanac::phenologyName(a->phenology).size());
+        day += 37;
+        if (day > almanac::kLastDay)
+            day -= almanac::kLastDay - almanac::kFirstDay;
+    }
+}
+BENCHMARK(BM_AlmanacOfADay);

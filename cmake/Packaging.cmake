@@ -21,8 +21,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The windows' Chinese text needs a font with CJK glyphs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 
-# Debian wants the licence of every package at this place.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME} RENAME copyright)
+# Debian wants the licence of every package at this place: the notice of the data taken
+# from other works, then the program's licence.
+file(READ ${PROJECT_SOURCE_DIR}/NOTICE _calendar_notice)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _calendar_licence)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/copyright
+     CONTENT "${_calendar_notice}\n${_calendar_licence}" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/LICENSE)
+install(FILES ${CMAKE_BINARY_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 
 include(CPack)

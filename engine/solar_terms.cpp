@@ -4,6 +4,7 @@
 #include "engine/clsDate.h"
 
 #include "engine/calendar_days.h"
+#include "engine/solar_term_days.h"
 #include "engine/solar_term_table.h"
 #include "engine/tables.h"
 
@@ -36,6 +37,10 @@ int64_t termSecond(int32_t Y, std::size_t k) {
 }
 
 }  // namespace
+
+int64_t solar_terms::termDay(int32_t year, int32_t k) {
+    return floorDiv(termSecond(year, static_cast<std::size_t>(k)), 86400);
+}
 
 // Index of the term falling on the current date, or -1.
 int32_t clsDate::solarTermIndex() const {

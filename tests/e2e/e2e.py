@@ -391,6 +391,18 @@ class App:
         m = re.fullmatch(re.escape(MAIN_TITLE) + r" - \[(.*)\]", self.title())
         return m.group(1) if m else ""
 
+    def info_text(self, seconds: float = 5) -> str:
+        """The information window's text as a user copies it (a click into it, Ctrl+A,
+        Ctrl+C), read back from the clipboard with CR LF as LF; "" when nothing came."""
+        frame = self.info.client()
+        if not frame:
+            return ""
+        tool("xdotool", "mousemove", "--sync", str(frame.x + frame.w // 2), str(frame.y + frame.h // 2),
+             "click", "1")
+        tool("xdotool", "key", "--clearmodifiers", "ctrl+a", "ctrl+c")
+        text = wait_until(lambda: tool("xclip", "-selection", "clipboard", "-o", timeout=5), seconds)
+        return (text or "").replace("\r\n", "\n")
+
     def expect_title(self, day: str, what: str, seconds: float = 10) -> bool:
         ok = wait_until(lambda: self.day_text() == day, seconds)
         return self.run.check(ok, f"{self.label}title after {what}: {day}",

@@ -98,6 +98,11 @@ for side in ICON_SIDES:
     except OSError as error:
         size = error
     run.check(size == (side, side), f"icon {side}px is {side}x{side}", f"icon {side}px is {size}")
+copyright_file = root / f"usr/share/doc/{field('Package')}/copyright"
+copyright = copyright_file.read_text(encoding="utf-8") if copyright_file.is_file() else ""
+run.check("lunar-javascript" in copyright and "MIT License" in copyright and "GNU GENERAL PUBLIC" in copyright,
+          "the copyright file names the almanac's source and its licence beside the program's",
+          "the copyright file lacks the almanac's source, its MIT licence or the program's GPL")
 program = root / "usr/bin/Calendar"
 run.check(os.access(program, os.X_OK), "the program is executable", "usr/bin/Calendar is not executable")
 # Anything but a directory counts, links too.

@@ -2,7 +2,8 @@
 """The program's two windows with today fixed at 14 February 2024 (C.UTF-8): the title
 after start-up, keys, clicks on cells and the today picture; the information window
 docked at the main window's right edge with the same top and height, the pair centred;
-minimizing hides the information window and restoring brings it back; the user cannot
+the day information's 黄历 section, copied from the window; minimizing hides the
+information window and restoring brings it back; the user cannot
 close it; the colours of a Sunday, a Saturday, today and an ordinary day on the screen;
 closing the main window ends the program with status 0."""
 
@@ -91,6 +92,24 @@ if green:
     app.expect_title("2024年2月14日 星期三  甲辰(龙) 正月初五", "the today picture")
 else:
     run.fail(f"no toolbar arrows found in row {toolbar_y}")
+
+# --- the day information ---------------------------------------------------------------
+# Today's almanac stands after the festival block, between separators.
+text = app.info_text()
+separator = "=" * 35
+almanac = ["黄历：（宜忌、神煞据通书）",
+           "干支：甲辰年 丙寅月 戊申日（立春换年，交节换月）",
+           "建除：破日",
+           "值神：天牢（黑道日）",
+           "宜：祭祀 解除 治病 破屋 坏垣 扫舍"]
+lines = text.split("\n")
+at = lines.index(almanac[0]) if almanac[0] in lines else -1
+section = lines[at:lines.index(separator, at)] if at > 0 and separator in lines[at:] else []
+run.check(at > 0 and lines[at - 1] == separator and all(line in section for line in almanac)
+          and "数九：七九第1天" in section and section[-1] == "物候：鱼陟负冰",
+          f"the day information shows the 黄历 section ({len(section)} lines)",
+          f"no 黄历 section as expected in the day information: {section or text[:400]!r}")
+app.activate()
 
 # --- minimize, restore, close -----------------------------------------------------------
 main_hex = hex(main.id)

@@ -220,6 +220,8 @@ private slots:
     void webLinksWithoutAddressesAreDisabled();
     void gridPixels();
     void tooltipsListEveryFactOfTheCell();
+    void dayInformationShowsTheAlmanac_data();
+    void dayInformationShowsTheAlmanac();
     void hugeWindowStaysBounded();
     void midnightMovesToday_data();
     void midnightMovesToday();
@@ -885,10 +887,72 @@ void WindowsTest::tooltipsListEveryFactOfTheCell() {
     };
     // The day's whole tooltip, as the model words it, over its cell only.
     QCOMPARE(tipAt(cellCentre(p, 10)),
-             QStringLiteral("10 正月\n春节\n国际气象节\n假日安排：春节假期（休）"));
-    QCOMPARE(tipAt(cellCentre(p, 9)), QStringLiteral("9 三十\n除夕"));
+             QStringLiteral("10 正月\n春节\n国际气象节\n假日安排：春节假期（休）\n"
+                            "甲辰日 满 金匮黄道\n宜：嫁娶 开光 求嗣…\n忌：入宅 移徙 出火…"));
+    QCOMPARE(tipAt(cellCentre(p, 9)),
+             QStringLiteral("9 三十\n除夕\n癸卯日 除 朱雀黑道\n宜：嫁娶 安床 开光…\n忌：掘井 词讼"));
     QCOMPARE(tipAt(QPoint(cellCentre(p, 1).x(), 3)), QString()); // the header
     QCOMPARE(tipAt(cellCentre(p, -1)), QString());                // a blank cell
+}
+
+void WindowsTest::dayInformationShowsTheAlmanac_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("almanac"); // the section after the festival block
+    QTest::newRow("春节 2024") << QDate(2024, 2, 10)
+                             << QStringList{
+                                    "黄历：（宜忌、神煞据通书）",
+                                    "干支：甲辰年 丙寅月 甲辰日（立春换年，交节换月）",
+                                    "纳音：覆灯火（年） 覆灯火（日）",
+                                    "时辰：甲子 乙丑 丙寅 丁卯 戊辰 己巳 庚午 辛未 壬申 癸酉 甲戌 "
+                                    "乙亥（23时起为次日子时）",
+                                    "建除：满日",
+                                    "值神：金匮（黄道日）",
+                                    "冲煞：冲狗(戊戌) 煞南",
+                                    "宜：嫁娶 开光 求嗣 会亲友 安床 牧养 塑绘 针灸",
+                                    "忌：入宅 移徙 出火 分居 安香 作灶 开市 交易 立券 安葬 动土 伐木",
+                                    "吉神宜趋：守日 天巫 福德 六仪 金堂 金匮",
+                                    "凶煞宜忌：厌对 招摇 九空 九坎 九焦 复日",
+                                    "胎神占方：占门栖 房内东",
+                                    "彭祖百忌：甲不开仓财物耗散 辰不哭泣必主重丧",
+                                    "值宿：氐宿（土） 凶",
+                                    "数九：六九第6天",
+                                    "物候：蛰虫始振",
+                                };
+    QTest::newRow("初伏 2024") << QDate(2024, 7, 15)
+                             << QStringList{
+                                    "黄历：（宜忌、神煞据通书）",
+                                    "干支：甲辰年 辛未月 庚辰日（立春换年，交节换月）",
+                                    "纳音：覆灯火（年） 白蜡金（日）",
+                                    "时辰：丙子 丁丑 戊寅 己卯 庚辰 辛巳 壬午 癸未 甲申 乙酉 丙戌 "
+                                    "丁亥（23时起为次日子时）",
+                                    "建除：收日",
+                                    "值神：白虎（黑道日）",
+                                    "冲煞：冲狗(甲戌) 煞南",
+                                    "宜：祭祀 作灶 纳财 栽种 纳畜 进人口",
+                                    "忌：安葬 经络 修坟 破土 开市 安床 启钻 立碑",
+                                    "吉神宜趋：月空 天恩 时德 天马 普护",
+                                    "凶煞宜忌：天罡 五虚 白虎",
+                                    "胎神占方：碓磨栖 外正西",
+                                    "彭祖百忌：庚不经络织机虚张 辰不哭泣必主重丧",
+                                    "值宿：毕宿（月） 吉",
+                                    "三伏：初伏第1天",
+                                    "物候：蟋蟀居壁",
+                                };
+}
+
+// The day's almanac follows the festival block of the information window, between two
+// separators, each fact on a line of its own.
+void WindowsTest::dayInformationShowsTheAlmanac() {
+    QFETCH(QDate, day);
+    QFETCH(QStringList, almanac);
+    Program p = startProgram(day);
+    const QStringList lines = p.info()->text().split(QStringLiteral("\r\n"));
+    const qsizetype heading = lines.indexOf(almanac.first());
+    QVERIFY2(heading > 0, qPrintable(p.info()->text()));
+    const QString separator(35, u'=');
+    QCOMPARE(lines[heading - 1], separator);
+    QCOMPARE(lines.mid(heading, almanac.size()), almanac);
+    QCOMPARE(lines.value(heading + almanac.size()), separator);
 }
 
 // A window manager (or none) asking for a window far beyond the desktop gets the desktop's

@@ -2,6 +2,7 @@
 
 #include "engine/clsDate.h"
 #include "holidays/Schedule.h"
+#include "ui/model/AlmanacText.h"
 #include "ui/model/DayFacts.h"
 #include "ui/model/HolidayWording.h"
 
@@ -147,6 +148,8 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
             t += QStringLiteral("节气：") + fromUtf8(term->name) + u' ' + termClock(*term) + kCrLf;
     }
     t += kSeparator + kCrLf;
+    if (const QString almanac = almanacLines(year, month, day, kCrLf); !almanac.isEmpty())
+        t += almanac + kSeparator + kCrLf;
 
     if (day >= 1 && day <= texts.arrDayNum.size())
         t += texts.arrDayNum[day - 1];

@@ -39,6 +39,7 @@ QString mainWindowCaption(const QString& title);
 // the day's holiday arrangement and by the problems of the user's holiday file for the
 // day's year. With a valid today, the date lines are followed by "距今天：" and
 // daysFromToday.
+// The day's almanac (黄历) follows the festival block in a section of its own.
 QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
                        const holidays::Schedule* schedule = nullptr, QDate today = {});
 

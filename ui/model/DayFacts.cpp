@@ -1,5 +1,6 @@
 #include "DayFacts.h"
 
+#include "AlmanacText.h"
 #include "HolidayWording.h"
 #include "LocaleNames.h"
 #include "engine/clsDate.h"
@@ -173,6 +174,8 @@ QString DayFacts::tooltip() const {
     QString tip = lines.join(u'\n');
     if (!arrangement.isEmpty())
         tip += QStringLiteral("\n假日安排：") + arrangement;
+    for (const QString& line : almanacTipLines(date.year(), date.month(), date.day()))
+        tip += u'\n' + line;
     return tip;
 }
 

@@ -44,7 +44,7 @@ struct DayFacts {
     QString arrangement; // the schedule's wording of the mark, e.g. "春节假期（休）"
 
     // Composed when asked, since a plan of the month needs neither.
-    QString tooltip() const;        // every line, then the arrangement
+    QString tooltip() const;        // every line, the arrangement, then the almanac's summary
     QString accessibleName() const; // the whole date, then the same facts
 };
 

@@ -84,6 +84,20 @@ def geometry(window):
     return (r.x, r.y, r.w, r.h) if r else None
 
 
+def settled_geometry(window, seconds=3.0):
+    """The client rectangle once two reads 0.1 s apart agree (a resize carried out), or the
+    last read; None when unmapped."""
+    last = geometry(window)
+    end = time.monotonic() + seconds
+    while last is not None and time.monotonic() < end:
+        time.sleep(0.1)
+        now = geometry(window)
+        if now == last:
+            return now
+        last = now
+    return last
+
+
 def click(x, y, button=1):
     tool("xdotool", "mousemove", str(x), str(y), "click", "--delay", "0", str(button))
 
@@ -141,15 +155,17 @@ menu_height = band_top - UPPER_BAND
 
 def probe(index, attempts=3):
     """The program answers: Right on the grid moves the title to another day. A Right that
-    reached no window proves nothing: when the main window lost the focus meanwhile (the
+    did not reach the grid proves nothing: when the main window lost the focus meanwhile (the
     window manager, slow on a loaded machine, still carrying out a minimize the events
-    asked for before the probe), the probe starts again, a bounded number of times."""
+    asked for before the probe), or when the click that gives the grid the focus was aimed
+    from a geometry a resize was still changing (it lands beside the grid and the focus
+    stays on the font box), the probe starts again, a bounded number of times. A program
+    that stopped answering Right fails every attempt."""
     for attempt in range(attempts):
         failure = probe_once(index)
-        if failure is None or not failure.startswith("title did not move") or \
-                run.active_window() == main.id:
+        if failure is None or not failure.startswith("title did not move"):
             return failure
-        note(index, f"probe: the focus left the main window during the probe, again ({failure})")
+        note(index, f"probe: Right did not reach the grid, again ({failure})")
     return failure
 
 
@@ -166,7 +182,7 @@ def probe_once(index):
     if not app.answers(CATCH_UP_SECONDS):
         return f"the program does not answer a ping within {CATCH_UP_SECONDS} s"
     stable_day()
-    g = geometry(main)
+    g = settled_geometry(main)
     if g is None:
         return "the main window is unmapped after a restore"
     x, y, w, h = g

@@ -8,9 +8,23 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+// A running instance that does not answer (stopped, hung) is neither replaced by a second
+// copy nor passed over in silence.
+void reportSilentInstance() {
+    const QString text = QStringLiteral("澄星万年历已在运行，但没有响应。请结束它再重新启动。");
+    std::fprintf(stderr, "Calendar: %s\n", text.toLocal8Bit().constData());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("澄星万年历"), text, QMessageBox::Ok);
+    box.exec();
+}
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,8 +38,19 @@ int main(int argc, char* argv[]) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(side));
     QApplication::setWindowIcon(icon);
     SingleInstance instance(instanceServerName(QStringLiteral(CALENDAR_APP_ID)));
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::HandedOver:
         return 0;  // the running instance comes to the front instead
+    case SingleInstance::Claim::NotAnswering:
+        reportSilentInstance();
+        return 1;
+    case SingleInstance::Claim::Alone:
+        std::fprintf(stderr, "Calendar: %s; running without the one-instance check\n",
+                     qPrintable(instance.failure()));
+        break;
+    case SingleInstance::Claim::Running:
+        break;
+    }
     installSongtiSubstitutes();
     installChineseSansSubstitute();
 

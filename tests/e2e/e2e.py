@@ -738,6 +738,8 @@ class Run:
             "XDG_RUNTIME_DIR": str(runtime),
             # No session bus: a program must not autolaunch one that outlives the run.
             "DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.work}/no-bus",
+            # Nor the machine's system bus: a script gives one of its own where it needs it.
+            "DBUS_SYSTEM_BUS_ADDRESS": f"unix:path={self.work}/no-system-bus",
             "QT_QPA_PLATFORM": "xcb",
             "BROWSER": "true",
             **self.locales,

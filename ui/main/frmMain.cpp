@@ -100,10 +100,10 @@ void frmMain::Load() {
     if (!services_.fonts)
         services_.fonts = std::make_shared<SystemFonts>();
     storedSettings_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
+    // A stored font that is missing now (not installed yet, not Chinese-capable) stays
+    // stored: the grid uses the default meanwhile, and the next start may find it again.
     if (savedFontUsable(*services_.fonts, storedSettings_.gridFont))
         controls_.picMain->setFontName(storedSettings_.gridFont);
-    else
-        storedSettings_.gridFont.clear();
     pair_->prepare(storedSettings_.infoShown);
     model_.turnToday();
     select(dateStateOf(model_.today()));

@@ -1,5 +1,6 @@
 // Calendar: a Chinese perpetual calendar. Shows the main window on today's month with
 // the day-information window docked beside it.
+#include "ui/DisplayEnvironment.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
@@ -27,6 +28,8 @@ void reportSilentInstance() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    for (const QString& warning : boundDisplayEnvironment())
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
     QApplication app(argc, argv);
     // Names the settings file's place (QSettings' standard location for the platform).
     QApplication::setOrganizationName(QStringLiteral("Calendar"));

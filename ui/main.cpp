@@ -40,6 +40,13 @@ int main(int argc, char* argv[]) {
     for (int side : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(side));
     QApplication::setWindowIcon(icon);
+    // Qt's own texts (context menus, dialog buttons, also those of the message about an
+    // instance that does not answer) in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
     SingleInstance instance(instanceServerName(QStringLiteral(CALENDAR_APP_ID)));
     switch (instance.claim()) {
     case SingleInstance::Claim::HandedOver:
@@ -56,12 +63,6 @@ int main(int argc, char* argv[]) {
     }
     installSongtiSubstitutes();
     installChineseSansSubstitute();
-
-    // Qt's own texts (context menus, dialog buttons) in the user's language.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
 
     frmMain::Services services;
     services.settings = std::make_shared<QSettings>();

@@ -106,14 +106,54 @@ bool peerIsThisUser(int fd) {
 #endif
 }
 
-bool toAddress(const QString& path, sockaddr_un& address) {
+// The socket address of a path. A path longer than sockaddr_un holds (a deep home or
+// runtime directory) is reached on Linux through the directory's descriptor in /proc,
+// which the address names while it lives.
+class SocketAddress {
+public:
+    explicit SocketAddress(const QString& path) {
+        QByteArray encoded = QFile::encodeName(path);
+#ifdef Q_OS_LINUX
+        if (std::size_t(encoded.size()) > kMaxSocketPath) {
+            const qsizetype slash = encoded.lastIndexOf('/');
+            directory_ = ::open(encoded.left(qMax<qsizetype>(slash, 1)).constData(),
+                                O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (directory_ < 0)
+                return;
+            encoded = "/proc/self/fd/" + QByteArray::number(directory_) + encoded.mid(slash);
+        }
+#endif
+        if (std::size_t(encoded.size()) > kMaxSocketPath)
+            return;
+        address_.sun_family = AF_UNIX;
+        std::memcpy(address_.sun_path, encoded.constData(), std::size_t(encoded.size()));
+        valid_ = true;
+    }
+    ~SocketAddress() {
+        if (directory_ >= 0)
+            ::close(directory_);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool valid() const { return valid_; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t size() const { return sizeof address_; }
+
+private:
+    sockaddr_un address_{};
+    int directory_ = -1;
+    bool valid_ = false;
+};
+
+// Whether SocketAddress can reach a socket at `path`.
+bool reachable(const QString& path) {
+#ifdef Q_OS_LINUX
     const QByteArray encoded = QFile::encodeName(path);
-    if (std::size_t(encoded.size()) > kMaxSocketPath)
-        return false;
-    address = {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, encoded.constData(), std::size_t(encoded.size()));
-    return true;
+    return std::size_t(encoded.size() - encoded.lastIndexOf('/')) + 24 <= kMaxSocketPath;
+#else
+    return std::size_t(QFile::encodeName(path).size()) <= kMaxSocketPath;
+#endif
 }
 
 int closeOnExecSocket() {
@@ -125,14 +165,14 @@ enum class Answer { Nobody, Answered, Silent };
 // Sends the request to the instance listening at `path` and waits up to `ms` for its
 // answer. Nobody: nothing listens there (yet); a listener of another user gets nothing.
 Answer askInstance(const QString& path, int ms) {
-    sockaddr_un address{};
-    if (!toAddress(path, address))
+    const SocketAddress address(path);
+    if (!address.valid())
         return Answer::Nobody;
     const int fd = closeOnExecSocket();
     if (fd < 0)
         return Answer::Nobody;
     Answer answer = Answer::Silent;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, address.get(), address.size()) != 0) {
         // EAGAIN: a listener whose queue is full, i.e. one that does not accept.
         answer = errno == EAGAIN ? Answer::Silent : Answer::Nobody;
     } else if (!peerIsThisUser(fd)) {
@@ -177,7 +217,7 @@ QString instanceServerName(const QString& appId) {
         if (dir.isEmpty())
             continue;
         const QString path = QDir(dir).filePath(leaf);
-        if (std::size_t(QFile::encodeName(path).size()) <= kMaxSocketPath)
+        if (reachable(path))
             return path;
     }
     return {};
@@ -224,8 +264,8 @@ public:
     bool holdsLock() const { return lock_ >= 0; }
 
     bool listen(const QString& path, QString& failure) {
-        sockaddr_un address{};
-        if (!toAddress(path, address)) {
+        const SocketAddress address(path);
+        if (!address.valid()) {
             failure = QStringLiteral("socket path too long: %1").arg(path);
             return false;
         }
@@ -233,7 +273,7 @@ public:
         // The lock says whoever made a socket file here has ended.
         ::unlink(path_.constData());
         listener_ = closeOnExecSocket();
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        if (listener_ < 0 || ::bind(listener_, address.get(), address.size()) != 0 ||
             ::listen(listener_, kMaxPeers) != 0 || ::lstat(path_.constData(), &bound_) != 0) {
             failure = QStringLiteral("cannot listen on %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             if (listener_ >= 0)

@@ -36,6 +36,7 @@ class SingleInstanceTest : public QObject {
 private slots:
     void laterStartHandsOver();
     void staleSocketDoesNotBlock();
+    void deepDirectoriesWork();
     void silentInstanceIsToldApart_data();
     void silentInstanceIsToldApart();
     void requestsAreBounded_data();
@@ -155,6 +156,32 @@ void SingleInstanceTest::staleSocketDoesNotBlock() {
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 2000);
 #else
     QSKIP("named pipes vanish with their process");
+#endif
+}
+
+// A runtime directory deeper than a socket address holds still gets its own instance.
+void SingleInstanceTest::deepDirectoriesWork() {
+#ifdef Q_OS_LINUX
+    const QString runtime = dir_.filePath(QString(60, u'r') + u'/' + QString(60, u'u'));
+    QVERIFY(QDir().mkpath(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString server = instanceServerName(QStringLiteral("org.example.App"));
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QVERIFY2(server.startsWith(runtime + u'/') && server.size() > 108, qPrintable(server));
+
+    auto first = std::make_unique<SingleInstance>(server);
+    QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+    QCOMPARE(first->claim(), Claim::Running);
+    QFileInfo socket(server);
+    QVERIFY(socket.exists() && !socket.isFile() && !socket.isDir());
+    QCOMPARE(claimMeanwhile(server), Claim::HandedOver);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 2000);
+    first.reset();
+    QVERIFY(!QFile::exists(server));
+#else
+    QSKIP("long socket paths are reached through /proc on Linux");
 #endif
 }
 

@@ -210,9 +210,9 @@ QString instanceServerName(const QString& appId) {
     // directory only closed to others' writing (its usual 0755).
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cache.isEmpty())
-        QDir().mkpath(cache);
     for (const auto& [base, forbidden] : {std::pair{runtime, mode_t(077)}, std::pair{cache, mode_t(022)}}) {
+        if (base == cache && !cache.isEmpty())
+            QDir().mkpath(cache);  // a new account may have none yet
         const QString dir = privateDirectoryUnder(base, appId, forbidden);
         if (dir.isEmpty())
             continue;

@@ -1,6 +1,5 @@
 #include "WallClockAlarm.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -78,25 +77,26 @@ WallClockAlarm::~WallClockAlarm() {
 #endif
 }
 
-bool WallClockAlarm::followsClockChanges() {
-#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
-    return true;
-#else
-    return false;
-#endif
-}
-
 void WallClockAlarm::ringAt(const QDateTime& moment) {
 #ifdef Q_OS_LINUX
+    // An absolute time on the wall clock, cancelled when that clock is set: both a reached
+    // moment and a changed clock make the descriptor readable. A moment before 1970 (a
+    // clock set to year 1) has no absolute time there: the descriptor then only watches
+    // for a set clock, and the fallback waits for the moment.
+    const qint64 ms = moment.toMSecsSinceEpoch();
     if (timer_ >= 0) {
-        // An absolute time on the wall clock, cancelled when that clock is set: both a
-        // reached moment and a changed clock make the descriptor readable.
-        const qint64 ms = qMax<qint64>(1, moment.toMSecsSinceEpoch());
+        constexpr qint64 kFarMs = qint64(std::numeric_limits<std::int32_t>::max()) * 1000;
+        const qint64 at = ms > 0 ? ms : kFarMs;
         itimerspec when{};
-        when.it_value.tv_sec = time_t(ms / 1000);
-        when.it_value.tv_nsec = long(ms % 1000) * 1'000'000;
-        if (::timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) == 0)
+        when.it_value.tv_sec = time_t(at / 1000);
+        when.it_value.tv_nsec = long(at % 1000) * 1'000'000;
+        const bool armed =
+            ::timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) == 0;
+        if (armed && ms > 0) {
+            if (fallback_)
+                fallback_->stop();
             return;
+        }
     }
 #endif
     if (!fallback_) {

@@ -1,7 +1,9 @@
 // An alarm on the wall clock: it rings at a local moment as the wall clock tells it, and
 // also whenever that clock is set (by hand, by time synchronisation) and after a resume
 // from suspend, the times a day can change without its midnight being reached in the
-// machine's own count. Nothing wakes in between: no periodic timer.
+// machine's own count. Nothing wakes in between: no periodic timer. Clock changes are
+// noticed on Linux (timerfd) and Windows (WM_TIMECHANGE); resumes through logind on
+// D-Bus and on Windows; elsewhere only the moment rings.
 #pragma once
 
 #include <QDateTime>
@@ -18,10 +20,6 @@ public:
 
     // Rings once at `moment` (or at once when it has passed), replacing any earlier one.
     void ringAt(const QDateTime& moment);
-
-    // True when a change of the wall clock is noticed as it happens (Linux, Windows);
-    // otherwise only the moment and a resume ring.
-    static bool followsClockChanges();
 
 signals:
     void rang();

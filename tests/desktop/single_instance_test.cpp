@@ -406,6 +406,10 @@ void SingleInstanceTest::squattedPlacesAreNotUsed_data() {
     QTest::newRow("the runtime directory is the other user's") << "runtime" << Claim::Running;
     QTest::newRow("the program's directory in the runtime directory is the other user's")
         << "app" << Claim::Running;
+    // Qt's own fallback for a missing runtime directory, made first by the other user, and
+    // the fixed name in the shared temporary directory an older start used.
+    QTest::newRow("no runtime directory, Qt's fallback and the fixed name the other user's")
+        << "qt-fallback" << Claim::Running;
     // No private place at all: the start runs without the one-instance rule.
     QTest::newRow("the cache is the other user's, no runtime directory") << "cache" << Claim::Alone;
 }
@@ -429,6 +433,7 @@ void SingleInstanceTest::squattedPlacesAreNotUsed() {
     ::chmod(QFile::encodeName(root.path()).constData(), 0755);
     const QString home = root.filePath(QStringLiteral("home"));
     const QString runtime = root.filePath(QStringLiteral("runtime"));
+    const QString tmp = root.filePath(QStringLiteral("tmp"));  // a shared one, as /tmp is
     QDir().mkpath(home + QStringLiteral("/.cache"));
     QDir().mkpath(runtime);
     auto own = [](const QString& path, uid_t uid, gid_t gid, mode_t mode) {
@@ -446,9 +451,20 @@ void SingleInstanceTest::squattedPlacesAreNotUsed() {
     } else if (squat == u"app") {
         QVERIFY(own(runtime, victimUid, victimGid, 0777));
         trap = QDir(runtime).filePath(appId);
-    } else {
+    } else if (squat == u"cache") {
         QVERIFY(own(home + QStringLiteral("/.cache"), other->pw_uid, other->pw_gid, 0777));
         trap = home + QStringLiteral("/.cache/") + appId;
+    } else {
+        QVERIFY(QDir().mkpath(tmp));
+        QVERIFY(own(tmp, 0, 0, 01777));
+        trap = QDir(tmp).filePath(QStringLiteral("runtime-calendar-test"));
+    }
+    int fixedName = -1;
+    if (squat == u"qt-fallback") {
+        const QString fixed = QDir(tmp).filePath(appId + QStringLiteral("-calendar-test"));
+        fixedName = boundSocket(fixed, 16);
+        QVERIFY(fixedName >= 0);
+        QVERIFY(own(fixed, other->pw_uid, other->pw_gid, 0777));
     }
     QDir().mkpath(trap);
     QVERIFY(own(trap, other->pw_uid, other->pw_gid, 0777));
@@ -472,7 +488,9 @@ void SingleInstanceTest::squattedPlacesAreNotUsed() {
             ::_exit(2);
         qputenv("HOME", QFile::encodeName(home));
         qunsetenv("XDG_CACHE_HOME");
-        if (squat == u"cache")
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        qputenv("USER", "calendar-test");
+        if (squat == u"cache" || squat == u"qt-fallback")
             qunsetenv("XDG_RUNTIME_DIR");
         else
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
@@ -499,9 +517,11 @@ void SingleInstanceTest::squattedPlacesAreNotUsed() {
     if (claim == Claim::Running)
         QVERIFY2(server.startsWith(home + u'/') || server.startsWith(runtime + u'/'), qPrintable(server));
     // The trap heard no connection at all.
-    pollfd heard{listener, POLLIN, 0};
-    QCOMPARE(::poll(&heard, 1, 100), 0);
+    pollfd heard[2]{{listener, POLLIN, 0}, {fixedName, POLLIN, 0}};
+    QCOMPARE(::poll(heard, fixedName >= 0 ? 2 : 1, 100), 0);
     ::close(listener);
+    if (fixedName >= 0)
+        ::close(fixedName);
     ::close(trapLock);
 #else
     QSKIP("another user's places are a Unix matter here");

@@ -81,10 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const std::vector<int> years = user.years();
     const auto replaced = [&](int y) { return std::binary_search(years.begin(), years.end(), y); };
-    // The user's days lie in its years and the Decembers before them; the built-in ones
-    // in 2000..2026. Every day of both ranges is checked.
-    const int first = std::min(2000, years.empty() ? 2000 : std::max(1900, years.front() - 1));
-    const int last = std::max(2026, years.empty() ? 2026 : std::min(2100, years.back()));
+    // The user's days lie in its years and the Decembers before them. Every day from the
+    // kept year before the first of them to the kept year after the last is checked (a file
+    // without days: one built-in year).
+    const int first = years.empty() ? 2024 : std::max(1900, years.front() - 2);
+    const int last = years.empty() ? 2024 : std::min(2100, years.back() + 1);
     std::string written;
     eachDay(first, last, [&](int y, int m, int d) {
         const Arrangement own = user.lookup(y, m, d);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 // The embedded text of resources/holidays/holidays.txt, generated at build time.
 extern const char kBuiltInHolidaysText[];
@@ -16,14 +17,58 @@ namespace {
 constexpr std::size_t kMaxLineBytes = 1024;
 constexpr std::size_t kMaxProblems = 100;  // a file of junk is reported, not listed
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// A separator between the fields: space, tab, or the ideographic space (U+3000) a
+// Chinese input method types.
+constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+
+std::size_t blankAt(std::string_view s, std::size_t i) {
+    if (s[i] == ' ' || s[i] == '\t')
+        return 1;
+    return s.substr(i).starts_with(kIdeographicSpace) ? kIdeographicSpace.size() : 0;
+}
+
+std::size_t blankBefore(std::string_view s) {
+    if (s.back() == ' ' || s.back() == '\t')
+        return 1;
+    return s.ends_with(kIdeographicSpace) ? kIdeographicSpace.size() : 0;
+}
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
+    while (!s.empty())
+        if (const std::size_t n = blankAt(s, 0))
+            s.remove_prefix(n);
+        else
+            break;
+    while (!s.empty())
+        if (const std::size_t n = blankBefore(s))
+            s.remove_suffix(n);
+        else
+            break;
     return s;
+}
+
+// C0 controls but tab, DEL, and the C1 controls (U+0080..U+009F, C2 80..C2 9F in UTF-8):
+// nothing a name may hold, and an escape sequence would reach a terminal.
+bool hasControl(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return true;
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(s[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+// Where the line starting the text ends, and where the next begins: LF, CRLF and a lone
+// CR (old Mac editors) all end a line.
+std::pair<std::size_t, std::size_t> lineEnd(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos)
+        return {text.size(), text.size()};
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    return {end, end + (crlf ? 2 : 1)};
 }
 
 // Well-formed UTF-8 without overlong forms or surrogates; junk never reaches a name.
@@ -70,6 +115,21 @@ int leadingYear(std::string_view token) {
     return year;
 }
 
+// Digits, '-', digits, '-', digits: meant as a date, whatever the numbers.
+bool shapedLikeDate(std::string_view token) {
+    int part = 0;
+    for (int field = 0; field < 3; ++field) {
+        if (!readNumber(token, 1, 8, part))
+            return false;
+        if (field < 2) {
+            if (token.empty() || token.front() != '-')
+                return false;
+            token.remove_prefix(1);
+        }
+    }
+    return token.empty();
+}
+
 // "YYYY-M-D" with one or two digits for month and day, a real Gregorian date 1900..2100.
 bool parseDate(std::string_view token, int& y, int& m, int& d) {
     if (!readNumber(token, 4, 4, y) || token.empty() || token.front() != '-') return false;
@@ -86,7 +146,7 @@ bool parseDate(std::string_view token, int& y, int& m, int& d) {
 std::string_view nextToken(std::string_view& s) {
     s = trim(s);
     std::size_t n = 0;
-    while (n < s.size() && !isBlank(s[n]))
+    while (n < s.size() && !blankAt(s, n))
         ++n;
     const std::string_view token = s.substr(0, n);
     s.remove_prefix(n);
@@ -124,7 +184,8 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
     bool truncated = false;
     if (text.size() > kMaxTextBytes) {
         text = text.substr(0, kMaxTextBytes);
-        text = text.substr(0, text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
+        const std::size_t lastEnd = text.find_last_of("\r\n");
+        text = text.substr(0, lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
         truncated = true;
     }
     if (text.starts_with("\xEF\xBB\xBF"))  // the byte-order mark Windows editors write
@@ -132,9 +193,9 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
 
     int lineNumber = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const auto [end, next] = lineEnd(text);
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(next);
         ++lineNumber;
 
         if (line.size() > kMaxLineBytes) {
@@ -153,9 +214,14 @@ Schedule Schedule::parse(std::string_view text, const std::string& fileName,
             report(lineNumber, ProblemKind::NotUtf8, year);
             continue;
         }
+        if (hasControl(line) || hasControl(dateToken)) {
+            report(lineNumber, ProblemKind::ControlCharacter, year);
+            continue;
+        }
         int y = 0, m = 0, d = 0;
         if (!parseDate(dateToken, y, m, d)) {
-            report(lineNumber, year ? ProblemKind::BadDate : ProblemKind::Unreadable, year);
+            report(lineNumber, shapedLikeDate(dateToken) ? ProblemKind::BadDate : ProblemKind::Unreadable,
+                   year);
             continue;
         }
         const std::string_view mark = nextToken(line);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace holidays {
@@ -22,13 +23,15 @@ struct Arrangement {
 enum class ProblemKind {
     LineTooLong,
     NotUtf8,
-    BadDate,       // a date that does not exist or lies outside 1900..2100
+    BadDate,       // shaped like a date, but none that exists in 1900..2100
     Unreadable,    // not "date mark holiday" at all
+    ControlCharacter,  // a control character (NUL, escape, DEL...) on the line
     MissingField,  // no mark or no holiday
     BadMark,       // neither 休 nor 班
     DuplicateDate, // `number` is the line that gave the date first
     MoreUnlisted,  // `number` more bad lines were not listed
-    TooBig         // the text beyond kMaxTextBytes was not read
+    TooBig,        // the text beyond kMaxTextBytes was not read
+    NotAFile       // a directory, device or pipe where the file should be (line 0)
 };
 
 // A line that was skipped. `year` is the schedule year the line would have belonged
@@ -50,6 +53,8 @@ public:
     static Schedule builtIn();
 
     // Parses the text format, one day a line: "2024-02-10 休 春节"; "#" starts a comment.
+    // Lines end with LF, CRLF or CR; fields are parted by spaces, tabs or ideographic
+    // spaces.
     // Bad lines are skipped and appended to *problems (may be null); the schedule also
     // keeps them (problems()).
     static Schedule parse(std::string_view text, const std::string& fileName,
@@ -64,6 +69,9 @@ public:
     std::vector<int> years() const;  // the years in the schedule, ascending
 
     const std::vector<Problem>& problems() const { return problems_; }
+    // A problem of the file itself, found before any text (it is not a regular file);
+    // kept and reported with the lines' problems.
+    void addProblem(Problem problem) { problems_.push_back(std::move(problem)); }
     std::vector<Problem> problemsOf(int year) const;  // of that year, and of no known year
 
     // The year a day belongs to: its own, except that the last days of December taken

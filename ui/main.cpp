@@ -1,5 +1,6 @@
 // Calendar: a Chinese perpetual calendar. Shows the main window on today's month with
 // the day-information window docked beside it.
+#include "ui/DisplayEnvironment.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
@@ -8,11 +9,27 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+
+namespace {
+// A running instance that does not answer (stopped, hung) is neither replaced by a second
+// copy nor passed over in silence.
+void reportSilentInstance() {
+    const QString text = QStringLiteral("澄星万年历已在运行，但没有响应。请结束它再重新启动。");
+    std::fprintf(stderr, "Calendar: %s\n", text.toLocal8Bit().constData());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("澄星万年历"), text, QMessageBox::Ok);
+    box.exec();
+}
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    for (const QString& warning : boundDisplayEnvironment())
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
     QApplication app(argc, argv);
     // Names the settings file's place (QSettings' standard location for the platform).
     QApplication::setOrganizationName(QStringLiteral("Calendar"));
@@ -23,17 +40,29 @@ int main(int argc, char* argv[]) {
     for (int side : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(side));
     QApplication::setWindowIcon(icon);
-    SingleInstance instance(instanceServerName(QStringLiteral(CALENDAR_APP_ID)));
-    if (!instance.claim())
-        return 0;  // the running instance comes to the front instead
-    installSongtiSubstitutes();
-    installChineseSansSubstitute();
-
-    // Qt's own texts (context menus, dialog buttons) in the user's language.
+    // Qt's own texts (context menus, dialog buttons, also those of the message about an
+    // instance that does not answer) in the user's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+
+    SingleInstance instance(instanceServerName(QStringLiteral(CALENDAR_APP_ID)));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::HandedOver:
+        return 0;  // the running instance comes to the front instead
+    case SingleInstance::Claim::NotAnswering:
+        reportSilentInstance();
+        return 1;
+    case SingleInstance::Claim::Alone:
+        std::fprintf(stderr, "Calendar: %s; running without the one-instance check\n",
+                     qPrintable(instance.failure()));
+        break;
+    case SingleInstance::Claim::Running:
+        break;
+    }
+    installSongtiSubstitutes();
+    installChineseSansSubstitute();
 
     frmMain::Services services;
     services.settings = std::make_shared<QSettings>();

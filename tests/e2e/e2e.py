@@ -650,14 +650,20 @@ class Run:
             last[-1].save(self.work / f"{name}.png")
         return last[-1] if ok else None
 
-    def _start_display(self, screen: str) -> str:
+    def extra_display(self, screen: str = "800x600") -> str:
+        """A second X server of this run (no window manager), for a program that must open
+        on another display; ends with the run."""
+        return self._start_display(screen, log="xvfb-extra.txt")
+
+    def _start_display(self, screen: str, log: str = "xvfb.txt") -> str:
         """An X server on a number it picked itself (-displayfd): a number another server
         holds is never used, so no other run's windows are ever touched."""
         if shutil.which("Xvfb") is None:
             print("SKIP: Xvfb is not installed")
             sys.exit(SKIP)
         read_end, write_end = os.pipe()
-        log = open(self.work / "xvfb.txt", "w")
+        log_path = self.work / log
+        log = open(log_path, "w")
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen}x24",
                                  "-nolisten", "tcp", "-noreset"], stdout=log, stderr=log,
                                 pass_fds=(write_end,), start_new_session=True,
@@ -673,7 +679,7 @@ class Run:
             number += chunk
         os.close(read_end)
         if not number.strip().isdigit():
-            print(f"FAIL: Xvfb did not start: {(self.work / 'xvfb.txt').read_text()}")
+            print(f"FAIL: Xvfb did not start: {log_path.read_text()}")
             self._stop_and_exit(1)
         return f":{int(number)}"
 
@@ -744,6 +750,8 @@ class Run:
             "XDG_RUNTIME_DIR": str(runtime),
             # No session bus: a program must not autolaunch one that outlives the run.
             "DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.work}/no-bus",
+            # Nor the machine's system bus: a script gives one of its own where it needs it.
+            "DBUS_SYSTEM_BUS_ADDRESS": f"unix:path={self.work}/no-system-bus",
             "QT_QPA_PLATFORM": "xcb",
             "BROWSER": "true",
             **self.locales,

@@ -17,7 +17,7 @@ from PIL import Image
 from e2e import TOOL_ENV, Run
 
 ICON_SIDES = (16, 32, 48, 64, 128, 256)
-LIBRARIES = ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6")
+LIBRARIES = ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6dbus6")
 
 
 def add_args(parser):

@@ -94,6 +94,54 @@ TEST(ScheduleParse, BadLinesAreSkippedAndReported) {
     EXPECT_EQ(s.problemsOf(2028).size(), 2u);  // only those of no known year
 }
 
+// Line ends of every kind, control characters, dates that are not, and ideographic
+// spaces: each line either gives its day or names its line and the right reason.
+TEST(ScheduleParse, LineEndsSeparatorsAndReasons) {
+    struct Case {
+        std::string text;
+        std::vector<std::pair<int, ProblemKind>> problems;  // line, reason
+        std::vector<std::tuple<Day, std::string>> days;     // days off and their names
+    };
+    const std::vector<Case> cases = {
+        {"2027-01-01 休 a\r2027-01-02 休 b\r", {}, {{{2027, 1, 1}, "a"}, {{2027, 1, 2}, "b"}}},
+        {"2027-01-01 休 a\r\n2027-01-02 休 b\n2027-01-03 休 c\r2027-01-04 休 d",
+         {},
+         {{{2027, 1, 1}, "a"}, {{2027, 1, 2}, "b"}, {{2027, 1, 3}, "c"}, {{2027, 1, 4}, "d"}}},
+        // CRLF is one line end, CR LF CR two lines and an empty one between.
+        {"#\r\n2027-13-01 休 a\r\r2027-02-30 休 b\n",
+         {{2, ProblemKind::BadDate}, {4, ProblemKind::BadDate}},
+         {}},
+        {std::string("2027-01-01 休 a\0b\n", 18), {{1, ProblemKind::ControlCharacter}}, {}},
+        {"2027-01-01 休 \x1b[31mred\n", {{1, ProblemKind::ControlCharacter}}, {}},
+        {"2027-01-01 休 a\x7f\n", {{1, ProblemKind::ControlCharacter}}, {}},
+        {"2027-01-01 休 a\xC2\x85 b\n", {{1, ProblemKind::ControlCharacter}}, {}},
+        {"2027-01-01 休 a\x0b\n2027-01-02 休 b\n", {{1, ProblemKind::ControlCharacter}}, {{{2027, 1, 2}, "b"}}},
+        {"2027-01-01 休 a\tb\n", {}, {{{2027, 1, 1}, "a\tb"}}},  // a tab inside a name is a blank
+        {"0000-01-01 休 a\n", {{1, ProblemKind::BadDate}}, {}},
+        {"1899-12-31 休 a\n2101-1-1 休 b\n", {{1, ProblemKind::BadDate}, {2, ProblemKind::BadDate}}, {}},
+        {"2027-1-1x 休 a\n2027/01/01 休 a\n", {{1, ProblemKind::Unreadable}, {2, ProblemKind::Unreadable}}, {}},
+        {"2027-01-01\xE3\x80\x80休\xE3\x80\x80元旦\xE3\x80\x80\n", {}, {{{2027, 1, 1}, "元旦"}}},
+        {"\xE3\x80\x80" "2027-01-02 休\xE3\x80\x80新年\xE3\x80\x80假期\n", {}, {{{2027, 1, 2}, "新年\xE3\x80\x80假期"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Schedule s = Schedule::parse(c.text, "holidays.txt", nullptr);
+        std::vector<std::pair<int, ProblemKind>> problems;
+        for (const Problem& p : s.problems())
+            problems.emplace_back(p.line, p.kind);
+        EXPECT_EQ(problems, c.problems);
+        std::size_t offDays = 0;
+        for (int d = 1; d <= 31; ++d)
+            offDays += s.lookup(2027, 1, d).kind == DayKind::Off;
+        EXPECT_EQ(offDays, c.days.size());
+        for (const auto& [day, name] : c.days) {
+            const Arrangement a = s.lookup(day.y, day.m, day.d);
+            EXPECT_EQ(a.kind, DayKind::Off);
+            EXPECT_EQ(a.holiday, name);
+        }
+    }
+}
+
 // Junk never crashes the parser: the text is read up to a bound, the list of problems
 // is bounded, and good lines still count.
 TEST(ScheduleParse, AbsurdInputIsBounded) {

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <string>
 
 namespace {
@@ -105,7 +108,7 @@ TEST(DayInfoHolidays, UserFileExtendsAndReportsItsBadLines) {
     EXPECT_EQ(afterFestivals(compose(2026, 3, 1, &source.schedule())), QStringList{});
 }
 
-TEST(DayInfoHolidays, MissingUnreadableOrHugeFileStillLoads) {
+TEST(DayInfoHolidays, MissingOddOrHugeFileStillLoads) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString huge = dir.filePath(QStringLiteral("huge.txt"));
@@ -113,15 +116,25 @@ TEST(DayInfoHolidays, MissingUnreadableOrHugeFileStillLoads) {
     while (junk.size() < qsizetype(holidays::kMaxTextBytes) * 2)
         junk += QByteArray(4096, '\xC3') + '\n';
     writeFile(huge, junk);
+    const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#endif
 
     struct Case {
         QString path;
         bool extended;
+        std::string logged;  // a part of the log; empty: nothing logged
     };
+    const std::string notAFile = "不是普通文件，未读取";
     const Case cases[] = {
-        {dir.filePath(QStringLiteral("absent.txt")), false},
-        {dir.path(), false},  // a directory cannot be read as a file
-        {huge, true},
+        {dir.filePath(QStringLiteral("absent.txt")), false, ""},
+        {dir.path(), false, notAFile},  // a directory
+#ifdef Q_OS_UNIX
+        {fifo, false, notAFile},  // a pipe, never opened: it would block the start
+        {QStringLiteral("/dev/zero"), false, notAFile},  // a device, endless
+#endif
+        {huge, true, "文件超过 4 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -134,9 +147,19 @@ TEST(DayInfoHolidays, MissingUnreadableOrHugeFileStillLoads) {
         EXPECT_EQ(source.schedule().covers(2027), c.extended);
         EXPECT_EQ(source.schedule().lookup(2027, 10, 1).kind,
                   c.extended ? holidays::DayKind::Off : holidays::DayKind::None);
-        EXPECT_EQ(logged.empty(), !c.extended);
+        if (c.logged.empty()) {
+            EXPECT_EQ(logged, "");
+            EXPECT_EQ(afterFestivals(compose(2024, 3, 12, &source.schedule())), QStringList{});
+        } else {
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        }
+        if (c.logged == notAFile) {
+            // Once, for the file as a whole, in the log and in every day's information.
+            EXPECT_EQ(logged, QDir::toNativeSeparators(c.path).toStdString() + ": " + notAFile + "\n");
+            EXPECT_EQ(afterFestivals(compose(2024, 3, 12, &source.schedule())),
+                      QStringList{QStringLiteral("假日安排：用户文件有误（不是普通文件，未读取）")});
+        }
         if (c.extended) {
-            EXPECT_NE(logged.find("文件超过 4 MB"), std::string::npos);
             // Six shown, at most: five problems and the count of the rest.
             EXPECT_EQ(afterFestivals(compose(2027, 10, 1, &source.schedule())).size(), 7);
         }

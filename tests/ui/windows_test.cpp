@@ -50,8 +50,8 @@
 
 namespace {
 
-// A font list of the test's own; `onName` runs as each name is taken. Every family
-// writes Chinese except those in `latinOnly`.
+// A font list of the test's own; `onName` runs as each name is taken. Every family of
+// the list writes Chinese except those in `latinOnly`; one not in the list is not there.
 class ListFonts final : public FontSource {
 public:
     explicit ListFonts(QStringList names, QStringList latin = {})
@@ -63,7 +63,7 @@ public:
         return names_.value(index);
     }
     bool writesSimplifiedChinese(const QString& family) const override {
-        return !latinOnly.contains(family);
+        return names_.contains(family) && !latinOnly.contains(family);
     }
     std::function<void(int)> onName;
 
@@ -228,6 +228,8 @@ private slots:
     void aClockChangeIsSeenOnActivation();
     void noRepeatingTimerOnceSettled();
     void settingsSurviveARestart();
+    void anUnavailableFontStaysChosen_data();
+    void anUnavailableFontStaysChosen();
     void badSettingsGiveTheDefaults_data();
     void badSettingsGiveTheDefaults();
     void installedFontsListedOnceAndChineseOnly();
@@ -1095,6 +1097,46 @@ void WindowsTest::settingsSurviveARestart() {
     QVERIFY(!third.window->enlarged());
     QVERIFY(third.info()->isVisible());
     QCOMPARE(third.grid()->FontName(), chosen);
+}
+
+void WindowsTest::anUnavailableFontStaysChosen_data() {
+    QTest::addColumn<QStringList>("fontsNow");
+    QTest::addColumn<QStringList>("latinOnly");
+    const QString chosen = QStringLiteral("Noto Serif CJK SC");
+    QTest::newRow("not installed") << QStringList{"DejaVu Sans"} << QStringList{};
+    QTest::newRow("installed without Chinese") << QStringList{"DejaVu Sans", chosen} << QStringList{chosen};
+}
+
+// The chosen font is gone for a run (uninstalled, or a broken copy without Chinese): the
+// grid falls back to the default, every setting written meanwhile keeps the choice, and
+// the run after the font is back draws in it again.
+void WindowsTest::anUnavailableFontStaysChosen() {
+    QFETCH(QStringList, fontsNow);
+    QFETCH(QStringList, latinOnly);
+    const QString chosen = QStringLiteral("Noto Serif CJK SC");
+    Program first = startProgram(QDate(2024, 2, 14), {"DejaVu Sans", chosen});
+    auto* combo = first.find<QComboBox>("Combo1");
+    combo->setCurrentIndex(combo->findText(chosen));
+    emit combo->activated(combo->currentIndex());
+    const QString defaultName = makeProgram(QDate(2024, 2, 14)).grid()->FontName();
+    first.window->close();
+    first.window.reset();
+
+    Program without = makeProgram(QDate(2024, 2, 14));
+    without.settings = first.settings;
+    without.fonts = std::make_shared<ListFonts>(fontsNow, latinOnly);
+    without.window = std::make_unique<frmMain>(servicesOf(without));
+    without = startedProgram(std::move(without));
+    QCOMPARE(without.grid()->FontName(), defaultName);
+    QTest::mouseClick(without.find<QPushButton>("Command1"), Qt::LeftButton);  // writes the settings
+    without.window->close();
+    QCOMPARE(without.settings->open()->value(QStringLiteral("grid/font")).toString(), chosen);
+    QCOMPARE(without.settings->open()->value(QStringLiteral("window/enlarged")).toBool(), true);
+    without.window.reset();
+
+    Program back = restartProgram(first);
+    QCOMPARE(back.grid()->FontName(), chosen);
+    QCOMPARE(back.find<QComboBox>("Combo1")->currentText(), chosen);
 }
 
 void WindowsTest::badSettingsGiveTheDefaults_data() {

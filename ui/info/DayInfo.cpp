@@ -90,11 +90,13 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
     if (!arrangement.isEmpty())
         lines += head + arrangement + kCrLf;
     const std::vector<holidays::Problem> problems = schedule.problemsOf(year);
-    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
-        lines += head + QStringLiteral("用户文件第 %1 行有误（%2）")
-                            .arg(problems[i].line)
-                            .arg(problemText(problems[i])) +
-                 kCrLf;
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
+        // Line 0: the file as a whole.
+        const QString where = problems[i].line > 0
+                                  ? QStringLiteral("用户文件第 %1 行有误").arg(problems[i].line)
+                                  : QStringLiteral("用户文件有误");
+        lines += head + where + QStringLiteral("（%1）").arg(problemText(problems[i])) + kCrLf;
+    }
     if (problems.size() > kShown)
         lines += head + QStringLiteral("用户文件另有 %1 处有误").arg(problems.size() - kShown) + kCrLf;
     return lines;

@@ -9,6 +9,7 @@
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowPair.h"
 #include "ui/model/HolidaySource.h"
+#include "ui/model/WallClockAlarm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -58,6 +59,13 @@ frmMain::frmMain(Services services, QWidget* parent)
     midnight_->setSingleShot(true);
     midnight_->setTimerType(Qt::PreciseTimer);
     connect(midnight_, &QTimer::timeout, this, &frmMain::checkToday);
+    // The system's clock is followed on the wall clock itself: its midnight, its changes
+    // and resumes. (A clock of tests moves only when they say so; the timer serves it.)
+    if (dynamic_cast<const SystemClock*>(&model_.clock())) {
+        wallClock_ = new WallClockAlarm(this);
+        wallClock_->setObjectName(QStringLiteral("wallClock"));
+        connect(wallClock_, &WallClockAlarm::rang, this, &frmMain::checkToday);
+    }
 
     c.picMain->setDefaultPictureSize(
         pair_->sizeForGrid(minimumGridPicture(c.picMain->drawingFont(), c.picMain)));
@@ -92,10 +100,10 @@ void frmMain::Load() {
     if (!services_.fonts)
         services_.fonts = std::make_shared<SystemFonts>();
     storedSettings_ = services_.settings ? readUserSettings(*services_.settings) : UserSettings{};
+    // A stored font that is missing now (not installed yet, not Chinese-capable) stays
+    // stored: the grid uses the default meanwhile, and the next start may find it again.
     if (savedFontUsable(*services_.fonts, storedSettings_.gridFont))
         controls_.picMain->setFontName(storedSettings_.gridFont);
-    else
-        storedSettings_.gridFont.clear();
     pair_->prepare(storedSettings_.infoShown);
     model_.turnToday();
     select(clockStateOf(model_.today()));
@@ -234,7 +242,10 @@ void frmMain::checkToday() {
 void frmMain::armMidnight() {
     // A moment past midnight, so the clock has surely turned when it fires.
     constexpr qint64 kPastMidnightMs = 50;
-    const qint64 wait = msecsToNextMidnight(model_.clock().now()) + kPastMidnightMs;
+    const QDateTime now = model_.clock().now();
+    if (wallClock_)
+        return wallClock_->ringAt(now.addMSecs(msecsToNextMidnight(now) + kPastMidnightMs));
+    const qint64 wait = msecsToNextMidnight(now) + kPastMidnightMs;
     midnight_->start(int(qMin<qint64>(wait, std::numeric_limits<int>::max())));
 }
 

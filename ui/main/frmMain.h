@@ -24,6 +24,7 @@
 #include <optional>
 
 class Clock;
+class WallClockAlarm;
 class FontListing;
 class FontSource;
 class PictureBox;
@@ -112,4 +113,5 @@ private:
     MainControls controls_;
     QPointer<frmInfo> info_;
     QTimer* midnight_ = nullptr;
+    WallClockAlarm* wallClock_ = nullptr;  // with the system's clock only
 };

@@ -24,6 +24,8 @@ QString problemText(const holidays::Problem& problem) {
         return QStringLiteral("日期无效");
     case ProblemKind::Unreadable:
         return QStringLiteral("无法识别，应为“2024-02-10 休 春节”");
+    case ProblemKind::ControlCharacter:
+        return QStringLiteral("含有控制字符");
     case ProblemKind::MissingField:
         return QStringLiteral("缺少标记或假日名称");
     case ProblemKind::BadMark:
@@ -34,6 +36,8 @@ QString problemText(const holidays::Problem& problem) {
         return QStringLiteral("另有 %1 行有误，未列出").arg(problem.number);
     case ProblemKind::TooBig:
         return QStringLiteral("文件超过 %1 MB，其后内容未读取").arg(holidays::kMaxTextBytes >> 20);
+    case ProblemKind::NotAFile:
+        return QStringLiteral("不是普通文件，未读取");
     }
     return {};
 }

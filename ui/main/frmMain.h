@@ -8,6 +8,7 @@
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
+#include "ui/main/GoToDateDialog.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WindowPair.h"
@@ -87,6 +88,7 @@ private:
     void Command1_Click();
     void Command2_Click();
     void mnuViewShowInfo_Click();
+    void mnuCalendarGoTo_Click();
     void Timer1_Timer();
     void checkToday();
     void armMidnight();
@@ -111,5 +113,8 @@ private:
 
     MainControls controls_;
     QPointer<frmInfo> info_;
+    QPointer<GoToDateDialog> goTo_;
+    // The way into the date dialog last accepted, offered first the next time.
+    GoToDateDialog::Way goToWay_ = GoToDateDialog::Way::Gregorian;
     QTimer* midnight_ = nullptr;
 };

@@ -1,0 +1,245 @@
+#include "ui/main/GoToDateDialog.h"
+
+#include "ui/main/DateMoves.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+using GoToDate::LunarEntry;
+
+namespace {
+
+// A month of the month list as its item data: the number, and 0x100 for the leap month.
+int monthKey(int month, bool leap) {
+    return month | (leap ? 0x100 : 0);
+}
+
+// The calendar popup names months and weekdays in Chinese whatever the user's locale, as
+// the rest of the program does.
+QLocale chineseLocale() {
+    const QLocale user;
+    return user.language() == QLocale::Chinese ? user : QLocale(QLocale::Chinese, QLocale::China);
+}
+
+} // namespace
+
+GoToDate::Range goToRange() {
+    return {QDate(kFirstTableYear, 1, 1), QDate(kLastTableYear, 12, 31)};
+}
+
+GoToDateDialog::GoToDateDialog(QDate start, const GoToDate::Range& range, Way way,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      range_(range) {
+    setObjectName(QStringLiteral("frmGoTo"));
+    setWindowTitle(QStringLiteral("转到日期"));
+    buildWidgets();
+
+    dtpSolar_->setDate(start);
+    setLunarEntry(GoToDate::lunarEntryOf(start).value_or(LunarEntry{start.year(), 1, false, 1}));
+    (way == Way::Lunar ? optLunar_ : optSolar_)->setChecked(true);
+    setWay(way);
+
+    connect(dtpSolar_, &QDateEdit::dateChanged, this, &GoToDateDialog::showOutcome);
+    connect(spnLunarYear_, &QSpinBox::valueChanged, this, [this] {
+        fillLunarMonths();
+        showOutcome();
+    });
+    connect(cboLunarMonth_, &QComboBox::currentIndexChanged, this,
+            &GoToDateDialog::lunarMonthChosen);
+    connect(cboLunarDay_, &QComboBox::currentIndexChanged, this, &GoToDateDialog::lunarDayChosen);
+    connect(optLunar_, &QRadioButton::toggled, this,
+            [this](bool lunar) { setWay(lunar ? Way::Lunar : Way::Gregorian); });
+    connect(buttons_, &QDialogButtonBox::accepted, this, &GoToDateDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &GoToDateDialog::reject);
+    showOutcome();
+    (way == Way::Lunar ? static_cast<QWidget*>(spnLunarYear_) : dtpSolar_)->setFocus();
+}
+
+void GoToDateDialog::buildWidgets() {
+    optSolar_ = new QRadioButton(QStringLiteral("公历(&S)"), this);
+    optSolar_->setObjectName(QStringLiteral("optSolar"));
+    optLunar_ = new QRadioButton(QStringLiteral("农历(&L)"), this);
+    optLunar_->setObjectName(QStringLiteral("optLunar"));
+
+    // Any day the program can hold may be typed; one outside the range is refused with
+    // the range named, rather than silently held at its ends.
+    dtpSolar_ = new QDateEdit(this);
+    dtpSolar_->setObjectName(QStringLiteral("dtpSolar"));
+    dtpSolar_->setDateRange(QDate(kEarliestYear, 1, 1), QDate(kLatestYear, 12, 31));
+    dtpSolar_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpSolar_->setCalendarPopup(true);
+    dtpSolar_->setLocale(chineseLocale());
+
+    spnLunarYear_ = new QSpinBox(this);
+    spnLunarYear_->setObjectName(QStringLiteral("spnLunarYear"));
+    spnLunarYear_->setRange(kEarliestYear, kLatestYear);
+    spnLunarYear_->setSuffix(QStringLiteral("年"));
+    cboLunarMonth_ = new QComboBox(this);
+    cboLunarMonth_->setObjectName(QStringLiteral("cboLunarMonth"));
+    cboLunarDay_ = new QComboBox(this);
+    cboLunarDay_->setObjectName(QStringLiteral("cboLunarDay"));
+
+    lblCounterpart_ = new QLabel(this);
+    lblCounterpart_->setObjectName(QStringLiteral("lblCounterpart"));
+    // Wide enough for the longest text it shows, so the dialog keeps its size as it changes.
+    lblCounterpart_->setMinimumWidth(
+        fontMetrics().horizontalAdvance(GoToDate::outsideRangeText(range_)));
+
+    buttons_ = new QDialogButtonBox(this);
+    buttons_->setObjectName(QStringLiteral("buttons"));
+    QPushButton* ok = buttons_->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons_->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(optSolar_, 0, 0);
+    grid->addWidget(dtpSolar_, 0, 1, 1, 3);
+    grid->addWidget(optLunar_, 1, 0);
+    grid->addWidget(spnLunarYear_, 1, 1);
+    grid->addWidget(cboLunarMonth_, 1, 2);
+    grid->addWidget(cboLunarDay_, 1, 3);
+    grid->addWidget(lblCounterpart_, 2, 0, 1, 4);
+    grid->addWidget(buttons_, 3, 0, 1, 4);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Keyboard order: each way in, then its fields, then the buttons.
+    setTabOrder(optSolar_, dtpSolar_);
+    setTabOrder(dtpSolar_, optLunar_);
+    setTabOrder(optLunar_, spnLunarYear_);
+    setTabOrder(spnLunarYear_, cboLunarMonth_);
+    setTabOrder(cboLunarMonth_, cboLunarDay_);
+    setTabOrder(cboLunarDay_, ok);
+    setTabOrder(ok, cancel);
+}
+
+GoToDateDialog::Way GoToDateDialog::way() const {
+    return optLunar_->isChecked() ? Way::Lunar : Way::Gregorian;
+}
+
+// Only the chosen entry can be edited; it starts from the day the other one meant, so
+// changing the way in keeps the day.
+void GoToDateDialog::setWay(Way way) {
+    const bool lunar = way == Way::Lunar;
+    const GoToDate::Outcome before = outcomeOf(lunar ? Way::Gregorian : Way::Lunar);
+    if (before.day.isValid()) {
+        if (lunar) {
+            if (const auto entry = GoToDate::lunarEntryOf(before.day))
+                setLunarEntry(*entry);
+        } else {
+            dtpSolar_->setDate(before.day);
+        }
+    }
+    dtpSolar_->setEnabled(!lunar);
+    spnLunarYear_->setEnabled(lunar);
+    enableLunarLists();
+    showOutcome();
+}
+
+// A year outside the tables lists nothing: its lists are disabled, not left as empty stops
+// on the way to the buttons.
+void GoToDateDialog::enableLunarLists() {
+    const bool lunar = way() == Way::Lunar;
+    cboLunarMonth_->setEnabled(lunar && cboLunarMonth_->count() > 0);
+    cboLunarDay_->setEnabled(lunar && cboLunarDay_->count() > 0);
+}
+
+GoToDate::Outcome GoToDateDialog::outcome() const {
+    return outcomeOf(way());
+}
+
+GoToDate::Outcome GoToDateDialog::outcomeOf(Way way) const {
+    if (way == Way::Lunar)
+        return GoToDate::fromLunar(lunarEntry(), range_);
+    return GoToDate::fromGregorian(dtpSolar_->date(), range_);
+}
+
+LunarEntry GoToDateDialog::lunarEntry() const {
+    const int key = cboLunarMonth_->currentData().toInt();
+    // No month listed (a year outside the tables): the entry names no month.
+    return {spnLunarYear_->value(), key & 0xFF, (key & 0x100) != 0,
+            cboLunarDay_->currentIndex() + 1};
+}
+
+void GoToDateDialog::setLunarEntry(const LunarEntry& entry) {
+    wantedLunar_ = entry;
+    const QSignalBlocker block(spnLunarYear_);
+    spnLunarYear_->setValue(entry.year);
+    fillLunarMonths();
+}
+
+// The months of the year in the spin box; the month wanted when the year has it, else the
+// regular month of its number.
+void GoToDateDialog::fillLunarMonths() {
+    const QSignalBlocker block(cboLunarMonth_);
+    cboLunarMonth_->clear();
+    for (const GoToDate::LunarMonth& month : GoToDate::lunarMonths(spnLunarYear_->value()))
+        cboLunarMonth_->addItem(month.name, monthKey(month.month, month.leap));
+    int index = cboLunarMonth_->findData(monthKey(wantedLunar_.month, wantedLunar_.leap));
+    if (index < 0)
+        index = cboLunarMonth_->findData(monthKey(wantedLunar_.month, false));
+    cboLunarMonth_->setCurrentIndex(index < 0 ? 0 : index);
+    fillLunarDays();
+}
+
+// The days of the month chosen; the day wanted, or the month's last when it is shorter.
+void GoToDateDialog::fillLunarDays() {
+    const QSignalBlocker block(cboLunarDay_);
+    cboLunarDay_->clear();
+    const LunarEntry entry = lunarEntry();
+    const QList<GoToDate::LunarMonth> months = GoToDate::lunarMonths(entry.year);
+    int length = 0;
+    for (const GoToDate::LunarMonth& month : months)
+        if (month.month == entry.month && month.leap == entry.leap)
+            length = month.length;
+    cboLunarDay_->addItems(GoToDate::lunarDayNames(length));
+    cboLunarDay_->setCurrentIndex(qMin(wantedLunar_.day, length) - 1);
+    enableLunarLists();
+}
+
+void GoToDateDialog::lunarMonthChosen() {
+    const LunarEntry entry = lunarEntry();
+    wantedLunar_.month = entry.month;
+    wantedLunar_.leap = entry.leap;
+    fillLunarDays();
+    showOutcome();
+}
+
+void GoToDateDialog::lunarDayChosen() {
+    wantedLunar_.day = lunarEntry().day;
+    showOutcome();
+}
+
+void GoToDateDialog::showOutcome() {
+    const GoToDate::Outcome now = outcome();
+    lblCounterpart_->setText(now.accepted() ? now.counterpart : now.refusal);
+    QPalette palette = this->palette();
+    if (!now.accepted())
+        palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    lblCounterpart_->setPalette(palette);
+}
+
+void GoToDateDialog::accept() {
+    const GoToDate::Outcome now = outcome();
+    if (!now.accepted()) {
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), now.refusal,
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("goToRefused"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    chosen_ = now.day;
+    QDialog::accept();
+}

@@ -33,8 +33,8 @@ std::map<int, std::vector<MonthStart>> oracleMonths() {
     std::string line;
     while (std::getline(file, line)) {
         int y, m, d, lunarYear, month, leap;
-        if (std::sscanf(line.c_str(), "%d-%d-%d %d %d %d", &y, &m, &d, &lunarYear, &month,
-                        &leap) == 6)
+        if (std::sscanf(line.c_str(), "%d-%d-%d %d %d %d", &y, &m, &d, &lunarYear, &month, &leap) ==
+            6)
             years[lunarYear].push_back({QDate(y, m, d), month, leap != 0});
     }
     return years;
@@ -124,8 +124,9 @@ TEST(GoToDate, FromLunar) {
     };
     for (const Case& c : cases) {
         const Outcome got = fromLunar(c.entry, kWide);
-        const std::string what = std::to_string(c.entry.year) + "-" + std::to_string(c.entry.month) +
-                                 (c.entry.leap ? "L-" : "-") + std::to_string(c.entry.day);
+        const std::string what = std::to_string(c.entry.year) + "-" +
+                                 std::to_string(c.entry.month) + (c.entry.leap ? "L-" : "-") +
+                                 std::to_string(c.entry.day);
         EXPECT_EQ(got.day, c.day) << what;
         EXPECT_EQ(text(got.counterpart), c.counterpart) << what;
         EXPECT_EQ(text(got.refusal), text(c.refusal)) << what;

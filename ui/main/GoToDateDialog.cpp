@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+
+#include <initializer_list>
 
 using GoToDate::LunarEntry;
 
@@ -35,8 +38,7 @@ GoToDate::Range goToRange() {
     return {QDate(kFirstTableYear, 1, 1), QDate(kLastTableYear, 12, 31)};
 }
 
-GoToDateDialog::GoToDateDialog(QDate start, const GoToDate::Range& range, Way way,
-                               QWidget* parent)
+GoToDateDialog::GoToDateDialog(QDate start, const GoToDate::Range& range, Way way, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       range_(range) {
@@ -47,20 +49,22 @@ GoToDateDialog::GoToDateDialog(QDate start, const GoToDate::Range& range, Way wa
     dtpSolar_->setDate(start);
     setLunarEntry(GoToDate::lunarEntryOf(start).value_or(LunarEntry{start.year(), 1, false, 1}));
     (way == Way::Lunar ? optLunar_ : optSolar_)->setChecked(true);
-    setWay(way);
 
-    connect(dtpSolar_, &QDateEdit::dateChanged, this, &GoToDateDialog::showOutcome);
+    connect(dtpSolar_, &QDateEdit::dateChanged, this, &GoToDateDialog::entryChanged);
     connect(spnLunarYear_, &QSpinBox::valueChanged, this, [this] {
         fillLunarMonths();
-        showOutcome();
+        entryChanged();
     });
     connect(cboLunarMonth_, &QComboBox::currentIndexChanged, this,
             &GoToDateDialog::lunarMonthChosen);
     connect(cboLunarDay_, &QComboBox::currentIndexChanged, this, &GoToDateDialog::lunarDayChosen);
-    connect(optLunar_, &QRadioButton::toggled, this,
-            [this](bool lunar) { setWay(lunar ? Way::Lunar : Way::Gregorian); });
+    connect(optLunar_, &QRadioButton::toggled, this, &GoToDateDialog::showOutcome);
     connect(buttons_, &QDialogButtonBox::accepted, this, &GoToDateDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &GoToDateDialog::reject);
+    // A field taking the focus (a click, a Tab) makes its calendar the way in.
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{dtpSolar_, spnLunarYear_, cboLunarMonth_, cboLunarDay_})
+        field->installEventFilter(this);
     showOutcome();
     (way == Way::Lunar ? static_cast<QWidget*>(spnLunarYear_) : dtpSolar_)->setFocus();
 }
@@ -128,39 +132,35 @@ GoToDateDialog::Way GoToDateDialog::way() const {
     return optLunar_->isChecked() ? Way::Lunar : Way::Gregorian;
 }
 
-// Only the chosen entry can be edited; it starts from the day the other one meant, so
-// changing the way in keeps the day.
-void GoToDateDialog::setWay(Way way) {
-    const bool lunar = way == Way::Lunar;
-    const GoToDate::Outcome before = outcomeOf(lunar ? Way::Gregorian : Way::Lunar);
-    if (before.day.isValid()) {
-        if (lunar) {
-            if (const auto entry = GoToDate::lunarEntryOf(before.day))
-                setLunarEntry(*entry);
-        } else {
-            dtpSolar_->setDate(before.day);
+bool GoToDateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        (watched == dtpSolar_ ? optSolar_ : optLunar_)->setChecked(true);
+    return QDialog::eventFilter(watched, event);
+}
+
+// The entry of the way in was changed: the other one shows the same day, where it can.
+void GoToDateDialog::entryChanged() {
+    const GoToDate::Outcome now = outcome();
+    if (now.day.isValid()) {
+        if (way() == Way::Lunar) {
+            const QSignalBlocker block(dtpSolar_);
+            dtpSolar_->setDate(now.day);
+        } else if (const auto entry = GoToDate::lunarEntryOf(now.day)) {
+            setLunarEntry(*entry);
         }
     }
-    dtpSolar_->setEnabled(!lunar);
-    spnLunarYear_->setEnabled(lunar);
-    enableLunarLists();
     showOutcome();
 }
 
 // A year outside the tables lists nothing: its lists are disabled, not left as empty stops
 // on the way to the buttons.
 void GoToDateDialog::enableLunarLists() {
-    const bool lunar = way() == Way::Lunar;
-    cboLunarMonth_->setEnabled(lunar && cboLunarMonth_->count() > 0);
-    cboLunarDay_->setEnabled(lunar && cboLunarDay_->count() > 0);
+    cboLunarMonth_->setEnabled(cboLunarMonth_->count() > 0);
+    cboLunarDay_->setEnabled(cboLunarDay_->count() > 0);
 }
 
 GoToDate::Outcome GoToDateDialog::outcome() const {
-    return outcomeOf(way());
-}
-
-GoToDate::Outcome GoToDateDialog::outcomeOf(Way way) const {
-    if (way == Way::Lunar)
+    if (way() == Way::Lunar)
         return GoToDate::fromLunar(lunarEntry(), range_);
     return GoToDate::fromGregorian(dtpSolar_->date(), range_);
 }
@@ -213,12 +213,12 @@ void GoToDateDialog::lunarMonthChosen() {
     wantedLunar_.month = entry.month;
     wantedLunar_.leap = entry.leap;
     fillLunarDays();
-    showOutcome();
+    entryChanged();
 }
 
 void GoToDateDialog::lunarDayChosen() {
     wantedLunar_.day = lunarEntry().day;
-    showOutcome();
+    entryChanged();
 }
 
 void GoToDateDialog::showOutcome() {

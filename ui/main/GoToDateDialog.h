@@ -1,7 +1,9 @@
-// The date dialog (转到日期): a Gregorian date, or a lunar year, month and day, with the day
-// in the other calendar shown as it is typed. It only takes the entry: what the months of a
-// lunar year are, what an entry means and whether the window can go there is answered by
-// GoToDate, and the window goes there once the dialog is accepted.
+// The date dialog (转到日期): a Gregorian date, or a lunar year, month and day. The entry
+// being typed is the way in (its radio button, or the field last given the focus); the
+// other entry and a line below follow it with the same day, the line with the weekday. It
+// only takes the entry: what the months of a lunar year are, what an entry means and
+// whether the window can go there is answered by GoToDate, and the window goes there once
+// the dialog is accepted.
 #pragma once
 
 #include "ui/model/GoToDate.h"
@@ -21,7 +23,7 @@ class GoToDateDialog : public QDialog {
 public:
     enum class Way { Gregorian, Lunar };
 
-    // Opens on `start` in both calendars, the entry of `way` chosen.
+    // Opens on `start` in both calendars, `way` the way in.
     GoToDateDialog(QDate start, const GoToDate::Range& range, Way way, QWidget* parent = nullptr);
 
     Way way() const;
@@ -36,8 +38,8 @@ public:
 
 private:
     void buildWidgets();
-    void setWay(Way way);
-    GoToDate::Outcome outcomeOf(Way way) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void entryChanged();
     GoToDate::LunarEntry lunarEntry() const;
     void setLunarEntry(const GoToDate::LunarEntry& entry);
     void fillLunarMonths();

@@ -83,8 +83,8 @@ Outcome fromGregorian(QDate day, const Range& range) {
     }
     outcome.day = day;
     if (const auto lunar = lunarDateText(day.year(), day.month(), day.day()))
-        outcome.counterpart = QStringLiteral("农历 %1年 %2 %3")
-                                  .arg(lunar->year, lunar->monthDay, weekdayWords(day));
+        outcome.counterpart =
+            QStringLiteral("农历 %1年 %2 %3").arg(lunar->year, lunar->monthDay, weekdayWords(day));
     if (!inRange(day, range))
         outcome.refusal = outsideRangeText(range);
     return outcome;
@@ -99,8 +99,9 @@ Outcome fromLunar(const LunarEntry& entry, const Range& range) {
     }
     const int length = lunar_calendar::monthLength(entry.year, entry.month, entry.leap);
     if (length == 0) {
-        outcome.refusal =
-            QStringLiteral("农历%1年没有%2。").arg(entry.year).arg(monthName(entry.month, entry.leap));
+        outcome.refusal = QStringLiteral("农历%1年没有%2。")
+                              .arg(entry.year)
+                              .arg(monthName(entry.month, entry.leap));
         return outcome;
     }
     if (entry.day < 1 || entry.day > length) {
@@ -119,7 +120,8 @@ Outcome fromLunar(const LunarEntry& entry, const Range& range) {
 }
 
 QString outsideRangeText(const Range& range) {
-    return QStringLiteral("只能转到%1至%2之间的日期。").arg(dateWords(range.first), dateWords(range.last));
+    return QStringLiteral("只能转到%1至%2之间的日期。")
+        .arg(dateWords(range.first), dateWords(range.last));
 }
 
 } // namespace GoToDate

@@ -33,7 +33,7 @@ struct LunarEntry {
 struct LunarMonth {
     int month = 0; // 1..12
     bool leap = false;
-    QString name; // "正月", "闰二月", "冬月"
+    QString name;   // "正月", "闰二月", "冬月"
     int length = 0; // 29 or 30
 
     friend bool operator==(const LunarMonth&, const LunarMonth&) = default;

@@ -421,6 +421,21 @@ class App:
             args += ["--repeat", str(repeat), "--delay", str(delay_ms)]
         tool(*args, *keys)
 
+    def type(self, text: str) -> None:
+        tool("xdotool", "type", "--clearmodifiers", "--delay", "30", text)
+
+    def wait_active(self, title: str, seconds: float = 10) -> Window | None:
+        """The program's window with that title once the window manager has made it active
+        (a dialog the program opened, say); None when none is within the time."""
+        def active():
+            wid = self.run.active_window()
+            if wid is None:
+                return None
+            w = Window(self.run, wid)
+            pid = w._property("_NET_WM_PID")
+            return w if pid is not None and int(pid[0]) == self.pid and w.title() == title else None
+        return wait_until(active, seconds)
+
     def click(self, x: int, y: int, button: int = 1) -> None:
         tool("xdotool", "mousemove", str(x), str(y), "click", str(button))
 

@@ -429,12 +429,16 @@ class App:
         (a dialog the program opened, say); None when none is within the time."""
         def active():
             wid = self.run.active_window()
-            if wid is None:
+            if wid is None or not self.owns(wid):
                 return None
             w = Window(self.run, wid)
-            pid = w._property("_NET_WM_PID")
-            return w if pid is not None and int(pid[0]) == self.pid and w.title() == title else None
+            return w if w.title() == title else None
         return wait_until(active, seconds)
+
+    def owns(self, wid: int) -> bool:
+        """Whether the window is one of this program's (by its _NET_WM_PID)."""
+        pid = Window(self.run, wid)._property("_NET_WM_PID")
+        return pid is not None and int(pid[0]) == self.pid
 
     def click(self, x: int, y: int, button: int = 1) -> None:
         tool("xdotool", "mousemove", str(x), str(y), "click", str(button))

@@ -98,6 +98,19 @@ if run.check(dialog, "Ctrl+G opens the date dialog", f"no date dialog after Ctrl
     app.key("Right")
     app.expect_title("2033年12月23日 星期五  癸丑(牛) 闰冬月初二", "Right after the date dialog")
 
+# A click on the main window while the dialog is open (openbox then activates the main
+# window, which takes no input) leaves the keys with the dialog: Escape closes it.
+app.key("ctrl+g")
+dialog = app.wait_active("转到日期")
+if run.check(dialog, "Ctrl+G opens the date dialog again", "no date dialog after the second Ctrl+G"):
+    client = main.client()
+    app.click(client.x + client.w - 60, grid.rect.y - 80 + 56 + 8)  # the font box
+    app.key("Escape")
+    run.check(wait_until(lambda: not dialog.mapped(), 5),
+              "Escape closes the date dialog after a click on the main window",
+              "the date dialog stays after a click on the main window and Escape")
+    app.expect_title("2033年12月23日 星期五  癸丑(牛) 闰冬月初二", "the date dialog closed")
+
 # The today picture: fifth of the toolbar, right after the four green arrows. The toolbar
 # stands left of the font box, whose width follows the longest font name, so the arrows
 # are found on the screen: the last green pixel of the toolbar's middle row.

@@ -2,6 +2,7 @@
 
 #include "ui/main/DateMoves.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QWindow>
 
 #include <initializer_list>
 
@@ -65,6 +67,14 @@ GoToDateDialog::GoToDateDialog(QDate start, const GoToDate::Range& range, Way wa
     for (QWidget* field :
          std::initializer_list<QWidget*>{dtpSolar_, spnLunarYear_, cboLunarMonth_, cboLunarDay_})
         field->installEventFilter(this);
+    // A window manager may activate the main or the information window on a click while
+    // the dialog is open, and then the keys reach no one: the dialog takes them back, as a
+    // modal dialog does on Windows.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus && focus != windowHandle() && focus->type() != Qt::Popup &&
+            QApplication::activeModalWidget() == this)
+            activateWindow();
+    });
     showOutcome();
     (way == Way::Lunar ? static_cast<QWidget*>(spnLunarYear_) : dtpSolar_)->setFocus();
 }
@@ -92,6 +102,11 @@ void GoToDateDialog::buildWidgets() {
     cboLunarMonth_->setObjectName(QStringLiteral("cboLunarMonth"));
     cboLunarDay_ = new QComboBox(this);
     cboLunarDay_->setObjectName(QStringLiteral("cboLunarDay"));
+    // The radio buttons label the rows; a screen reader names each field by itself.
+    dtpSolar_->setAccessibleName(QStringLiteral("公历日期"));
+    spnLunarYear_->setAccessibleName(QStringLiteral("农历年"));
+    cboLunarMonth_->setAccessibleName(QStringLiteral("农历月"));
+    cboLunarDay_->setAccessibleName(QStringLiteral("农历日"));
 
     lblCounterpart_ = new QLabel(this);
     lblCounterpart_->setObjectName(QStringLiteral("lblCounterpart"));

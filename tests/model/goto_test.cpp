@@ -18,7 +18,7 @@ namespace {
 // A range of the tests' own, so the edges are tested whatever years the window holds.
 const Range kYear2000{QDate(2000, 1, 1), QDate(2000, 12, 31)};
 // A range holding every day the cases below name.
-const Range kWide{QDate(1901, 1, 1), QDate(2049, 12, 31)};
+const Range kWide{QDate(1901, 1, 1), QDate(2040, 12, 31)};
 
 struct MonthStart {
     QDate first;

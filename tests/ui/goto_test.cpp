@@ -140,7 +140,8 @@ void GoToTest::gregorianEntry() {
     QCOMPARE(counterpart(dialog), QStringLiteral("农历 甲辰(龙)年 正月初五 星期三"));
     QVERIFY(part<QRadioButton>(dialog, "optSolar")->isChecked());
 
-    // Year, month, day, each section taking the next once it is full.
+    // Year, month and day typed one after another: the entry moves on once a number is
+    // complete.
     type(QStringLiteral("2031"));
     QCOMPARE(part<QDateEdit>(dialog, "dtpSolar")->date(), QDate(2031, 2, 14));
     QCOMPARE(counterpart(dialog), QStringLiteral("农历 辛亥(猪)年 正月廿三 星期五"));

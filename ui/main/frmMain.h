@@ -1,8 +1,8 @@
 // frmMain: the main window. It owns the month model, the text collections and the
 // information window, and wires the user's events on its controls (MainControls) to the
 // plain functions of DateMoves, to the model, to the placement of the two windows
-// (WindowPair), to the font listing (FontListing) and to WebLinks; picMain draws from the
-// model.
+// (WindowPair), to the font listing (FontListing), to WebLinks and to the date dialog
+// (GoToDateDialog); picMain draws from the model.
 #pragma once
 
 #include "ui/info/DayInfo.h"

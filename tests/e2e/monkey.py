@@ -184,7 +184,8 @@ def probe_once(index):
     if not app.answers(CATCH_UP_SECONDS):
         return f"the program does not answer a ping within {CATCH_UP_SECONDS} s"
     if dialogs() and not focused():
-        return f"the main window does not take the focus after its dialog (active window {active_name()}, dialogs {dialogs()})"
+        return (f"the main window does not take the focus after its dialog (active window "
+                f"{active_name()}, dialogs {[hex(w) for w in dialogs()]})")
     stable_day()
     g = geometry(main)
     if g is None:

@@ -86,7 +86,8 @@ app.expect_title("2024年2月20日 星期二  甲辰(龙) 正月十一", "a clic
 app.activate()
 app.key("ctrl+g")
 dialog = app.wait_active("转到日期")
-if run.check(dialog, "Ctrl+G opens the date dialog", f"no date dialog after Ctrl+G (title '{app.title()}')"):
+if run.check(dialog, "Ctrl+G opens the date dialog",
+             f"no date dialog after Ctrl+G (title '{app.title()}')"):
     app.key("alt+l")
     app.key("Tab")
     app.type("2033")
@@ -102,7 +103,8 @@ if run.check(dialog, "Ctrl+G opens the date dialog", f"no date dialog after Ctrl
 # window, which takes no input) leaves the keys with the dialog: Escape closes it.
 app.key("ctrl+g")
 dialog = app.wait_active("转到日期")
-if run.check(dialog, "Ctrl+G opens the date dialog again", "no date dialog after the second Ctrl+G"):
+if run.check(dialog, "Ctrl+G opens the date dialog again",
+             "no date dialog after the second Ctrl+G"):
     client = main.client()
     app.click(client.x + client.w - 60, grid.rect.y - 80 + 56 + 8)  # the font box
     app.key("Escape")

@@ -3,6 +3,7 @@
 #include "ui/main/DateMoves.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -93,6 +94,8 @@ void GoToDateDialog::buildWidgets() {
     dtpSolar_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     dtpSolar_->setCalendarPopup(true);
     dtpSolar_->setLocale(chineseLocale());
+    // Sunday first, as in the month grid.
+    dtpSolar_->calendarWidget()->setFirstDayOfWeek(Qt::Sunday);
 
     spnLunarYear_ = new QSpinBox(this);
     spnLunarYear_->setObjectName(QStringLiteral("spnLunarYear"));

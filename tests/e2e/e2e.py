@@ -433,6 +433,25 @@ class App:
             args += ["--repeat", str(repeat), "--delay", str(delay_ms)]
         tool(*args, *keys)
 
+    def type(self, text: str) -> None:
+        tool("xdotool", "type", "--clearmodifiers", "--delay", "30", text)
+
+    def wait_active(self, title: str, seconds: float = 10) -> Window | None:
+        """The program's window with that title once the window manager has made it active
+        (a dialog the program opened, say); None when none is within the time."""
+        def active():
+            wid = self.run.active_window()
+            if wid is None or not self.owns(wid):
+                return None
+            w = Window(self.run, wid)
+            return w if w.title() == title else None
+        return wait_until(active, seconds)
+
+    def owns(self, wid: int) -> bool:
+        """Whether the window is one of this program's (by its _NET_WM_PID)."""
+        pid = Window(self.run, wid)._property("_NET_WM_PID")
+        return pid is not None and int(pid[0]) == self.pid
+
     def click(self, x: int, y: int, button: int = 1) -> None:
         tool("xdotool", "mousemove", str(x), str(y), "click", str(button))
 

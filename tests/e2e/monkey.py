@@ -22,7 +22,7 @@ import time
 import traceback
 from pathlib import Path
 
-from e2e import Run, tool, wait_until
+from e2e import Run, Window, tool, wait_until
 
 PROBE_EVERY = 100
 ANSWER_SECONDS = 1.0
@@ -111,8 +111,16 @@ def activate_main():
 
 
 def focused():
-    """The main window active, asking the window manager again while it is not."""
+    """The main window active, asking the window manager again while it is not. A dialog of
+    the program (the date dialog, its message) is closed first with Escape, the front one
+    first: the window manager activates a modal dialog in place of the window it belongs
+    to, and keys the program takes in late can open one after the probe's own Escapes."""
     def active():
+        shown = dialogs()
+        if shown:
+            tool("wmctrl", "-i", "-a", hex(shown[-1]))
+            key("Escape")
+            return False
         if run.active_window() == main.id:
             return True
         activate_main()
@@ -120,9 +128,15 @@ def focused():
     return wait_until(active, FOCUS_SECONDS, 0.1)
 
 
+def dialogs():
+    """The program's windows shown besides its two."""
+    return [wid for wid in run.client_list()
+            if wid not in (main.id, info.id) and app.owns(wid) and Window(run, wid).mapped()]
+
+
 def active_name():
     wid = run.active_window()
-    return hex(wid) if wid else "none"
+    return f"{hex(wid)} '{Window(run, wid).title()}'" if wid else "none"
 
 
 def stable_day(seconds=10.0):
@@ -157,10 +171,10 @@ def probe(index, attempts=3):
     """The program answers: Right on the grid moves the title to another day. A Right that
     did not reach the grid proves nothing: when the main window lost the focus meanwhile (the
     window manager, slow on a loaded machine, still carrying out a minimize the events
-    asked for before the probe), or when the click that gives the grid the focus was aimed
-    from a geometry a resize was still changing (it lands beside the grid and the focus
-    stays on the font box), the probe starts again, a bounded number of times. A program
-    that stopped answering Right fails every attempt."""
+    asked for before the probe), when a dialog of the program took it, or when the click
+    that gives the grid the focus was aimed from a geometry a resize was still changing (it
+    lands beside the grid and the focus stays on the font box), the probe starts again, a
+    bounded number of times. A program that stopped answering Right fails every attempt."""
     for attempt in range(attempts):
         failure = probe_once(index)
         if failure is None or not failure.startswith("title did not move"):
@@ -178,9 +192,13 @@ def probe_once(index):
     focus_start = time.monotonic()
     # Let the restore settle (the information window comes back with it).
     if not focused():
-        return f"the main window does not take the focus after a restore (active window {active_name()})"
+        return (f"the main window does not take the focus after a restore (active window "
+                f"{active_name()}, dialogs {[hex(w) for w in dialogs()]})")
     if not app.answers(CATCH_UP_SECONDS):
         return f"the program does not answer a ping within {CATCH_UP_SECONDS} s"
+    if dialogs() and not focused():
+        return (f"the main window does not take the focus after its dialog (active window "
+                f"{active_name()}, dialogs {[hex(w) for w in dialogs()]})")
     stable_day()
     g = settled_geometry(main)
     if g is None:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The program's two windows with today fixed at 14 February 2024 (C.UTF-8): the title
-after start-up, keys, clicks on cells and the today picture; the information window
+after start-up, keys, clicks on cells, a lunar date typed into the date dialog (Ctrl+G)
+and the today picture; the information window
 docked at the main window's right edge with the same top and height, the pair centred;
 the day information's 黄历 section, copied from the window; minimizing hides the
 information window and restoring brings it back; the user cannot
@@ -79,6 +80,39 @@ app.expect_title("2024年2月20日 星期二  甲辰(龙) 正月十一", "a clic
 app.click(*grid.cell(0, 0).centre())
 time.sleep(0.3)
 app.expect_title("2024年2月20日 星期二  甲辰(龙) 正月十一", "a click on a blank cell")
+
+# --- the date dialog, from the keyboard alone -------------------------------------------
+# Ctrl+G, the lunar way in by its access key, the year typed, the month list's End (腊月)
+# and Up (闰冬月), the day list's Home (初一), Enter; then the keys are the grid's again.
+app.activate()
+app.key("ctrl+g")
+dialog = app.wait_active("转到日期")
+if run.check(dialog, "Ctrl+G opens the date dialog",
+             f"no date dialog after Ctrl+G (title '{app.title()}')"):
+    app.key("alt+l")
+    app.key("Tab")
+    app.type("2033")
+    for key in ("Tab", "End", "Up", "Tab", "Home", "Return"):
+        app.key(key)
+    app.expect_title("2033年12月22日 星期四  癸丑(牛) 闰冬月初一", "Ctrl+G and lunar 2033 闰冬月初一")
+    run.check(wait_until(lambda: not dialog.mapped(), 5), "Enter closes the date dialog",
+              "the date dialog is still shown after Enter")
+    app.key("Right")
+    app.expect_title("2033年12月23日 星期五  癸丑(牛) 闰冬月初二", "Right after the date dialog")
+
+# A click on the main window while the dialog is open (openbox then activates the main
+# window, which takes no input) leaves the keys with the dialog: Escape closes it.
+app.key("ctrl+g")
+dialog = app.wait_active("转到日期")
+if run.check(dialog, "Ctrl+G opens the date dialog again",
+             "no date dialog after the second Ctrl+G"):
+    client = main.client()
+    app.click(client.x + client.w - 60, grid.rect.y - 80 + 56 + 8)  # the font box
+    app.key("Escape")
+    run.check(wait_until(lambda: not dialog.mapped(), 5),
+              "Escape closes the date dialog after a click on the main window",
+              "the date dialog stays after a click on the main window and Escape")
+    app.expect_title("2033年12月23日 星期五  癸丑(牛) 闰冬月初二", "the date dialog closed")
 
 # The today picture: fifth of the toolbar, right after the four green arrows. The toolbar
 # stands left of the font box, whose width follows the longest font name, so the arrows

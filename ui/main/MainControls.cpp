@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -50,6 +51,10 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
         action->setObjectName(QLatin1StringView(item.name));
         c.calendarMoves[size_t(item.move)] = action;
     }
+    mnuCalendar->addSeparator();
+    c.mnuCalendarGoTo = mnuCalendar->addAction(QStringLiteral("转到日期(&G)…"));
+    c.mnuCalendarGoTo->setObjectName(QStringLiteral("mnuCalendarGoTo"));
+    c.mnuCalendarGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     QMenu* mnuView = bar->addMenu(QStringLiteral("查看(&V)"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
@@ -107,6 +112,10 @@ void buildToolbar(QWidget* client, double dpi, MainControls& c) {
         image->setToolTip(QString::fromUtf8(tips[i]));
         c.Image2[size_t(i)] = image;
     }
+    // Beside the move to today, the way to any other day.
+    QLabel* today = c.Image2[size_t(Move::Today)];
+    today->setContextMenuPolicy(Qt::ActionsContextMenu);
+    today->addAction(c.mnuCalendarGoTo);
 }
 
 void buildButtons(QWidget* client, double dpi, MainControls& c) {

@@ -19,6 +19,7 @@ class QWidget;
 struct MainControls {
     // 日历: 上一年, 上个月, 下个月, 下一年, indexed by their Move.
     std::array<QAction*, 4> calendarMoves{};
+    QAction* mnuCalendarGoTo = nullptr; // 转到日期…, also on the today picture's context menu
     QAction* mnuViewShowInfo = nullptr;
     QAction* homePage = nullptr; // 访问官网
     QAction* update = nullptr;   // 版本更新

@@ -42,6 +42,8 @@ frmMain::frmMain(Services services, QWidget* parent)
     connectControls();
 
     info_ = new frmInfo(this);
+    // Ctrl+G works from either window of the pair.
+    info_->addAction(controls_.mnuCalendarGoTo);
     const MainControls& c = controls_;
     pair_ = new WindowPair({this, info_, c.Combo1, c.picToolbar, c.picMain, c.Image1, c.Command1,
                             c.Command2, c.mnuViewShowInfo},
@@ -78,6 +80,7 @@ void frmMain::connectControls() {
     for (size_t i = 0; i < c.calendarMoves.size(); ++i)
         connect(c.calendarMoves[i], &QAction::triggered, this, [this, i] { makeMove(Move(i)); });
     connect(c.mnuViewShowInfo, &QAction::triggered, this, &frmMain::mnuViewShowInfo_Click);
+    connect(c.mnuCalendarGoTo, &QAction::triggered, this, &frmMain::mnuCalendarGoTo_Click);
     const WebAddresses addresses = *services_.webAddresses;
     connect(c.homePage, &QAction::triggered, this,
             [this, addresses] { WebLinks::open(*this, addresses.homePage, services_.openUrl); });
@@ -251,6 +254,24 @@ void frmMain::armMidnight() {
 
 void frmMain::showDate(int year, int month, int day) {
     select(dateStateOf(QDate(year, month, day)));
+}
+
+// The date dialog, on the selected day; once accepted the window shows the day chosen.
+// Asked again while it is open, it comes to the front.
+void frmMain::mnuCalendarGoTo_Click() {
+    if (goTo_) {
+        goTo_->raise();
+        goTo_->activateWindow();
+        return;
+    }
+    goTo_ = new GoToDateDialog(model_.selectedDate(), goToRange(), goToWay_, this);
+    goTo_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(goTo_, &QDialog::accepted, this, [this, dialog = goTo_.data()] {
+        goToWay_ = dialog->way();
+        const QDate day = dialog->chosenDay();
+        showDate(day.year(), day.month(), day.day());
+    });
+    goTo_->open();
 }
 
 void frmMain::picMain_KeyDown(int key) {

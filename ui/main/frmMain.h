@@ -1,13 +1,14 @@
 // frmMain: the main window. It owns the month model, the text collections and the
 // information window, and wires the user's events on its controls (MainControls) to the
 // plain functions of DateMoves, to the model, to the placement of the two windows
-// (WindowPair), to the font listing (FontListing) and to WebLinks; picMain draws from the
-// model.
+// (WindowPair), to the font listing (FontListing), to WebLinks and to the date dialog
+// (GoToDateDialog); picMain draws from the model.
 #pragma once
 
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/DateMoves.h"
+#include "ui/main/GoToDateDialog.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WindowPair.h"
@@ -88,6 +89,7 @@ private:
     void Command1_Click();
     void Command2_Click();
     void mnuViewShowInfo_Click();
+    void mnuCalendarGoTo_Click();
     void Timer1_Timer();
     void checkToday();
     void armMidnight();
@@ -112,6 +114,9 @@ private:
 
     MainControls controls_;
     QPointer<frmInfo> info_;
+    QPointer<GoToDateDialog> goTo_;
+    // The way into the date dialog last accepted, offered first the next time.
+    GoToDateDialog::Way goToWay_ = GoToDateDialog::Way::Gregorian;
     QTimer* midnight_ = nullptr;
     WallClockAlarm* wallClock_ = nullptr;  // with the system's clock only
 };

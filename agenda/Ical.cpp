@@ -282,6 +282,10 @@ std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind 
 bool EventReader::readProperty(const Line& line, const std::string& name) {
     Details& details = read_.details;
     auto text = [&](const char* (*get)(const icalproperty*), std::string& into) {
+        if (valueStart(line.text) == line.text.size()) {
+            into.clear();  // an empty text, which libical does not take
+            return true;
+        }
         ical::Property property(icalproperty_new_from_string(line.text.c_str()));
         icalerror_clear_errno();
         if (!property)
@@ -572,6 +576,8 @@ Reading readCalendar(std::string_view text) {
             reading.events.push_back(std::move(event));
         }
     }
+    std::stable_sort(reading.problems.begin(), reading.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
     return reading;
 }
 

@@ -150,6 +150,11 @@ std::optional<Recurrence> readRule(const std::string& text, const Details& detai
         *problem = std::string("不支持的历法 RSCALE=") + parsed.rscale;
         return std::nullopt;
     }
+    if (!chinese && parsed.skip != ICAL_SKIP_OMIT) {
+        // libical's Gregorian iterator knows no SKIP; its RSCALE one is not used.
+        *problem = "不支持公历规则的 SKIP=BACKWARD 或 SKIP=FORWARD";
+        return std::nullopt;
+    }
     if (!chinese) {
         std::optional<Frequency> frequency = frequencyOf(parsed.freq);
         rule.kind = Kind::Gregorian;

@@ -140,7 +140,7 @@ std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>
             block.lines.push_back(lines[k]);
         }
         if (!open.empty()) {
-            problems.push_back({line.number, begin + " 没有正确结束（END:" + open.back() + "）"});
+            problems.push_back({line.number, begin + " 没有正确结束（缺少 END:" + open.back() + "）"});
             // Go on after the broken END, or at the calendar's own END.
             bool calendarEnds = k < lines.size() && componentOf(lines[k].text, "END") == "VCALENDAR";
             i = calendarEnds ? k - 1 : k;

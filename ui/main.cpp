@@ -1,5 +1,6 @@
 // Calendar: a Chinese perpetual calendar. Shows the main window on today's month with
 // the day-information window docked beside it.
+#include "ui/AgendaCommand.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
@@ -13,6 +14,8 @@
 #include <QTranslator>
 
 int main(int argc, char* argv[]) {
+    if (std::optional<int> status = runAgendaCommand(argc, argv))
+        return *status;  // --import / --export: no windows
     QApplication app(argc, argv);
     // Names the settings file's place (QSettings' standard location for the platform).
     QApplication::setOrganizationName(QStringLiteral("Calendar"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace agenda;
 using namespace agenda_test;
 
@@ -56,6 +58,35 @@ TEST(Expansion, GregorianRules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(startDays(withRule(c.event, c.rule), c.first, c.last), c.expected) << c.rule;
+}
+
+// Rules of FREQ, INTERVAL, COUNT and UNTIL alone are expanded without libical; they
+// give the days libical's iterator gives for the same rule with a part that changes
+// nothing (a BYMONTH every occurrence passes), over ranges near and far from the start.
+TEST(Expansion, PlainRulesAgreeWithLibical) {
+    struct Case {
+        const char* plain;
+        const char* withPart;
+        Event event;
+    } cases[] = {
+        {"FREQ=DAILY;INTERVAL=3", "FREQ=DAILY;INTERVAL=3;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
+         allDayEvent(day(1999, 12, 30))},
+        {"FREQ=WEEKLY;INTERVAL=2;COUNT=40", "FREQ=WEEKLY;INTERVAL=2;COUNT=40;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
+         timedEvent(day(2023, 11, 5), 20 * 60, 90)},
+        {"FREQ=MONTHLY", "FREQ=MONTHLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12", allDayEvent(day(2001, 1, 31))},
+        {"FREQ=MONTHLY;INTERVAL=5;UNTIL=20250101", "FREQ=MONTHLY;INTERVAL=5;UNTIL=20250101;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
+         allDayEvent(day(2000, 8, 30))},
+        {"FREQ=MONTHLY;COUNT=30", "FREQ=MONTHLY;COUNT=30;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
+         timedEvent(day(2024, 1, 30), 8 * 60, 30)},
+        {"FREQ=YEARLY", "FREQ=YEARLY;BYMONTH=2", allDayEvent(day(1904, 2, 29))},
+        {"FREQ=YEARLY;INTERVAL=3;COUNT=12", "FREQ=YEARLY;INTERVAL=3;COUNT=12;BYMONTH=2", allDayEvent(day(1996, 2, 29))},
+    };
+    for (const Case& c : cases)
+        for (auto [first, last] : {std::pair{day(1900, 1, 1), day(2049, 12, 31)}, std::pair{day(2024, 2, 1), day(2024, 3, 31)},
+                                   std::pair{day(2031, 1, 1), day(2036, 12, 31)}}) {
+            std::vector<std::string> plain = startDays(withRule(c.event, c.plain), first, last);
+            EXPECT_EQ(plain, startDays(withRule(c.event, c.withPart), first, last)) << c.plain << " " << isoOf(first);
+        }
 }
 
 // 初一 and 十五 of every lunar month, leap months included, and the month's last day.

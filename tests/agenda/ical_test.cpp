@@ -148,6 +148,15 @@ TEST(Ical, ReadsThePeersExports) {
     EXPECT_EQ(startDays(*birthday, day(2025, 1, 1), day(2026, 12, 31)),
               (std::vector<std::string>{"2025-10-04", "2026-09-23"}));  // 八月十三
 
+    Reading rfc = readCalendar(fixture("rfc5545.ics"));
+    const Event* review = byUid(rfc, "guid-1.example.com");
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->details.start, (DateTime{day(1998, 3, 12), 21 * 60 + 30}));  // 08:30 New York, EST
+    const Event* conference = byUid(rfc, "uid1@example.com");
+    ASSERT_TRUE(conference);
+    EXPECT_EQ(conference->details.notes,
+              "Networld+Interop Conference and Exhibit\nAtlanta World Congress Center\nAtlanta, Georgia");
+
     Reading apple = readCalendar(fixture("apple.ics"));
     const Event* dentist = byUid(apple, "4C1A2B3D-5E6F-4789-90AB-CDEF01234567");
     ASSERT_TRUE(dentist);

@@ -114,15 +114,19 @@ TEST(EventStore, EveryEventSurvivesKillsDuringSaves) {
     constexpr int kEvents = 4;
     constexpr int kKills = 300;
     QTemporaryDir dir;
+    // One round from start to exit sets the scale of the pauses: kills fall from before
+    // the first save to well into the second round, on a fast build or a slow one.
+    auto started = std::chrono::steady_clock::now();
     pid_t first = startSaver(dir.path(), kEvents, true);
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     EventStore store(dir.path());
     std::map<int, int> seen;  // event number -> version last seen
     std::mt19937 random(20261224);
-    std::uniform_int_distribution<int> pause(0, 25000);  // microseconds
+    std::uniform_int_distribution<int64_t> pause(0, 2 * round.count());
     int advanced = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         pid_t pid = startSaver(dir.path(), kEvents, false);

@@ -108,14 +108,17 @@ std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>
     std::vector<Block> blocks;
     bool inCalendar = false;
     bool sawCalendar = false;
+    bool outside = false;  // within lines outside any calendar, named once at their first
+    std::size_t before = problems.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         std::string begin = componentOf(line.text, "BEGIN");
         if (!inCalendar) {
             if (begin == "VCALENDAR")
                 inCalendar = sawCalendar = true;
-            else
+            else if (!outside)
                 problems.push_back({line.number, "日历（BEGIN:VCALENDAR）之外的内容"});
+            outside = !inCalendar;
             continue;
         }
         if (componentOf(line.text, "END") == "VCALENDAR") {
@@ -150,8 +153,10 @@ std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>
         if (begin == "VEVENT" || begin == "VTIMEZONE")
             blocks.push_back(std::move(block));
     }
-    if (!sawCalendar && problems.empty())
+    if (!sawCalendar) {
+        problems.resize(before);
         problems.push_back({1, "不是 iCalendar 日历（没有 BEGIN:VCALENDAR）"});
+    }
     else if (inCalendar)
         problems.push_back({lines.empty() ? 1 : lines.back().number, "日历没有结束（END:VCALENDAR）"});
     return blocks;

@@ -210,7 +210,8 @@ TEST(Ical, NamesTheLinesItCannotRead) {
         const char* text;
         int line;
     } texts[] = {
-        {"not a calendar at all\r\n", 1},
+        {"not a calendar at all\r\nnor this line\r\n", 1},
+        {"", 1},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\n", 2},  // cut short
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:\xff\xfe\r\nDTSTART:20240101T100000\r\n"
          "END:VEVENT\r\nEND:VCALENDAR\r\n", 4},
@@ -224,4 +225,13 @@ TEST(Ical, NamesTheLinesItCannotRead) {
         ASSERT_FALSE(r.problems.empty()) << c.text;
         EXPECT_EQ(r.problems[0].line, c.line) << c.text << r.problems[0].reason;
     }
+    // Text around a calendar is named once per stretch; the calendar's event is read.
+    Reading around = readCalendar("junk\r\nmore junk\r\n" +
+                                  std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240101T100000\r\n"
+                                              "END:VEVENT\r\nEND:VCALENDAR\r\ntrailing\r\n"));
+    EXPECT_EQ(around.events.size(), 1u);
+    std::vector<int> aroundLines;
+    for (const Problem& p : around.problems)
+        aroundLines.push_back(p.line);
+    EXPECT_EQ(aroundLines, (std::vector<int>{1, 9}));
 }

@@ -1,6 +1,7 @@
 // Expansion of one event over a range of days.
 #include "agenda/Expansion.h"
 
+#include "agenda/GregorianRule.h"
 #include "agenda/Libical.h"
 #include "agenda/LunarRule.h"
 #include "agenda/RuleText.h"
@@ -28,50 +29,6 @@ struct Start {
     std::optional<lunar_calendar::LunarDate> wanted;
 };
 
-// Starts of a rule of FREQ, INTERVAL, COUNT and UNTIL alone: the start's day every
-// interval days, weeks, months or years. A month or year without that day (the 31st,
-// 29 February) has no occurrence and counts none, as RFC 5545 says.
-std::vector<Start> plainStarts(const Recurrence& rule, const Details& details, int64_t firstDay, int64_t lastDay) {
-    std::vector<Start> starts;
-    const DateTime start = details.start;
-    const int64_t interval = std::max(rule.interval, 1);
-    auto take = [&](int64_t day, int64_t index) {  // false once nothing later can be taken
-        DateTime at{day, start.minute};
-        if ((rule.count && index >= *rule.count) || (rule.until && at > *rule.until) || day > lastDay)
-            return false;
-        if (day >= firstDay)
-            starts.push_back({at, {}});
-        return true;
-    };
-    if (rule.frequency == Frequency::Daily || rule.frequency == Frequency::Weekly) {
-        const int64_t step = interval * (rule.frequency == Frequency::Weekly ? 7 : 1);
-        for (int64_t k = firstDay > start.day ? (firstDay - start.day) / step : 0; take(start.day + k * step, k); ++k) {
-        }
-        return starts;
-    }
-    const calendar_days::Ymd from = calendar_days::fromDayNumber(start.day);
-    const int64_t step = interval * (rule.frequency == Frequency::Monthly ? 1 : 12);  // months
-    const int64_t firstMonth = int64_t{from.year} * 12 + (from.month - 1);
-    int64_t k = 0;
-    if (!rule.count && firstDay > start.day) {
-        // Without a count the months before the range need not be walked.
-        calendar_days::Ymd to = calendar_days::fromDayNumber(firstDay);
-        k = std::max<int64_t>((int64_t{to.year} * 12 + (to.month - 1) - firstMonth) / step - 1, 0);
-    }
-    for (int64_t index = 0;; ++k) {
-        int64_t month = firstMonth + k * step;
-        auto year = static_cast<int32_t>(month / 12);
-        auto monthOfYear = static_cast<int32_t>(month % 12 + 1);
-        if (year > calendar_days::kLastYear)
-            break;
-        if (from.day > calendar_days::daysInMonth(year, monthOfYear))
-            continue;
-        if (!take(calendar_days::dayNumber(year, monthOfYear, from.day), index++))
-            break;
-    }
-    return starts;
-}
-
 // Whether the rule's text names parts beyond FREQ, INTERVAL, COUNT and UNTIL (BYDAY,
 // BYMONTHDAY...), which libical's iterator then expands.
 bool hasByParts(const Recurrence& rule, const Details& details) {
@@ -84,25 +41,43 @@ bool hasByParts(const Recurrence& rule, const Details& details) {
     return named && ruleTextOf(rule, details) == rule.text;
 }
 
-// Starts of a Gregorian rule from firstDay to lastDay, by libical's iterator. libical
-// changes the rule while it iterates, so it gets its own copy of the text.
+std::vector<Start> startsOfShape(const GregorianShape& shape, const Details& details, int64_t firstDay,
+                                 int64_t lastDay) {
+    std::vector<Start> starts;
+    for (const DateTime& at : shapeStarts(shape, details.start, firstDay, lastDay))
+        starts.push_back({at, {}});
+    return starts;
+}
+
+// Starts of a Gregorian rule from firstDay to lastDay: the common shapes by day
+// arithmetic, the others by libical's iterator. libical changes the rule while it
+// iterates, so it gets its own copy of the text.
 std::vector<Start> gregorianStarts(const Event& event, int64_t firstDay, int64_t lastDay) {
-    if (!hasByParts(event.recurrence, event.details))
-        return plainStarts(event.recurrence, event.details, firstDay, lastDay);
+    const Recurrence& rule = event.recurrence;
+    if (!hasByParts(rule, event.details)) {
+        GregorianShape shape;
+        shape.frequency = rule.frequency;
+        shape.interval = std::max(rule.interval, 1);
+        shape.count = rule.count;
+        shape.until = rule.until;
+        return startsOfShape(shape, event.details, firstDay, lastDay);
+    }
     ical::quietErrors();
     std::string text = event.recurrence.text;
     ical::ParsedRule parsed(text.c_str());
     std::vector<Start> starts;
     if (parsed.value.freq == ICAL_NO_RECURRENCE)
         return starts;
-    // RSCALE=GREGORIAN says what no RSCALE says; libical's RSCALE path is not used.
-    icalrecurrencetype rule = parsed.value;
-    rule.rscale = nullptr;
     const Details& details = event.details;
-    ical::RecurIterator iterator(icalrecur_iterator_new(rule, ical::icalTimeOf(details.start, details.allDay)));
+    if (std::optional<GregorianShape> shape = shapeOf(parsed.value, rule))
+        return startsOfShape(*shape, details, firstDay, lastDay);
+    // RSCALE=GREGORIAN says what no RSCALE says; libical's RSCALE path is not used.
+    icalrecurrencetype gregorian = parsed.value;
+    gregorian.rscale = nullptr;
+    ical::RecurIterator iterator(icalrecur_iterator_new(gregorian, ical::icalTimeOf(details.start, details.allDay)));
     if (!iterator)
         return starts;
-    if (rule.count == 0 && firstDay > details.start.day)
+    if (gregorian.count == 0 && firstDay > details.start.day)
         icalrecur_iterator_set_start(iterator.get(), ical::icalTimeOf({firstDay, 0}, details.allDay));
     for (icaltimetype t = icalrecur_iterator_next(iterator.get()); !icaltime_is_null_time(t);
          t = icalrecur_iterator_next(iterator.get())) {

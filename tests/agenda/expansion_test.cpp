@@ -52,6 +52,9 @@ TEST(Expansion, GregorianRules) {
          {"2024-01-31", "2024-03-31", "2024-05-31"}},
         {"FREQ=YEARLY", allDayEvent(day(2020, 2, 29)), day(2020, 1, 1), day(2028, 12, 31),
          {"2020-02-29", "2024-02-29", "2028-02-29"}},
+        // the last day of February (libical 3.0.16 takes no negative BYMONTHDAY here)
+        {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=-1", allDayEvent(day(2023, 1, 1)), day(2023, 1, 1), day(2024, 12, 31),
+         {"2023-02-28", "2024-02-29"}},
         // a range far from the start, without a count: the same days as from the start
         {"FREQ=WEEKLY", allDayEvent(day(1990, 1, 1)), day(2024, 3, 1), day(2024, 3, 14),
          {"2024-03-04", "2024-03-11"}},
@@ -60,33 +63,48 @@ TEST(Expansion, GregorianRules) {
         EXPECT_EQ(startDays(withRule(c.event, c.rule), c.first, c.last), c.expected) << c.rule;
 }
 
-// Rules of FREQ, INTERVAL, COUNT and UNTIL alone are expanded without libical; they
-// give the days libical's iterator gives for the same rule with a part that changes
-// nothing (a BYMONTH every occurrence passes), over ranges near and far from the start.
-TEST(Expansion, PlainRulesAgreeWithLibical) {
-    struct Case {
-        const char* plain;
-        const char* withPart;
-        Event event;
-    } cases[] = {
-        {"FREQ=DAILY;INTERVAL=3", "FREQ=DAILY;INTERVAL=3;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
-         allDayEvent(day(1999, 12, 30))},
-        {"FREQ=WEEKLY;INTERVAL=2;COUNT=40", "FREQ=WEEKLY;INTERVAL=2;COUNT=40;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
-         timedEvent(day(2023, 11, 5), 20 * 60, 90)},
-        {"FREQ=MONTHLY", "FREQ=MONTHLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12", allDayEvent(day(2001, 1, 31))},
-        {"FREQ=MONTHLY;INTERVAL=5;UNTIL=20250101", "FREQ=MONTHLY;INTERVAL=5;UNTIL=20250101;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
-         allDayEvent(day(2000, 8, 30))},
-        {"FREQ=MONTHLY;COUNT=30", "FREQ=MONTHLY;COUNT=30;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12",
-         timedEvent(day(2024, 1, 30), 8 * 60, 30)},
-        {"FREQ=YEARLY", "FREQ=YEARLY;BYMONTH=2", allDayEvent(day(1904, 2, 29))},
-        {"FREQ=YEARLY;INTERVAL=3;COUNT=12", "FREQ=YEARLY;INTERVAL=3;COUNT=12;BYMONTH=2", allDayEvent(day(1996, 2, 29))},
+// The common rule shapes are expanded without libical; they give the days libical's
+// iterator gives for the same rule with a BYSETPOS that keeps every day (which leaves the
+// rule to libical), over ranges near and far from the start, for starts on and off the
+// rule's days.
+TEST(Expansion, OwnExpansionAgreesWithLibical) {
+    std::string everyPosition = ";BYSETPOS=1";
+    for (int i = 2; i <= 366; ++i)
+        everyPosition += "," + std::to_string(i);
+    const char* rules[] = {
+        "FREQ=DAILY;INTERVAL=3",
+        "FREQ=DAILY;BYDAY=MO,FR;COUNT=50",
+        "FREQ=DAILY;BYMONTH=2,3;BYMONTHDAY=1,29",
+        "FREQ=WEEKLY;INTERVAL=2;COUNT=40",
+        "FREQ=WEEKLY;BYDAY=MO,WE",
+        "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,TU;WKST=SU;COUNT=30",
+        "FREQ=WEEKLY;INTERVAL=3;BYDAY=SA,SU,MO;WKST=MO;UNTIL=20300101",
+        "FREQ=WEEKLY;BYMONTH=12;BYDAY=TH",
+        "FREQ=MONTHLY",
+        "FREQ=MONTHLY;INTERVAL=5;UNTIL=20250101",
+        "FREQ=MONTHLY;COUNT=30",
+        "FREQ=MONTHLY;BYMONTHDAY=31,-1,15",
+        "FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR",
+        "FREQ=MONTHLY;BYDAY=-1FR;COUNT=25",
+        "FREQ=MONTHLY;INTERVAL=2;BYDAY=1MO,3MO,5SU",
+        "FREQ=MONTHLY;BYDAY=TU;BYMONTH=1,6",
+        "FREQ=YEARLY",
+        "FREQ=YEARLY;INTERVAL=3;COUNT=12",
+        "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU",
+        "FREQ=YEARLY;BYMONTH=11;BYDAY=-1TH,1SU",
+        "FREQ=YEARLY;BYMONTH=2,8;BYMONTHDAY=29,-2",
+        "FREQ=YEARLY;BYMONTH=1,7",
     };
-    for (const Case& c : cases)
-        for (auto [first, last] : {std::pair{day(1900, 1, 1), day(2049, 12, 31)}, std::pair{day(2024, 2, 1), day(2024, 3, 31)},
-                                   std::pair{day(2031, 1, 1), day(2036, 12, 31)}}) {
-            std::vector<std::string> plain = startDays(withRule(c.event, c.plain), first, last);
-            EXPECT_EQ(plain, startDays(withRule(c.event, c.withPart), first, last)) << c.plain << " " << isoOf(first);
-        }
+    Event starts[] = {allDayEvent(day(2000, 2, 29)), allDayEvent(day(2024, 1, 3)), timedEvent(day(2023, 10, 31), 20 * 60, 90),
+                      allDayEvent(day(1950, 12, 31))};
+    for (const char* rule : rules)
+        for (const Event& start : starts)
+            for (auto [first, last] : {std::pair{day(1900, 1, 1), day(2049, 12, 31)}, std::pair{day(2024, 2, 1), day(2024, 3, 31)},
+                                       std::pair{day(2031, 1, 1), day(2036, 12, 31)}}) {
+                std::vector<std::string> ours = startDays(withRule(start, rule), first, last);
+                EXPECT_EQ(ours, startDays(withRule(start, rule + everyPosition), first, last))
+                    << rule << " from " << isoOf(start.details.start.day) << " over " << isoOf(first);
+            }
 }
 
 // 初一 and 十五 of every lunar month, leap months included, and the month's last day.

@@ -25,7 +25,9 @@ struct Occurrence {
 int64_t lastDayOf(bool allDay, const DateTime& start, const DateTime& end);
 
 // Appends the occurrences of `event` that cover any of the days firstDay..lastDay, in
-// the order of their starts. The pointers refer into `event`.
+// the order of their starts. The pointers refer into `event`. A start the rule does not
+// give (RFC 5545 leaves that case open) is an occurrence of a lunar rule, whose start is
+// what the user entered, but not of a Gregorian one, as libical's iterator has it.
 void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, std::vector<Occurrence>& out);
 
 std::vector<Occurrence> occurrences(const Event& event, int64_t firstDay, int64_t lastDay);

@@ -89,9 +89,13 @@ EventStore::Loaded EventStore::load() const {
 }
 
 bool EventStore::save(const agenda::Event& event, QString* error) const {
-    if (!QDir().mkpath(directory_)) {
-        *error = QStringLiteral("无法建立文件夹 %1").arg(directory_);
-        return false;
+    if (!QDir(directory_).exists()) {
+        // The user's own events: the folder is theirs alone.
+        if (!QDir().mkpath(directory_) ||
+            !QFile::setPermissions(directory_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            *error = QStringLiteral("无法建立文件夹 %1").arg(directory_);
+            return false;
+        }
     }
     std::string text = agenda::writeCalendar({event});
     QSaveFile file(fileOf(event.uid));

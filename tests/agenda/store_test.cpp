@@ -59,6 +59,7 @@ TEST(EventStore, SavesAndLoadsEvents) {
     ASSERT_TRUE(store.save(lunar, &error)) << error.toStdString();
     ASSERT_TRUE(store.save(odd, &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(store.fileOf(odd.uid)).dir() == QDir(store.directory()));
+    EXPECT_EQ(QFileInfo(store.directory()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
     EventStore::Loaded loaded = store.load();
     EXPECT_TRUE(loaded.unreadable.empty());

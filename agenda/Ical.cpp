@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <optional>
 #include <strings.h>
@@ -246,6 +245,8 @@ public:
 private:
     std::optional<DateTime> timeOf(const Line& line, icalproperty_kind kind, bool* isDate);
     bool readProperty(const Line& line, const std::string& name);
+    void readComponent(std::size_t& i);  // from its BEGIN line to its END line
+    bool settleTimes();                  // the end, the all-day flag and the exceptions
     bool fail(const Line& line, std::string reason) {
         problem_ = {line.number, std::move(reason)};
         return false;
@@ -351,51 +352,34 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     return true;
 }
 
-std::optional<Read> EventReader::read(Problem* problem) {
-    read_.line = block_.lines.front().number;
-    Details& details = read_.details;
+void EventReader::readComponent(std::size_t& i) {
+    // Kept whole; the first alarm that is a reminder becomes the reminder.
     const std::vector<Line>& lines = block_.lines;
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-        const Line& line = lines[i];
-        std::string name = nameOf(line.text);
-        if (!validUtf8(line.text)) {
-            *problem = {line.number, "不是 UTF-8 文本"};
-            return std::nullopt;
-        }
-        if (name.empty() || valueStart(line.text) == std::string::npos) {
-            *problem = {line.number, "不是 iCalendar 内容行（名称:值）"};
-            return std::nullopt;
-        }
-        if (name == "BEGIN") {
-            // A nested component (an alarm), kept whole; the first reminder-like alarm is the reminder.
-            std::vector<std::string> inner;
-            int depth = 0;
-            for (; i + 1 < lines.size(); ++i) {
-                inner.push_back(lines[i].text);
-                depth += nameOf(lines[i].text) == "BEGIN" ? 1 : nameOf(lines[i].text) == "END" ? -1 : 0;
-                if (depth == 0)
-                    break;
-            }
-            std::optional<Reminder> reminder = componentOf(inner.front(), "BEGIN") == "VALARM" && details.alarmLines.empty()
-                                                   ? reminderOf(inner)
-                                                   : std::nullopt;
-            if (reminder) {
-                details.reminder = *reminder;
-                details.alarmLines = std::move(inner);
-            } else {
-                details.keptLines.insert(details.keptLines.end(), inner.begin(), inner.end());
-            }
-            continue;
-        }
-        if (!readProperty(line, name)) {
-            *problem = problem_;
-            return std::nullopt;
-        }
+    Details& details = read_.details;
+    std::vector<std::string> inner;
+    for (int depth = 0; i + 1 < lines.size(); ++i) {
+        inner.push_back(lines[i].text);
+        std::string name = nameOf(lines[i].text);
+        depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
+        if (depth == 0)
+            break;
     }
-    if (!hasStart_) {
-        *problem = {read_.line, "日程没有开始时间（DTSTART）"};
-        return std::nullopt;
+    std::optional<Reminder> reminder;
+    if (componentOf(inner.front(), "BEGIN") == "VALARM" && details.alarmLines.empty())
+        reminder = reminderOf(inner);
+    if (reminder) {
+        details.reminder = *reminder;
+        details.alarmLines = std::move(inner);
+    } else {
+        details.keptLines.insert(details.keptLines.end(), inner.begin(), inner.end());
     }
+}
+
+bool EventReader::settleTimes() {
+    // No DTEND: DURATION, or else one day for a date and no time for a date-time (RFC 5545).
+    Details& details = read_.details;
+    if (!hasStart_)
+        return fail(block_.lines.front(), "日程没有开始时间（DTSTART）");
     details.allDay = startIsDate_;
     if (end_)
         details.end = *end_;
@@ -406,30 +390,55 @@ std::optional<Read> EventReader::read(Problem* problem) {
         details.end = {details.start.day + (details.allDay ? 1 : 0), details.start.minute};
     if (details.end.minute >= 24 * 60)
         details.end = {details.end.day + 1, details.end.minute - 24 * 60};
-    if (details.end < details.start) {
-        *problem = {read_.line, "结束时间早于开始时间"};
-        return std::nullopt;
-    }
+    if (details.end < details.start)
+        return fail(block_.lines.front(), "结束时间早于开始时间");
     for (const auto& [line, text] : exdates_) {
         bool isDate = false;
-        Line one{line->number, text};
-        std::optional<DateTime> day = timeOf(one, ICAL_EXDATE_PROPERTY, &isDate);
-        if (!day) {
-            *problem = {line->number, "无法读出排除日期（EXDATE）"};
+        std::optional<DateTime> day = timeOf({line->number, text}, ICAL_EXDATE_PROPERTY, &isDate);
+        if (!day)
+            return fail(*line, "无法读出排除日期（EXDATE）");
+        if (isDate && !details.allDay)
+            day->minute = details.start.minute;  // that day's occurrence
+        read_.excluded.push_back(*day);
+    }
+    return true;
+}
+
+std::optional<Read> EventReader::read(Problem* problem) {
+    read_.line = block_.lines.front().number;
+    const std::vector<Line>& lines = block_.lines;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const Line& line = lines[i];
+        std::string name = nameOf(line.text);
+        bool read = true;
+        if (!validUtf8(line.text))
+            read = fail(line, "不是 UTF-8 文本");
+        else if (name.empty() || valueStart(line.text) == std::string::npos)
+            read = fail(line, "不是 iCalendar 内容行（名称:值）");
+        else if (name == "BEGIN")
+            readComponent(i);
+        else
+            read = readProperty(line, name);
+        if (!read) {
+            *problem = problem_;
             return std::nullopt;
         }
-        if (isDate && !details.allDay)
-            day->minute = details.start.minute;  // the day's occurrence
-        read_.excluded.push_back(*day);
+    }
+    if (!settleTimes()) {
+        *problem = problem_;
+        return std::nullopt;
     }
     return std::move(read_);
 }
 
 std::string generatedUid(const Block& block) {
-    // The same event imported twice gets the same UID, so it is not doubled.
-    std::size_t hash = std::hash<std::string>{}(joined(block.lines));
+    // The same event imported twice gets the same UID, so it is not doubled: FNV-1a of
+    // its text, the same on every machine.
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (unsigned char c : joined(block.lines))
+        hash = (hash ^ c) * 0x100000001b3u;
     char text[48];
-    std::snprintf(text, sizeof text, "%016zx@calendar.local", hash);
+    std::snprintf(text, sizeof text, "%016llx@calendar.local", static_cast<unsigned long long>(hash));
     return text;
 }
 

@@ -60,6 +60,7 @@ std::vector<Start> gregorianStarts(const Event& event, int64_t firstDay, int64_t
         shape.interval = std::max(rule.interval, 1);
         shape.count = rule.count;
         shape.until = rule.until;
+        shape.skip = rule.skip;
         return startsOfShape(shape, event.details, firstDay, lastDay);
     }
     ical::quietErrors();

@@ -29,6 +29,17 @@ bool contains(const std::vector<int32_t>& values, int32_t value) {
 
 int32_t weekdayOf(int64_t day) { return calendar_days::weekday(day) - 1; }  // 0..6, 0 = Sunday
 
+// The day `day` (1..31) of the month that begins on `first` and has `length` days; a day
+// it lacks as SKIP says. Appended unless omitted.
+void addDay(const GregorianShape& shape, int64_t first, int32_t length, int32_t day, std::vector<int64_t>& out) {
+    if (day <= length)
+        out.push_back(first + day - 1);
+    else if (shape.skip == lunar_calendar::Skip::Backward)
+        out.push_back(first + length - 1);
+    else if (shape.skip == lunar_calendar::Skip::Forward)
+        out.push_back(first + length);
+}
+
 // The days of `month` (1..12) of `year` the month-day and weekday parts give: BYMONTHDAY
 // expands, BYDAY then limits; BYDAY alone expands (each weekday, or its nth); neither
 // gives `defaultDay`. Appended in no particular order.
@@ -45,6 +56,8 @@ void daysOfMonth(const GregorianShape& shape, int32_t year, int32_t month, int32
             int32_t day = d > 0 ? d : length + d + 1;
             if (day >= 1 && day <= length && (shape.weekdays.empty() || weekdayAllowed(first + day - 1)))
                 out.push_back(first + day - 1);
+            else if (day > length && shape.weekdays.empty())
+                addDay(shape, first, length, day, out);
         }
         return;
     }
@@ -63,8 +76,7 @@ void daysOfMonth(const GregorianShape& shape, int32_t year, int32_t month, int32
         }
         return;
     }
-    if (defaultDay <= length)
-        out.push_back(first + defaultDay - 1);
+    addDay(shape, first, length, defaultDay, out);
 }
 
 // The days of one period (a day, week, month or year; `index` counts periods from the
@@ -186,6 +198,7 @@ std::optional<GregorianShape> shapeOf(const icalrecurrencetype& parsed, const Re
             return std::nullopt;
         shape.weekdays.push_back({ordinal, day});
     }
+    shape.skip = rule.skip;
     shape.weekStart = static_cast<int32_t>(parsed.week_start) - 1;
     if (shape.weekStart < 0 || shape.weekStart > 6)
         shape.weekStart = 1;
@@ -221,17 +234,19 @@ std::vector<DateTime> shapeStarts(const GregorianShape& shape, const DateTime& s
         index = std::max<int64_t>(periods / interval - 1, 0) * interval;
     }
     int32_t taken = 0;
+    int64_t last = start.day - 1;  // the last day taken: a day moved forward may come twice
     for (;; index += interval) {
         std::optional<int64_t> first = periodFirstDay(shape, from, start.day, index);
         if (!first || *first > lastDay)
             return starts;  // also ends a rule that gives no day at all (31 February)
         for (int64_t day : periodDays(shape, from, start.day, index)) {
-            if (day < start.day)
+            if (day <= last)
                 continue;
             DateTime at{day, start.minute};
             if ((shape.count && taken >= *shape.count) || (shape.until && at > *shape.until) || day > lastDay)
                 return starts;
             ++taken;
+            last = day;
             if (day >= firstDay)
                 starts.push_back(at);
         }

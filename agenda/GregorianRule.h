@@ -27,6 +27,9 @@ struct GregorianShape {
     };
     std::vector<Weekday> weekdays;    // BYDAY
     int32_t weekStart = 1;            // WKST, 0..6, 0 = Sunday; Monday by default
+    // RFC 7529 (RSCALE=GREGORIAN): a day the month lacks (the 31st, 29 February) is
+    // dropped, or its month's last day, or the next month's first.
+    lunar_calendar::Skip skip = lunar_calendar::Skip::Omit;
 };
 
 // The shape of a parsed rule (its COUNT, UNTIL and INTERVAL taken from `rule`, which says

@@ -1,6 +1,7 @@
 // RRULE values read through libical's parser and written by the rule's own fields.
 #include "agenda/RuleText.h"
 
+#include "agenda/GregorianRule.h"
 #include "agenda/Libical.h"
 #include "agenda/Times.h"
 #include "engine/calendar_days.h"
@@ -90,13 +91,14 @@ std::string untilText(const DateTime& until, bool allDay) {
 
 std::string freshText(const Recurrence& rule, const Details& details) {
     static const char* const frequencies[] = {"DAILY", "WEEKLY", "MONTHLY", "YEARLY"};
-    static const char* const skips[] = {"OMIT", "BACKWARD", "FORWARD"};
+    static const char* const skipNames[] = {"OMIT", "BACKWARD", "FORWARD"};
     bool lunar = rule.kind == Kind::LunarYearly || rule.kind == Kind::LunarMonthly;
     std::string text;
+    bool gregorianSkip = rule.skip != lunar_calendar::Skip::Omit;  // a Gregorian SKIP needs its RSCALE
     if (lunar)
         text = rule.kind == Kind::LunarYearly ? "RSCALE=CHINESE;FREQ=YEARLY" : "RSCALE=CHINESE;FREQ=MONTHLY";
     else
-        text = std::string("FREQ=") + frequencies[static_cast<int>(rule.frequency)];
+        text = std::string(gregorianSkip ? "RSCALE=GREGORIAN;FREQ=" : "FREQ=") + frequencies[static_cast<int>(rule.frequency)];
     if (rule.interval > 1)
         text += ";INTERVAL=" + std::to_string(rule.interval);
     if (rule.count)
@@ -104,7 +106,7 @@ std::string freshText(const Recurrence& rule, const Details& details) {
     else if (rule.until)
         text += ";UNTIL=" + untilText(*rule.until, details.allDay);
     if (!lunar)
-        return text;
+        return gregorianSkip ? text + ";SKIP=" + skipNames[static_cast<int>(rule.skip)] : text;
     if (rule.kind == Kind::LunarYearly) {
         text += ";BYMONTH=";
         for (std::size_t i = 0; i < rule.months.size(); ++i)
@@ -113,7 +115,7 @@ std::string freshText(const Recurrence& rule, const Details& details) {
     text += ";BYMONTHDAY=";
     for (std::size_t i = 0; i < rule.days.size(); ++i)
         text += (i ? "," : "") + std::to_string(rule.days[i]);
-    return text + ";SKIP=" + skips[static_cast<int>(rule.skip)];
+    return text + ";SKIP=" + skipNames[static_cast<int>(rule.skip)];
 }
 
 }  // namespace
@@ -150,15 +152,17 @@ std::optional<Recurrence> readRule(const std::string& text, const Details& detai
         *problem = std::string("不支持的历法 RSCALE=") + parsed.rscale;
         return std::nullopt;
     }
-    if (!chinese && parsed.skip != ICAL_SKIP_OMIT) {
-        // libical's Gregorian iterator knows no SKIP; its RSCALE one is not used.
-        *problem = "不支持公历规则的 SKIP=BACKWARD 或 SKIP=FORWARD";
-        return std::nullopt;
-    }
     if (!chinese) {
         std::optional<Frequency> frequency = frequencyOf(parsed.freq);
         rule.kind = Kind::Gregorian;
         rule.frequency = frequency.value_or(Frequency::Daily);
+        if (parsed.rscale)
+            rule.skip = skipOf(parsed.skip);
+        if (rule.skip != lunar_calendar::Skip::Omit && !shapeOf(parsed, rule)) {
+            // Only this library's own expansion knows SKIP; libical's plain iterator does not.
+            *problem = "此重复规则不支持 SKIP=BACKWARD 或 SKIP=FORWARD";
+            return std::nullopt;
+        }
         return rule;
     }
     if (parsed.freq == ICAL_YEARLY_RECURRENCE)

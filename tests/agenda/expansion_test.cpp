@@ -55,6 +55,11 @@ TEST(Expansion, GregorianRules) {
         // the last day of February (libical 3.0.16 takes no negative BYMONTHDAY here)
         {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=-1", allDayEvent(day(2023, 1, 1)), day(2023, 1, 1), day(2024, 12, 31),
          {"2023-02-28", "2024-02-29"}},
+        // RFC 7529's SKIP on Gregorian months: the month's last day, or the next month's first
+        {"RSCALE=GREGORIAN;FREQ=MONTHLY;SKIP=BACKWARD;COUNT=4", allDayEvent(day(2024, 1, 31)), day(2024, 1, 1),
+         day(2024, 12, 31), {"2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30"}},
+        {"RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=1,31;SKIP=FORWARD", allDayEvent(day(2024, 1, 31)), day(2024, 1, 1),
+         day(2024, 5, 31), {"2024-01-31", "2024-02-01", "2024-03-01", "2024-03-31", "2024-04-01", "2024-05-01", "2024-05-31"}},
         // a range far from the start, without a count: the same days as from the start
         {"FREQ=WEEKLY", allDayEvent(day(1990, 1, 1)), day(2024, 3, 1), day(2024, 3, 14),
          {"2024-03-04", "2024-03-11"}},

@@ -85,6 +85,11 @@ TEST(Ical, WritesLunarRulesInTheirOwnForm) {
     EXPECT_EQ(ruleLineOf(writeCalendar({changed})),
               "RRULE:RSCALE=CHINESE;FREQ=YEARLY;INTERVAL=2;BYMONTH=4L;BYMONTHDAY=1;SKIP=OMIT");
 
+    Event leapDay = allDayEvent(day(2024, 2, 29));
+    leapDay.recurrence.kind = Recurrence::Kind::Gregorian;
+    leapDay.recurrence.skip = Skip::Forward;
+    EXPECT_EQ(ruleLineOf(writeCalendar({leapDay})), "RRULE:RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD");
+
     Event monthly = allDayEvent(day(2024, 2, 10));
     monthly.recurrence.kind = Recurrence::Kind::LunarMonthly;
     monthly.recurrence.days = {1, 15};
@@ -177,18 +182,21 @@ TEST(Ical, ReadsThePeersExports) {
     EXPECT_EQ(startDays(*holiday, day(2024, 2, 17), day(2024, 2, 17)), (std::vector<std::string>{"2024-02-10"}));
 }
 
-// RFC 7529's examples: the Chinese one is expanded by our calendar; a calendar this
-// program does not have, and SKIP on a Gregorian rule, are named with their lines.
+// RFC 7529's examples: the Chinese New Year by our lunar calendar, the leap-day
+// anniversary with its SKIP; calendars this program does not have are named with their
+// lines.
 TEST(Ical, ReadsTheRscaleExamples) {
     Reading reading = readCalendar(fixture("rfc7529.ics"));
-    ASSERT_EQ(reading.events.size(), 1u);
+    ASSERT_EQ(reading.events.size(), 2u);
     EXPECT_EQ(startDays(reading.events[0], day(2024, 1, 1), day(2027, 12, 31)),
               (std::vector<std::string>{"2024-02-10", "2025-01-29", "2026-02-17", "2027-02-06"}));
-    ASSERT_EQ(reading.problems.size(), 3u);
+    EXPECT_EQ(startDays(reading.events[1], day(2012, 1, 1), day(2016, 12, 31)),
+              (std::vector<std::string>{"2012-02-29", "2013-03-01", "2014-03-01", "2015-03-01", "2016-02-29"}));
+    EXPECT_EQ(ruleLineOf(writeCalendar(reading.events)), "RRULE:RSCALE=CHINESE;FREQ=YEARLY");
+    ASSERT_EQ(reading.problems.size(), 2u);
     EXPECT_EQ(reading.problems[0].line, 15);
     EXPECT_NE(reading.problems[0].reason.find("ETHIOPIC"), std::string::npos);
     EXPECT_EQ(reading.problems[1].line, 22);
-    EXPECT_EQ(reading.problems[2].line, 29);
 }
 
 // A broken event is named by its line and left out; the others are read.

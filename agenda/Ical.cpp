@@ -87,9 +87,10 @@ bool isLine(const std::string& line, const char* name, const char* value) {
 }
 
 std::string componentOf(const std::string& line, const char* what) {
-    if (nameOf(line) != what)
+    std::size_t start = valueStart(line);
+    if (start == std::string::npos || nameOf(line) != what)
         return {};
-    std::string value = line.substr(valueStart(line));
+    std::string value = line.substr(start);
     std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::toupper(c); });
     return value;
 }

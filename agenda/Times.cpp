@@ -21,7 +21,23 @@ icaltimetype icalTimeOf(const DateTime& t, bool allDay) {
     return time;
 }
 
+namespace {
+
+// libical 3.0 writes no time after the year 3000 (it writes 00000000T000000 instead).
+constexpr int kLastWrittenYear = 3000;
+
+// libical's parser takes "20241345" or "00000000" as a time; such a time is no date.
+bool isDate(const icaltimetype& t) {
+    return t.year >= calendar_days::kFirstYear && t.year <= kLastWrittenYear && t.month >= 1 && t.month <= 12 &&
+           t.day >= 1 && t.day <= calendar_days::daysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 &&
+           t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 60;
+}
+
+}  // namespace
+
 std::optional<DateTime> localOf(icaltimetype t, const icaltimezone* zone) {
+    if (!isDate(t))
+        return std::nullopt;
     bool utc = icaltime_is_utc(t);
     if (!t.is_date && (utc || zone)) {
         // Through the C library's local time zone, which is the one the user sees.
@@ -41,9 +57,7 @@ std::optional<DateTime> localOf(icaltimetype t, const icaltimezone* zone) {
         t.hour = local.tm_hour;
         t.minute = local.tm_min;
     }
-    if (t.year < calendar_days::kFirstYear || t.year > calendar_days::kLastYear || t.month < 1 || t.month > 12 ||
-        t.day < 1 || t.day > calendar_days::daysInMonth(t.year, t.month) || t.hour < 0 || t.hour > 23 ||
-        t.minute < 0 || t.minute > 59)
+    if (!isDate(t))
         return std::nullopt;
     return DateTime{calendar_days::dayNumber(t.year, t.month, t.day), t.is_date ? 0 : t.hour * 60 + t.minute};
 }

@@ -12,8 +12,8 @@ namespace agenda::ical {
 icaltimetype icalTimeOf(const DateTime& t, bool allDay);
 
 // The local date and time of `t`: a date or a floating time as it is, a UTC time or one
-// of `zone` converted to the local time zone. None for a time outside the years the day
-// numbers hold.
+// of `zone` converted to the local time zone. None for a time that is no date, or outside
+// the years 100..3000 (the day numbers' first, libical's last).
 std::optional<DateTime> localOf(icaltimetype t, const icaltimezone* zone);
 
 }  // namespace agenda::ical

@@ -3,8 +3,9 @@
 # text-collection and window tests (offscreen) in the optimised build, with its Debian
 # package; all of them again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (system-library noise in tests/sanitizers.supp) together with the end-to-end runs of the
-# real program under Xvfb and openbox and a monkey; the engine's fuzz target for a minute
-# when clang is there; the engine tests built for Windows under Wine. The figures of the
+# real program under Xvfb and openbox and a monkey; the fuzz targets of the engine and of
+# the agenda's iCalendar reader for a minute each when clang is there; the engine tests
+# built for Windows under Wine. The figures of the
 # benchmarks are scripts/bench.sh's; here each benchmark only runs once, so a broken one
 # fails.
 #
@@ -28,8 +29,8 @@ stage "sanitizer build"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 
-# The fuzz target runs for a fixed time (CALENDAR_FUZZ_SECONDS, 60 by default) on one
-# core: beside the other tests rather than after them.
+# The fuzz targets run one after the other for a fixed time each (CALENDAR_FUZZ_SECONDS,
+# 60 by default) on one core: beside the other tests rather than after them.
 fuzz_pid=
 if command -v clang++ >/dev/null 2>&1; then
   stage "fuzz build"

@@ -220,6 +220,12 @@ TEST(Ical, NamesTheLinesItCannotRead) {
     } texts[] = {
         {"not a calendar at all\r\nnor this line\r\n", 1},
         {"", 1},
+        // a year libical cannot write back, a month that does not exist
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART;VALUE=DATE:99971102\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 4},
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\n"
+         "DTEND;TZID=Asia/Shanghai:42660074T153000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 5},
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\nBEGIN;X=1\r\n"
+         "END:VEVENT\r\nEND:VCALENDAR\r\n", 5},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\n", 2},  // cut short
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:\xff\xfe\r\nDTSTART:20240101T100000\r\n"
          "END:VEVENT\r\nEND:VCALENDAR\r\n", 4},

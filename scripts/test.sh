@@ -5,9 +5,8 @@
 # (system-library noise in tests/sanitizers.supp) together with the end-to-end runs of the
 # real program under Xvfb and openbox and a monkey; the fuzz targets of the engine and of
 # the agenda's iCalendar reader for a minute each when clang is there; the engine tests
-# built for Windows under Wine. The figures of the
-# benchmarks are scripts/bench.sh's; here each benchmark only runs once, so a broken one
-# fails.
+# built for Windows under Wine. The figures of the benchmarks are scripts/bench.sh's;
+# here each benchmark only runs once, so a broken one fails.
 #
 # Nothing is taken from the caller's environment: the locale of the script's own text
 # handling is set here, each end-to-end run sets the program's, and every display is one

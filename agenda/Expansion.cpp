@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace agenda {
 
@@ -29,16 +30,21 @@ struct Start {
     std::optional<lunar_calendar::LunarDate> wanted;
 };
 
-// Whether the rule's text names parts beyond FREQ, INTERVAL, COUNT and UNTIL (BYDAY,
-// BYMONTHDAY...), which libical's iterator then expands.
-bool hasByParts(const Recurrence& rule, const Details& details) {
+bool containsWord(const std::string& text, std::string_view word) {
+    return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           }) != text.end();
+}
+
+// Whether the rule's text says more than its fields (Gregorian frequency, INTERVAL, COUNT,
+// UNTIL, SKIP): parts such as BYDAY, or a frequency under a day. Its text is then parsed.
+bool saysMoreThanFields(const Recurrence& rule, const Details& details) {
     if (rule.text.empty())
-        return false;  // written from the fields, which have none
-    bool named = std::search(rule.text.begin(), rule.text.end(), "BY", "BY" + 2, [](char a, char b) {
-                     return std::toupper(static_cast<unsigned char>(a)) == b;
-                 }) != rule.text.end();
+        return false;  // written from the fields
+    bool more = containsWord(rule.text, "BY") || containsWord(rule.text, "HOURLY") ||
+                containsWord(rule.text, "MINUTELY") || containsWord(rule.text, "SECONDLY");
     // A changed rule is written afresh from its fields, without the parts.
-    return named && ruleTextOf(rule, details) == rule.text;
+    return more && ruleTextOf(rule, details) == rule.text;
 }
 
 std::vector<Start> startsOfShape(const GregorianShape& shape, const Details& details, int64_t firstDay,
@@ -54,7 +60,7 @@ std::vector<Start> startsOfShape(const GregorianShape& shape, const Details& det
 // iterates, so it gets its own copy of the text.
 std::vector<Start> gregorianStarts(const Event& event, int64_t firstDay, int64_t lastDay) {
     const Recurrence& rule = event.recurrence;
-    if (!hasByParts(rule, event.details)) {
+    if (!saysMoreThanFields(rule, event.details)) {
         GregorianShape shape;
         shape.frequency = rule.frequency;
         shape.interval = std::max(rule.interval, 1);

@@ -60,6 +60,9 @@ TEST(Expansion, GregorianRules) {
          day(2024, 12, 31), {"2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30"}},
         {"RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=1,31;SKIP=FORWARD", allDayEvent(day(2024, 1, 31)), day(2024, 1, 1),
          day(2024, 5, 31), {"2024-01-31", "2024-02-01", "2024-03-01", "2024-03-31", "2024-04-01", "2024-05-01", "2024-05-31"}},
+        // every 30 hours, through libical: each occurrence at its own time
+        {"FREQ=HOURLY;INTERVAL=30;COUNT=4", timedEvent(day(2024, 3, 1), 9 * 60, 30), day(2024, 1, 1),
+         day(2024, 12, 31), {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-05"}},
         // a range far from the start, without a count: the same days as from the start
         {"FREQ=WEEKLY", allDayEvent(day(1990, 1, 1)), day(2024, 3, 1), day(2024, 3, 14),
          {"2024-03-04", "2024-03-11"}},

@@ -92,6 +92,7 @@ struct Event {
     Details details;
     Recurrence recurrence;
     std::vector<DateTime> excluded;  // EXDATE: starts the rule gives that do not occur
+    std::vector<DateTime> added;     // RDATE: starts beside the rule's (not its periods)
     std::vector<MovedOccurrence> moved;
 
     friend bool operator==(const Event&, const Event&) = default;

@@ -97,7 +97,7 @@ std::vector<Start> gregorianStarts(const Event& event, int64_t firstDay, int64_t
     return starts;
 }
 
-std::vector<Start> startsOf(const Event& event, int64_t firstDay, int64_t lastDay) {
+std::vector<Start> ruleStarts(const Event& event, int64_t firstDay, int64_t lastDay) {
     const Details& details = event.details;
     switch (event.recurrence.kind) {
     case Recurrence::Kind::None:
@@ -114,6 +114,20 @@ std::vector<Start> startsOf(const Event& event, int64_t firstDay, int64_t lastDa
     for (const LunarStart& start :
          lunarStarts(event.recurrence, details.start.day, details.start.minute, firstDay, lastDay))
         starts.push_back({{start.day, details.start.minute}, start.wanted});
+    return starts;
+}
+
+// The rule's starts and the added ones (RDATE), in order, each once.
+std::vector<Start> startsOf(const Event& event, int64_t firstDay, int64_t lastDay) {
+    std::vector<Start> starts = ruleStarts(event, firstDay, lastDay);
+    if (event.added.empty())
+        return starts;
+    for (const DateTime& at : event.added)
+        if (at.day >= firstDay && at.day <= lastDay)
+            starts.push_back({at, {}});
+    std::stable_sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at < b.at; });
+    starts.erase(std::unique(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at == b.at; }),
+                 starts.end());
     return starts;
 }
 

@@ -80,6 +80,13 @@ std::size_t valueStart(const std::string& line) {
     return std::string::npos;
 }
 
+// Whether the parameters of a line (its text before the value) hold `part`, any case.
+bool containsPart(const std::string& head, const char* part) {
+    std::string upper = head;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    return upper.find(part) != std::string::npos;
+}
+
 bool isLine(const std::string& line, const char* name, const char* value) {
     std::size_t colon = valueStart(line);
     return colon != std::string::npos && nameOf(line) == name &&
@@ -232,6 +239,7 @@ struct Read {
     std::string ruleText;
     int ruleLine = 0;
     std::vector<DateTime> excluded;
+    std::vector<DateTime> added;
     std::optional<DateTime> recurrenceId;
     std::string recurrenceIdLine;
 };
@@ -261,7 +269,9 @@ private:
     bool startIsDate_ = false;
     std::optional<DateTime> end_;
     std::optional<int> durationSeconds_;
-    std::vector<std::pair<const Line*, std::string>> exdates_;  // line, value
+    // EXDATE and RDATE lines, one value each: the line it came from, the text to read.
+    std::vector<std::pair<const Line*, std::string>> exdates_;
+    std::vector<std::pair<const Line*, std::string>> rdates_;
 };
 
 std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind kind, bool* isDate) {
@@ -272,7 +282,8 @@ std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind 
     icalvalue* value = icalproperty_get_value(property.get());
     if (!value)
         return std::nullopt;
-    icaltimetype t = icalvalue_get_datetimedate(value);
+    icaltimetype t = kind == ICAL_RDATE_PROPERTY ? icalproperty_get_rdate(property.get()).time
+                                                 : icalvalue_get_datetimedate(value);
     if (isDate)
         *isDate = t.is_date != 0;
     const icaltimezone* zone = nullptr;
@@ -337,14 +348,15 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
         read_.ruleLine = line.number;
         return true;
     }
-    if (name == "EXDATE") {
+    bool periods = name == "RDATE" && containsPart(line.text.substr(0, valueStart(line.text)), "VALUE=PERIOD");
+    if (name == "EXDATE" || (name == "RDATE" && !periods)) {
         // One property per value, so libical reads each (it keeps only the first).
         std::size_t colon = valueStart(line.text);
         std::string head = line.text.substr(0, colon);
         std::string values = line.text.substr(colon);
         for (std::size_t from = 0; from <= values.size();) {
             std::size_t comma = std::min(values.find(',', from), values.size());
-            exdates_.push_back({&line, head + values.substr(from, comma - from)});
+            (name == "EXDATE" ? exdates_ : rdates_).push_back({&line, head + values.substr(from, comma - from)});
             from = comma + 1;
         }
         return true;
@@ -401,6 +413,12 @@ bool EventReader::settleTimes() {
         if (isDate && !details.allDay)
             day->minute = details.start.minute;  // that day's occurrence
         read_.excluded.push_back(*day);
+    }
+    for (const auto& [line, text] : rdates_) {
+        std::optional<DateTime> day = timeOf({line->number, text}, ICAL_RDATE_PROPERTY, nullptr);
+        if (!day)
+            return fail(*line, "无法读出附加日期（RDATE）");
+        read_.added.push_back(*day);
     }
     return true;
 }
@@ -495,28 +513,42 @@ std::string alarmText(const Details& details) {
     return serialised(alarm.get());
 }
 
-std::string eventText(const std::string& uid, const Details& details, const std::string& rule,
-                      const std::vector<DateTime>& excluded, const std::optional<DateTime>& recurrenceId) {
+// What a VEVENT says beyond its details: for the event itself its rule and dates, for an
+// occurrence it moved the start the rule gave it.
+struct Dates {
+    std::string rule;
+    const std::vector<DateTime>* excluded = nullptr;
+    const std::vector<DateTime>* added = nullptr;
+    std::optional<DateTime> recurrenceId;
+};
+
+std::string eventText(const std::string& uid, const Details& details, const Dates& dates) {
     ical::Component event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
     icalcomponent* e = event.get();
     icalcomponent_add_property(e, icalproperty_new_uid(uid.c_str()));
     if (!hasProperty(details.keptLines, "DTSTAMP"))
         icalcomponent_add_property(
             e, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
-    if (recurrenceId)
-        icalcomponent_add_property(e, icalproperty_new_recurrenceid(ical::icalTimeOf(*recurrenceId, details.allDay)));
+    if (dates.recurrenceId)
+        icalcomponent_add_property(e, icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay)));
     icalcomponent_add_property(e, icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)));
     icalcomponent_add_property(e, icalproperty_new_dtend(ical::icalTimeOf(details.end, details.allDay)));
     icalcomponent_add_property(e, icalproperty_new_summary(details.title.c_str()));
     if (!details.notes.empty())
         icalcomponent_add_property(e, icalproperty_new_description(details.notes.c_str()));
-    for (const DateTime& day : excluded)
-        icalcomponent_add_property(e, icalproperty_new_exdate(ical::icalTimeOf(day, details.allDay)));
+    if (dates.excluded)
+        for (const DateTime& day : *dates.excluded)
+            icalcomponent_add_property(e, icalproperty_new_exdate(ical::icalTimeOf(day, details.allDay)));
+    if (dates.added)
+        for (const DateTime& day : *dates.added) {
+            icaldatetimeperiodtype added{ical::icalTimeOf(day, details.allDay), icalperiodtype_null_period()};
+            icalcomponent_add_property(e, icalproperty_new_rdate(added));
+        }
     std::string text = serialised(e);
     text.erase(text.rfind("END:VEVENT"));
     // libical would reorder the rule's parts and drop SKIP=OMIT: the rule goes in as text.
-    if (!rule.empty())
-        appendFolded(text, "RRULE:" + rule);
+    if (!dates.rule.empty())
+        appendFolded(text, "RRULE:" + dates.rule);
     // Kept properties first, kept components after them, as RFC 5545 orders a VEVENT.
     std::string components;
     int depth = 0;
@@ -564,7 +596,11 @@ Reading readCalendar(std::string_view text) {
             reading.problems.push_back({read.line, "UID 重复：" + read.uid});
             continue;
         }
-        Event event{read.uid, std::move(read.details), {}, std::move(read.excluded), {}};
+        Event event;
+        event.uid = read.uid;
+        event.details = std::move(read.details);
+        event.excluded = std::move(read.excluded);
+        event.added = std::move(read.added);
         if (!read.ruleText.empty()) {
             std::string reason;
             std::optional<Recurrence> rule = readRule(read.ruleText, event.details, &reason);
@@ -585,7 +621,9 @@ Reading readCalendar(std::string_view text) {
             reading.events[master->second].moved.push_back({*read.recurrenceId, std::move(read.details)});
         } else {
             // An occurrence without its event (an invitation to one date): an event of its own.
-            Event event{read.uid, std::move(read.details), {}, {}, {}};
+            Event event;
+            event.uid = read.uid;
+            event.details = std::move(read.details);
             event.details.keptLines.insert(event.details.keptLines.begin(), read.recurrenceIdLine);
             byUid[read.uid] = reading.events.size();
             reading.events.push_back(std::move(event));
@@ -600,9 +638,10 @@ std::string writeCalendar(const std::vector<Event>& events) {
     ical::quietErrors();
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Calendar//澄星万年历//ZH\r\n";
     for (const Event& event : events) {
-        text += eventText(event.uid, event.details, ruleTextOf(event.recurrence, event.details), event.excluded, {});
+        text += eventText(event.uid, event.details,
+                          {ruleTextOf(event.recurrence, event.details), &event.excluded, &event.added, {}});
         for (const MovedOccurrence& moved : event.moved)
-            text += eventText(event.uid, moved.details, {}, {}, moved.recurrenceId);
+            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId});
     }
     return text + "END:VCALENDAR\r\n";
 }

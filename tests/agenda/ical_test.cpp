@@ -123,6 +123,28 @@ TEST(Ical, KeepsWhatItDoesNotModel) {
     EXPECT_EQ(readCalendar(written).events, reading.events);
 }
 
+// Dates added to an event or to its rule (RDATE) occur beside the rule's, unless
+// excluded; periods are kept as they were.
+TEST(Ical, AddedDatesOccur) {
+    std::string text = calendarOf(
+        "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240210\r\nSUMMARY:s\r\n"
+        "RDATE;VALUE=DATE:20240301,20240315\r\nRDATE;VALUE=DATE:20240210\r\nEXDATE;VALUE=DATE:20240301\r\n"
+        "RDATE;VALUE=PERIOD:20240401T100000Z/PT1H\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:b\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240210T090000\r\nSUMMARY:s\r\n"
+        "RRULE:FREQ=WEEKLY;COUNT=2\r\nRDATE:20240220T010000Z\r\nEND:VEVENT\r\n");
+    Reading reading = readCalendar(text);
+    ASSERT_EQ(reading.events.size(), 2u);
+    EXPECT_TRUE(reading.problems.empty());
+    EXPECT_EQ(startDays(reading.events[0], day(2024, 1, 1), day(2024, 12, 31)),
+              (std::vector<std::string>{"2024-02-10", "2024-03-15"}));
+    std::vector<Occurrence> found = occurrences(reading.events[1], day(2024, 1, 1), day(2024, 12, 31));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[2].start, (DateTime{day(2024, 2, 20), 9 * 60}));  // 01:00 UTC
+    std::string written = writeCalendar(reading.events);
+    EXPECT_NE(written.find("\r\nRDATE;VALUE=PERIOD:20240401T100000Z/PT1H\r\n"), std::string::npos);
+    EXPECT_EQ(readCalendar(written).events, reading.events);
+}
+
 // Exports as the peers write them, and the RFCs' own examples: each event read, in the
 // local time zone, with its rule, exceptions and reminder; written and read again, the same.
 TEST(Ical, ReadsThePeersExports) {

@@ -131,6 +131,14 @@ std::vector<Start> startsOf(const Event& event, int64_t firstDay, int64_t lastDa
     return starts;
 }
 
+// An occurrence cancelled by a RECURRENCE-ID with STATUS:CANCELLED, as calendar
+// servers write a cancelled occurrence of a meeting.
+bool isCancelled(const Details& details) {
+    return std::any_of(details.keptLines.begin(), details.keptLines.end(), [](const std::string& line) {
+        return line.size() == 16 && containsWord(line, "STATUS:CANCELLED");
+    });
+}
+
 }  // namespace
 
 int64_t lastDayOf(bool allDay, const DateTime& start, const DateTime& end) {
@@ -159,6 +167,8 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
     }
     for (const MovedOccurrence& moved : event.moved) {
         const Details& d = moved.details;
+        if (isCancelled(d))
+            continue;
         if (d.start.day <= lastDay && lastDayOf(d.allDay, d.start, d.end) >= firstDay)
             out.push_back({&event, &d, moved.recurrenceId, d.start, d.end, {}});
     }

@@ -144,6 +144,9 @@ TEST(Expansion, ExceptionsCancelAndMove) {
     EXPECT_EQ(found[1].recurrenceId, moved.recurrenceId);
     EXPECT_EQ(isoOf(found[2].start.day), "2024-03-25");
     EXPECT_EQ(found[2].end, (DateTime{day(2024, 3, 25), 9 * 60 + 30}));
+
+    event.moved[0].details.keptLines = {"STATUS:CANCELLED"};  // cancelled, not moved
+    EXPECT_EQ(startDays(event, day(2024, 3, 1), day(2024, 3, 31)), (std::vector<std::string>{"2024-03-04", "2024-03-25"}));
 }
 
 // An occurrence that begins before the range and lasts into it is on the range's days.

@@ -254,7 +254,7 @@ public:
 private:
     std::optional<DateTime> timeOf(const Line& line, icalproperty_kind kind, bool* isDate);
     bool readProperty(const Line& line, const std::string& name);
-    void readComponent(std::size_t& i);  // from its BEGIN line to its END line
+    bool readComponent(std::size_t& i);  // from its BEGIN line to its END line
     bool settleTimes();                  // the end, the all-day flag and the exceptions
     bool fail(const Line& line, std::string reason) {
         problem_ = {line.number, std::move(reason)};
@@ -365,12 +365,14 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     return true;
 }
 
-void EventReader::readComponent(std::size_t& i) {
+bool EventReader::readComponent(std::size_t& i) {
     // Kept whole; the first alarm that is a reminder becomes the reminder.
     const std::vector<Line>& lines = block_.lines;
     Details& details = read_.details;
     std::vector<std::string> inner;
     for (int depth = 0; i + 1 < lines.size(); ++i) {
+        if (!validUtf8(lines[i].text))
+            return fail(lines[i], "不是 UTF-8 文本");
         inner.push_back(lines[i].text);
         std::string name = nameOf(lines[i].text);
         depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
@@ -386,6 +388,7 @@ void EventReader::readComponent(std::size_t& i) {
     } else {
         details.keptLines.insert(details.keptLines.end(), inner.begin(), inner.end());
     }
+    return true;
 }
 
 bool EventReader::settleTimes() {
@@ -435,7 +438,7 @@ std::optional<Read> EventReader::read(Problem* problem) {
         else if (name.empty() || valueStart(line.text) == std::string::npos)
             read = fail(line, "不是 iCalendar 内容行（名称:值）");
         else if (name == "BEGIN")
-            readComponent(i);
+            read = readComponent(i);
         else
             read = readProperty(line, name);
         if (!read) {
@@ -471,6 +474,8 @@ void appendFolded(std::string& out, const std::string& line) {
         std::size_t cut = from + room;
         while (cut > from && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
             --cut;
+        if (cut == from)
+            cut = from + room;  // no character starts here at all: cut the bytes as they come
         out.append(line, from, cut - from).append("\r\n ");
         from = cut;
         room = 74;

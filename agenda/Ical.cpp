@@ -22,9 +22,13 @@ struct Line {
     std::string text;  // unfolded
 };
 
-bool validUtf8(std::string_view s) {
+// UTF-8 without control characters but the tab, as RFC 5545 allows in a content line
+// (libical would cut a value at a NUL and change others on writing).
+bool validText(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         auto c = static_cast<unsigned char>(s[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return false;
         std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
         if (n == 0 || i + n > s.size())
             return false;
@@ -371,8 +375,8 @@ bool EventReader::readComponent(std::size_t& i) {
     Details& details = read_.details;
     std::vector<std::string> inner;
     for (int depth = 0; i + 1 < lines.size(); ++i) {
-        if (!validUtf8(lines[i].text))
-            return fail(lines[i], "不是 UTF-8 文本");
+        if (!validText(lines[i].text))
+            return fail(lines[i], "不是 UTF-8 文本，或含有控制字符");
         inner.push_back(lines[i].text);
         std::string name = nameOf(lines[i].text);
         depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
@@ -433,8 +437,8 @@ std::optional<Read> EventReader::read(Problem* problem) {
         const Line& line = lines[i];
         std::string name = nameOf(line.text);
         bool read = true;
-        if (!validUtf8(line.text))
-            read = fail(line, "不是 UTF-8 文本");
+        if (!validText(line.text))
+            read = fail(line, "不是 UTF-8 文本，或含有控制字符");
         else if (name.empty() || valueStart(line.text) == std::string::npos)
             read = fail(line, "不是 iCalendar 内容行（名称:值）");
         else if (name == "BEGIN")

@@ -248,6 +248,8 @@ TEST(Ical, NamesTheLinesItCannotRead) {
          "DTEND;TZID=Asia/Shanghai:42660074T153000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 5},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\nBEGIN;X=1\r\n"
          "END:VEVENT\r\nEND:VCALENDAR\r\n", 5},
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\x08y\r\nDTSTART:20240101T100000\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n", 3},  // a control character, which libical would not write back
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\nBEGIN:VALARM\r\n"
          "X-A:\x80\x80\r\nEND:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 6},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\n", 2},  // cut short

@@ -487,8 +487,16 @@ void appendFolded(std::string& out, const std::string& line) {
     out.append(line, from, std::string::npos).append("\r\n");
 }
 
+// libical's text of a component, folded again by appendFolded: libical 3.0 leaves a
+// stray CR at the end of a long value it folds (a line that ends just where it folds).
 std::string serialised(icalcomponent* component) {
-    return ical::takeString(icalcomponent_as_ical_string_r(component));
+    std::string out;
+    for (Line& line : unfold(ical::takeString(icalcomponent_as_ical_string_r(component)))) {
+        while (!line.text.empty() && line.text.back() == '\r')
+            line.text.pop_back();
+        appendFolded(out, line.text);
+    }
+    return out;
 }
 
 bool hasProperty(const std::vector<std::string>& lines, const char* name) {

@@ -103,8 +103,9 @@ TEST(Ical, WritesLunarRulesInTheirOwnForm) {
 TEST(Ical, KeepsWhatItDoesNotModel) {
     std::string attendee = "ATTENDEE;CN=\"Wang: 王小明\";PARTSTAT=ACCEPTED:mailto:wang@example.com";
     std::string longLine = "X-LONG:" + std::string(40, 'x') + std::string("长行") + std::string(60, 'y');
+    std::string longUid(147, 'u');  // libical folds it just at its end
     std::string text = calendarOf(
-        "BEGIN:VEVENT\r\nUID:k\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240210\r\n"
+        "BEGIN:VEVENT\r\nUID:" + longUid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240210\r\n"
         "SUMMARY:春节\r\nFOO-BAR;X-P=1:unknown to libical\r\n" + attendee + "\r\n" + longLine +
         "\r\nBEGIN:VALARM\r\nACTION:EMAIL\r\nTRIGGER:-P1D\r\nSUMMARY:mail\r\nATTENDEE:mailto:a@example.com\r\n"
         "DESCRIPTION:d\r\nEND:VALARM\r\nEND:VEVENT\r\n");

@@ -14,9 +14,8 @@ bool inTables(int32_t year) { return year >= kFirstYear && year <= kLastYear; }
 
 int32_t infoOf(int32_t year) { return calendar_tables::LunarYearInfo[static_cast<std::size_t>(year - kFirstYear)]; }
 
-// The month after (month, leap) in the year's order: a regular month is followed by its
-// leap month when the year has one, a leap month by the next regular month; 腊月 (or 闰腊月)
-// by 正月 of the next year.
+}  // namespace
+
 LunarDate nextMonth(const LunarDate& date) {
     if (!date.leap && leapMonth(date.year) == date.month)
         return {date.year, date.month, true, 1};
@@ -24,8 +23,6 @@ LunarDate nextMonth(const LunarDate& date) {
         return {date.year + 1, 1, false, 1};
     return {date.year, date.month + 1, false, 1};
 }
-
-}  // namespace
 
 int32_t leapMonth(int32_t year) { return inTables(year) ? (infoOf(year) & 0xF) : 0; }
 

@@ -34,6 +34,11 @@ int32_t leapMonth(int32_t year);
 // Days of the month (29 or 30); 0 when the year has no such month.
 int32_t monthLength(int32_t year, int32_t month, bool leap);
 
+// The first day of the month after (month, leap) in the year's order: a regular month is
+// followed by its leap month when the year has one, a leap month by the next regular
+// month, 腊月 (or 闰腊月) by 正月 of the next year. The year may pass kLastYear.
+LunarDate nextMonth(const LunarDate& date);
+
 // Day number (days since 1899-12-30) of an existing lunar date; none otherwise.
 std::optional<int64_t> dayNumberOf(const LunarDate& date);
 

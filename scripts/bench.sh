@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The benchmark command: builds the optimised tree and prints the figures the speed and
-# memory targets are read from: the engine, holiday, day-information, information-window
+# memory targets are read from: the engine, holiday, agenda, day-information, information-window
 # and grid benchmarks, then the side-by-side measurement of the running program against
 # a bare QCalendarWidget and the floor program (short: about a minute; --full: about ten).
 #   scripts/bench.sh [--full]
@@ -13,7 +13,7 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-for bench in engine_bench holidays_bench dayinfo_bench info_bench grid_bench; do
+for bench in engine_bench holidays_bench agenda_bench dayinfo_bench info_bench grid_bench; do
   build/ci/bench/$bench --benchmark_min_time=0.2
 done
 unset QT_QPA_PLATFORM

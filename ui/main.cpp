@@ -1,5 +1,6 @@
 // Calendar: a Chinese perpetual calendar. Shows the main window on today's month with
 // the day-information window docked beside it.
+#include "ui/AgendaCommand.h"
 #include "ui/DisplayEnvironment.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
@@ -28,6 +29,8 @@ void reportSilentInstance() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (std::optional<int> status = runAgendaCommand(argc, argv))
+        return *status;  // --import / --export: no windows
     for (const QString& warning : boundDisplayEnvironment())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
     QApplication app(argc, argv);

@@ -1,0 +1,101 @@
+// The user's own events: what one event is (title, times in the local time zone, notes,
+// reminder, recurrence and its exceptions), independent of how it is stored. Plain C++;
+// the iCalendar files are Ical.h's, the expansion into days Expansion.h's.
+#pragma once
+
+#include "engine/lunar_calendar.h"
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace agenda {
+
+// A local date and time: a day number (days since 1899-12-30) and the minute of that day.
+struct DateTime {
+    int64_t day = 0;
+    int32_t minute = 0;  // 0..1439; 0 for all-day events
+
+    friend auto operator<=>(const DateTime&, const DateTime&) = default;
+};
+
+struct Reminder {
+    enum class Kind { None, AtStart, Before };
+    enum class Unit { Minutes, Hours, Days };
+    Kind kind = Kind::None;
+    int32_t amount = 0;  // how many units before the start, for Before; at least 1
+    Unit unit = Unit::Minutes;
+
+    friend bool operator==(const Reminder&, const Reminder&) = default;
+};
+
+enum class Frequency { Daily, Weekly, Monthly, Yearly };
+
+// A lunar month of a rule: regular month `month`, or the leap month after it.
+struct LunarMonth {
+    int32_t month = 1;  // 1..12
+    bool leap = false;
+
+    friend bool operator==(const LunarMonth&, const LunarMonth&) = default;
+};
+
+struct Recurrence {
+    // Gregorian: any RFC 5545 rule, expanded by libical. LunarYearly: the given lunar days
+    // of the given lunar months every `interval` lunar years. LunarMonthly: the given days
+    // of every `interval`-th lunar month, leap months counted as months.
+    enum class Kind { None, Gregorian, LunarYearly, LunarMonthly };
+    Kind kind = Kind::None;
+    Frequency frequency = Frequency::Yearly;  // Gregorian only
+    int32_t interval = 1;
+    std::optional<int32_t> count;   // occurrences in all, the first (the start) included
+    std::optional<DateTime> until;  // the last start allowed (Gregorian, as RFC 7529 says)
+    std::vector<LunarMonth> months; // LunarYearly
+    std::vector<int32_t> days;      // lunar days 1..30, or -1 for the month's last day
+    lunar_calendar::Skip skip = lunar_calendar::Skip::Omit;  // what RFC 7529 says when absent
+
+    // The rule's text as read from a file (the value of RRULE). While the fields above
+    // still say what it says, it is written back unchanged: other programs' parts (BYDAY,
+    // WKST, an X- part) and the order of parts stay as they were.
+    std::string text;
+
+    friend bool operator==(const Recurrence&, const Recurrence&) = default;
+};
+
+// What one occurrence shows: the event itself, or one occurrence it moved (RECURRENCE-ID).
+struct Details {
+    std::string title;
+    bool allDay = true;
+    DateTime start;
+    DateTime end;  // all-day: the day after the last day; timed: the end itself
+    std::string notes;
+    Reminder reminder;
+    // Lines of the file this program does not model (unknown properties, X- properties,
+    // attendees, further alarms), unfolded, in their order, written back as they were.
+    std::vector<std::string> keptLines;
+    // The alarm the reminder was read from, unfolded; written back while it says the same.
+    std::vector<std::string> alarmLines;
+
+    friend bool operator==(const Details&, const Details&) = default;
+};
+
+struct MovedOccurrence {
+    DateTime recurrenceId;  // the start the rule gives it
+    Details details;
+
+    friend bool operator==(const MovedOccurrence&, const MovedOccurrence&) = default;
+};
+
+struct Event {
+    std::string uid;
+    Details details;
+    Recurrence recurrence;
+    std::vector<DateTime> excluded;  // EXDATE: starts the rule gives that do not occur
+    std::vector<DateTime> added;     // RDATE: starts beside the rule's (not its periods)
+    std::vector<MovedOccurrence> moved;
+
+    friend bool operator==(const Event&, const Event&) = default;
+};
+
+}  // namespace agenda

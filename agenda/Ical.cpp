@@ -1,0 +1,666 @@
+// iCalendar reading and writing. The text is unfolded into content lines here, so every
+// problem has its line and every line this program does not model is kept byte for byte;
+// each modelled property is parsed by libical, and written by it.
+#include "agenda/Ical.h"
+
+#include "agenda/Libical.h"
+#include "agenda/RuleText.h"
+#include "agenda/Times.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <strings.h>
+
+namespace agenda {
+
+namespace {
+
+struct Line {
+    int number = 0;    // of its first physical line
+    std::string text;  // unfolded
+};
+
+// UTF-8 without control characters but the tab, as RFC 5545 allows in a content line
+// (libical would cut a value at a NUL and change others on writing).
+bool validText(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return false;
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// Content lines of the text: CRLF or LF line ends, a line starting with a space or a tab
+// continues the one before (RFC 5545 folding); blank lines are dropped.
+std::vector<Line> unfold(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::vector<Line> lines;
+    int number = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view physical = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        if (!physical.empty() && physical.back() == '\r')
+            physical.remove_suffix(1);
+        if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty())
+            lines.back().text.append(physical.substr(1));
+        else if (!physical.empty())
+            lines.push_back({number, std::string(physical)});
+    }
+    return lines;
+}
+
+// The property name of a content line, upper-cased; empty when the line has no value.
+std::string nameOf(const std::string& line) {
+    std::size_t end = line.find_first_of(";:");
+    if (end == std::string::npos || end == 0)
+        return {};
+    std::string name = line.substr(0, end);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
+
+// Where the value begins: after the first colon outside a quoted parameter value.
+std::size_t valueStart(const std::string& line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i + 1;
+    }
+    return std::string::npos;
+}
+
+// Whether the parameters of a line (its text before the value) hold `part`, any case.
+bool containsPart(const std::string& head, const char* part) {
+    std::string upper = head;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    return upper.find(part) != std::string::npos;
+}
+
+bool isLine(const std::string& line, const char* name, const char* value) {
+    std::size_t colon = valueStart(line);
+    return colon != std::string::npos && nameOf(line) == name &&
+           strcasecmp(line.substr(colon).c_str(), value) == 0;
+}
+
+std::string componentOf(const std::string& line, const char* what) {
+    std::size_t start = valueStart(line);
+    if (start == std::string::npos || nameOf(line) != what)
+        return {};
+    std::string value = line.substr(start);
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::toupper(c); });
+    return value;
+}
+
+// A component's lines from BEGIN to END, nested components included.
+struct Block {
+    std::string kind;  // VEVENT, VTIMEZONE, VALARM...
+    std::vector<Line> lines;
+};
+
+// Splits the text into the blocks of its calendars. Text outside a calendar and blocks
+// left open are problems; components of other kinds than events and time zones are
+// passed over.
+std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>& problems) {
+    std::vector<Block> blocks;
+    bool inCalendar = false;
+    bool sawCalendar = false;
+    bool outside = false;  // within lines outside any calendar, named once at their first
+    std::size_t before = problems.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        std::string begin = componentOf(line.text, "BEGIN");
+        if (!inCalendar) {
+            if (begin == "VCALENDAR")
+                inCalendar = sawCalendar = true;
+            else if (!outside)
+                problems.push_back({line.number, "日历（BEGIN:VCALENDAR）之外的内容"});
+            outside = !inCalendar;
+            continue;
+        }
+        if (componentOf(line.text, "END") == "VCALENDAR") {
+            inCalendar = false;
+            continue;
+        }
+        if (begin.empty())
+            continue;  // a property of the calendar itself
+        // Collect the component to its matching END.
+        Block block{begin, {line}};
+        std::vector<std::string> open{begin};
+        std::size_t k = i + 1;
+        for (; k < lines.size() && !open.empty(); ++k) {
+            const std::string& text = lines[k].text;
+            if (std::string inner = componentOf(text, "BEGIN"); !inner.empty())
+                open.push_back(inner);
+            else if (std::string end = componentOf(text, "END"); !end.empty()) {
+                if (end != open.back())
+                    break;
+                open.pop_back();
+            }
+            block.lines.push_back(lines[k]);
+        }
+        if (!open.empty()) {
+            problems.push_back({line.number, begin + " 没有正确结束（缺少 END:" + open.back() + "）"});
+            // Go on after the broken END, or at the calendar's own END.
+            bool calendarEnds = k < lines.size() && componentOf(lines[k].text, "END") == "VCALENDAR";
+            i = calendarEnds ? k - 1 : k;
+            continue;
+        }
+        i = k - 1;
+        if (begin == "VEVENT" || begin == "VTIMEZONE")
+            blocks.push_back(std::move(block));
+    }
+    if (!sawCalendar) {
+        problems.resize(before);
+        problems.push_back({1, "不是 iCalendar 日历（没有 BEGIN:VCALENDAR）"});
+    }
+    else if (inCalendar)
+        problems.push_back({lines.empty() ? 1 : lines.back().number, "日历没有结束（END:VCALENDAR）"});
+    return blocks;
+}
+
+std::string joined(const std::vector<Line>& lines) {
+    std::string text;
+    for (const Line& line : lines)
+        text += line.text + "\r\n";
+    return text;
+}
+
+using Zones = std::map<std::string, ical::Timezone>;
+
+void addZone(const Block& block, Zones& zones) {
+    ical::Component component(icalparser_parse_string(joined(block.lines).c_str()));
+    if (!component)
+        return;
+    icalproperty* id = icalcomponent_get_first_property(component.get(), ICAL_TZID_PROPERTY);
+    if (!id)
+        return;
+    std::string tzid = icalproperty_get_tzid(id);
+    ical::Timezone zone(icaltimezone_new());
+    if (zone && icaltimezone_set_component(zone.get(), component.get())) {
+        component.release();  // the zone owns it now
+        zones[tzid] = std::move(zone);
+    }
+}
+
+// The reminder an alarm gives: a DISPLAY or AUDIO alarm at or before the start; none for
+// any other, which is then kept as it was.
+std::optional<Reminder> reminderOf(const std::vector<std::string>& alarm) {
+    std::optional<Reminder> found;
+    bool shown = false;
+    for (const std::string& text : alarm) {
+        std::string name = nameOf(text);
+        if (name == "ACTION")
+            shown = isLine(text, "ACTION", "DISPLAY") || isLine(text, "ACTION", "AUDIO");
+        if (name != "TRIGGER")
+            continue;
+        ical::Property trigger(icalproperty_new_from_string(text.c_str()));
+        if (!trigger || icalproperty_get_first_parameter(trigger.get(), ICAL_RELATED_PARAMETER) ||
+            text.find("VALUE=DATE-TIME") != std::string::npos)
+            return std::nullopt;
+        icaltriggertype t = icalproperty_get_trigger(trigger.get());
+        int before = -icaldurationtype_as_int(t.duration);  // seconds
+        if (!icaltime_is_null_time(t.time) || before < 0)
+            return std::nullopt;
+        Reminder reminder;
+        if (before == 0) {
+            reminder.kind = Reminder::Kind::AtStart;
+        } else {
+            reminder.kind = Reminder::Kind::Before;
+            if (before % 86400 == 0)
+                reminder = {Reminder::Kind::Before, before / 86400, Reminder::Unit::Days};
+            else if (before % 3600 == 0)
+                reminder = {Reminder::Kind::Before, before / 3600, Reminder::Unit::Hours};
+            else
+                reminder = {Reminder::Kind::Before, (before + 59) / 60, Reminder::Unit::Minutes};
+        }
+        found = reminder;
+    }
+    if (!shown)
+        return std::nullopt;
+    return found;
+}
+
+// One VEVENT as read, before the events are put together by their UID.
+struct Read {
+    int line = 0;
+    std::string uid;
+    Details details;
+    std::string ruleText;
+    int ruleLine = 0;
+    std::vector<DateTime> excluded;
+    std::vector<DateTime> added;
+    std::optional<DateTime> recurrenceId;
+    std::string recurrenceIdLine;
+};
+
+class EventReader {
+public:
+    EventReader(const Block& block, const Zones& zones) : block_(block), zones_(zones) {}
+
+    // The event, or the reason it cannot be read in *problem.
+    std::optional<Read> read(Problem* problem);
+
+private:
+    std::optional<DateTime> timeOf(const Line& line, icalproperty_kind kind, bool* isDate);
+    bool readProperty(const Line& line, const std::string& name);
+    bool readComponent(std::size_t& i);  // from its BEGIN line to its END line
+    bool settleTimes();                  // the end, the all-day flag and the exceptions
+    bool fail(const Line& line, std::string reason) {
+        problem_ = {line.number, std::move(reason)};
+        return false;
+    }
+
+    const Block& block_;
+    const Zones& zones_;
+    Read read_;
+    Problem problem_;
+    bool hasStart_ = false;
+    bool startIsDate_ = false;
+    std::optional<DateTime> end_;
+    std::optional<int> durationSeconds_;
+    // EXDATE and RDATE lines, one value each: the line it came from, the text to read.
+    std::vector<std::pair<const Line*, std::string>> exdates_;
+    std::vector<std::pair<const Line*, std::string>> rdates_;
+};
+
+std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind kind, bool* isDate) {
+    ical::Property property(icalproperty_new_from_string(line.text.c_str()));
+    icalerror_clear_errno();
+    if (!property || icalproperty_isa(property.get()) != kind)
+        return std::nullopt;
+    icalvalue* value = icalproperty_get_value(property.get());
+    if (!value)
+        return std::nullopt;
+    icaltimetype t = kind == ICAL_RDATE_PROPERTY ? icalproperty_get_rdate(property.get()).time
+                                                 : icalvalue_get_datetimedate(value);
+    if (isDate)
+        *isDate = t.is_date != 0;
+    const icaltimezone* zone = nullptr;
+    if (icalparameter* tzid = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER)) {
+        const char* id = icalparameter_get_tzid(tzid);
+        auto found = zones_.find(id);
+        zone = found != zones_.end() ? found->second.get() : icaltimezone_get_builtin_timezone(id);
+        if (!zone)
+            zone = icaltimezone_get_builtin_timezone_from_tzid(id);
+    }
+    return ical::localOf(t, zone);
+}
+
+bool EventReader::readProperty(const Line& line, const std::string& name) {
+    Details& details = read_.details;
+    auto text = [&](const char* (*get)(const icalproperty*), std::string& into) {
+        if (valueStart(line.text) == line.text.size()) {
+            into.clear();  // an empty text, which libical does not take
+            return true;
+        }
+        ical::Property property(icalproperty_new_from_string(line.text.c_str()));
+        icalerror_clear_errno();
+        if (!property)
+            return fail(line, "无法读出 " + name + " 的值");
+        const char* value = get(property.get());
+        into = value ? value : "";
+        return true;
+    };
+    if (name == "UID")
+        return text(icalproperty_get_uid, read_.uid);
+    if (name == "SUMMARY")
+        return text(icalproperty_get_summary, details.title);
+    if (name == "DESCRIPTION")
+        return text(icalproperty_get_description, details.notes);
+    if (name == "DTSTART") {
+        std::optional<DateTime> start = timeOf(line, ICAL_DTSTART_PROPERTY, &startIsDate_);
+        if (!start)
+            return fail(line, "无法读出开始时间（DTSTART）");
+        details.start = *start;
+        hasStart_ = true;
+        return true;
+    }
+    if (name == "DTEND") {
+        end_ = timeOf(line, ICAL_DTEND_PROPERTY, nullptr);
+        return end_ ? true : fail(line, "无法读出结束时间（DTEND）");
+    }
+    if (name == "DURATION") {
+        ical::Property property(icalproperty_new_from_string(line.text.c_str()));
+        icalerror_clear_errno();
+        if (!property)
+            return fail(line, "无法读出时长（DURATION）");
+        durationSeconds_ = icaldurationtype_as_int(icalproperty_get_duration(property.get()));
+        return true;
+    }
+    if (name == "RECURRENCE-ID") {
+        read_.recurrenceId = timeOf(line, ICAL_RECURRENCEID_PROPERTY, nullptr);
+        read_.recurrenceIdLine = line.text;
+        return read_.recurrenceId ? true : fail(line, "无法读出 RECURRENCE-ID");
+    }
+    if (name == "RRULE" && read_.ruleText.empty()) {
+        read_.ruleText = line.text.substr(valueStart(line.text));
+        read_.ruleLine = line.number;
+        return true;
+    }
+    bool periods = name == "RDATE" && containsPart(line.text.substr(0, valueStart(line.text)), "VALUE=PERIOD");
+    if (name == "EXDATE" || (name == "RDATE" && !periods)) {
+        // One property per value, so libical reads each (it keeps only the first).
+        std::size_t colon = valueStart(line.text);
+        std::string head = line.text.substr(0, colon);
+        std::string values = line.text.substr(colon);
+        for (std::size_t from = 0; from <= values.size();) {
+            std::size_t comma = std::min(values.find(',', from), values.size());
+            (name == "EXDATE" ? exdates_ : rdates_).push_back({&line, head + values.substr(from, comma - from)});
+            from = comma + 1;
+        }
+        return true;
+    }
+    details.keptLines.push_back(line.text);
+    return true;
+}
+
+bool EventReader::readComponent(std::size_t& i) {
+    // Kept whole; the first alarm that is a reminder becomes the reminder.
+    const std::vector<Line>& lines = block_.lines;
+    Details& details = read_.details;
+    std::vector<std::string> inner;
+    for (int depth = 0; i + 1 < lines.size(); ++i) {
+        if (!validText(lines[i].text))
+            return fail(lines[i], "不是 UTF-8 文本，或含有控制字符");
+        inner.push_back(lines[i].text);
+        std::string name = nameOf(lines[i].text);
+        depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    std::optional<Reminder> reminder;
+    if (componentOf(inner.front(), "BEGIN") == "VALARM" && details.alarmLines.empty())
+        reminder = reminderOf(inner);
+    if (reminder) {
+        details.reminder = *reminder;
+        details.alarmLines = std::move(inner);
+    } else {
+        details.keptLines.insert(details.keptLines.end(), inner.begin(), inner.end());
+    }
+    return true;
+}
+
+bool EventReader::settleTimes() {
+    // No DTEND: DURATION, or else one day for a date and no time for a date-time (RFC 5545).
+    Details& details = read_.details;
+    if (!hasStart_)
+        return fail(block_.lines.front(), "日程没有开始时间（DTSTART）");
+    details.allDay = startIsDate_;
+    if (end_)
+        details.end = *end_;
+    else if (durationSeconds_)
+        details.end = {details.start.day + *durationSeconds_ / 86400,
+                       details.start.minute + (*durationSeconds_ % 86400) / 60};
+    else
+        details.end = {details.start.day + (details.allDay ? 1 : 0), details.start.minute};
+    if (details.end.minute >= 24 * 60)
+        details.end = {details.end.day + 1, details.end.minute - 24 * 60};
+    if (details.end < details.start)
+        return fail(block_.lines.front(), "结束时间早于开始时间");
+    for (const auto& [line, text] : exdates_) {
+        bool isDate = false;
+        std::optional<DateTime> day = timeOf({line->number, text}, ICAL_EXDATE_PROPERTY, &isDate);
+        if (!day)
+            return fail(*line, "无法读出排除日期（EXDATE）");
+        if (isDate && !details.allDay)
+            day->minute = details.start.minute;  // that day's occurrence
+        read_.excluded.push_back(*day);
+    }
+    for (const auto& [line, text] : rdates_) {
+        std::optional<DateTime> day = timeOf({line->number, text}, ICAL_RDATE_PROPERTY, nullptr);
+        if (!day)
+            return fail(*line, "无法读出附加日期（RDATE）");
+        read_.added.push_back(*day);
+    }
+    return true;
+}
+
+std::optional<Read> EventReader::read(Problem* problem) {
+    read_.line = block_.lines.front().number;
+    const std::vector<Line>& lines = block_.lines;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const Line& line = lines[i];
+        std::string name = nameOf(line.text);
+        bool read = true;
+        if (!validText(line.text))
+            read = fail(line, "不是 UTF-8 文本，或含有控制字符");
+        else if (name.empty() || valueStart(line.text) == std::string::npos)
+            read = fail(line, "不是 iCalendar 内容行（名称:值）");
+        else if (name == "BEGIN")
+            read = readComponent(i);
+        else
+            read = readProperty(line, name);
+        if (!read) {
+            *problem = problem_;
+            return std::nullopt;
+        }
+    }
+    if (!settleTimes()) {
+        *problem = problem_;
+        return std::nullopt;
+    }
+    return std::move(read_);
+}
+
+std::string generatedUid(const Block& block) {
+    // The same event imported twice gets the same UID, so it is not doubled: FNV-1a of
+    // its text, the same on every machine.
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (unsigned char c : joined(block.lines))
+        hash = (hash ^ c) * 0x100000001b3u;
+    char text[48];
+    std::snprintf(text, sizeof text, "%016llx@calendar.local", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// ---- writing ----
+
+// Folds a content line at 75 octets, never inside a UTF-8 character.
+void appendFolded(std::string& out, const std::string& line) {
+    std::size_t from = 0;
+    std::size_t room = 75;
+    while (line.size() - from > room) {
+        std::size_t cut = from + room;
+        while (cut > from && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        if (cut == from)
+            cut = from + room;  // no character starts here at all: cut the bytes as they come
+        out.append(line, from, cut - from).append("\r\n ");
+        from = cut;
+        room = 74;
+    }
+    out.append(line, from, std::string::npos).append("\r\n");
+}
+
+// libical's text of a component, folded again by appendFolded: libical 3.0 leaves a
+// stray CR at the end of a long value it folds (a line that ends just where it folds).
+std::string serialised(icalcomponent* component) {
+    std::string out;
+    for (Line& line : unfold(ical::takeString(icalcomponent_as_ical_string_r(component)))) {
+        while (!line.text.empty() && line.text.back() == '\r')
+            line.text.pop_back();
+        appendFolded(out, line.text);
+    }
+    return out;
+}
+
+bool hasProperty(const std::vector<std::string>& lines, const char* name) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return nameOf(l) == name; });
+}
+
+icaltriggertype triggerOf(const Reminder& reminder) {
+    static const int unitSeconds[] = {60, 3600, 86400};
+    icaltriggertype trigger{};
+    trigger.time = icaltime_null_time();
+    int seconds = reminder.kind == Reminder::Kind::Before
+                      ? reminder.amount * unitSeconds[static_cast<int>(reminder.unit)]
+                      : 0;
+    trigger.duration = icaldurationtype_from_int(-seconds);
+    return trigger;
+}
+
+std::string alarmText(const Details& details) {
+    std::string out;
+    if (!details.alarmLines.empty() && reminderOf(details.alarmLines) == details.reminder) {
+        for (const std::string& line : details.alarmLines)
+            appendFolded(out, line);
+        return out;
+    }
+    if (details.reminder.kind == Reminder::Kind::None)
+        return out;
+    ical::Component alarm(icalcomponent_new(ICAL_VALARM_COMPONENT));
+    icalcomponent_add_property(alarm.get(), icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icalcomponent_add_property(alarm.get(), icalproperty_new_description(details.title.c_str()));
+    icalcomponent_add_property(alarm.get(), icalproperty_new_trigger(triggerOf(details.reminder)));
+    return serialised(alarm.get());
+}
+
+// What a VEVENT says beyond its details: for the event itself its rule and dates, for an
+// occurrence it moved the start the rule gave it.
+struct Dates {
+    std::string rule;
+    const std::vector<DateTime>* excluded = nullptr;
+    const std::vector<DateTime>* added = nullptr;
+    std::optional<DateTime> recurrenceId;
+};
+
+std::string eventText(const std::string& uid, const Details& details, const Dates& dates) {
+    ical::Component event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
+    icalcomponent* e = event.get();
+    icalcomponent_add_property(e, icalproperty_new_uid(uid.c_str()));
+    if (!hasProperty(details.keptLines, "DTSTAMP"))
+        icalcomponent_add_property(
+            e, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
+    if (dates.recurrenceId)
+        icalcomponent_add_property(e, icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay)));
+    icalcomponent_add_property(e, icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)));
+    icalcomponent_add_property(e, icalproperty_new_dtend(ical::icalTimeOf(details.end, details.allDay)));
+    icalcomponent_add_property(e, icalproperty_new_summary(details.title.c_str()));
+    if (!details.notes.empty())
+        icalcomponent_add_property(e, icalproperty_new_description(details.notes.c_str()));
+    if (dates.excluded)
+        for (const DateTime& day : *dates.excluded)
+            icalcomponent_add_property(e, icalproperty_new_exdate(ical::icalTimeOf(day, details.allDay)));
+    if (dates.added)
+        for (const DateTime& day : *dates.added) {
+            icaldatetimeperiodtype added{ical::icalTimeOf(day, details.allDay), icalperiodtype_null_period()};
+            icalcomponent_add_property(e, icalproperty_new_rdate(added));
+        }
+    std::string text = serialised(e);
+    text.erase(text.rfind("END:VEVENT"));
+    // libical would reorder the rule's parts and drop SKIP=OMIT: the rule goes in as text.
+    if (!dates.rule.empty())
+        appendFolded(text, "RRULE:" + dates.rule);
+    // Kept properties first, kept components after them, as RFC 5545 orders a VEVENT.
+    std::string components;
+    int depth = 0;
+    for (const std::string& line : details.keptLines) {
+        std::string name = nameOf(line);
+        if (name == "BEGIN")
+            ++depth;
+        appendFolded(depth > 0 ? components : text, line);
+        if (name == "END")
+            --depth;
+    }
+    return text + components + alarmText(details) + "END:VEVENT\r\n";
+}
+
+}  // namespace
+
+Reading readCalendar(std::string_view text) {
+    ical::quietErrors();
+    Reading reading;
+    std::vector<Block> blocks = blocksOf(unfold(text), reading.problems);
+    Zones zones;
+    for (const Block& block : blocks)
+        if (block.kind == "VTIMEZONE")
+            addZone(block, zones);
+    std::vector<Read> reads;
+    for (const Block& block : blocks) {
+        if (block.kind != "VEVENT")
+            continue;
+        Problem problem;
+        std::optional<Read> read = EventReader(block, zones).read(&problem);
+        if (!read) {
+            reading.problems.push_back(problem);
+            continue;
+        }
+        if (read->uid.empty())
+            read->uid = generatedUid(block);
+        reads.push_back(std::move(*read));
+    }
+    // The events first, then the occurrences they moved.
+    std::map<std::string, std::size_t> byUid;
+    for (Read& read : reads) {
+        if (read.recurrenceId)
+            continue;
+        if (byUid.count(read.uid)) {
+            reading.problems.push_back({read.line, "UID 重复：" + read.uid});
+            continue;
+        }
+        Event event;
+        event.uid = read.uid;
+        event.details = std::move(read.details);
+        event.excluded = std::move(read.excluded);
+        event.added = std::move(read.added);
+        if (!read.ruleText.empty()) {
+            std::string reason;
+            std::optional<Recurrence> rule = readRule(read.ruleText, event.details, &reason);
+            if (!rule) {
+                reading.problems.push_back({read.ruleLine, reason});
+                continue;
+            }
+            event.recurrence = std::move(*rule);
+        }
+        byUid[read.uid] = reading.events.size();
+        reading.events.push_back(std::move(event));
+    }
+    for (Read& read : reads) {
+        if (!read.recurrenceId)
+            continue;
+        auto master = byUid.find(read.uid);
+        if (master != byUid.end()) {
+            reading.events[master->second].moved.push_back({*read.recurrenceId, std::move(read.details)});
+        } else {
+            // An occurrence without its event (an invitation to one date): an event of its own.
+            Event event;
+            event.uid = read.uid;
+            event.details = std::move(read.details);
+            event.details.keptLines.insert(event.details.keptLines.begin(), read.recurrenceIdLine);
+            byUid[read.uid] = reading.events.size();
+            reading.events.push_back(std::move(event));
+        }
+    }
+    std::stable_sort(reading.problems.begin(), reading.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return reading;
+}
+
+std::string writeCalendar(const std::vector<Event>& events) {
+    ical::quietErrors();
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Calendar//澄星万年历//ZH\r\n";
+    for (const Event& event : events) {
+        text += eventText(event.uid, event.details,
+                          {ruleTextOf(event.recurrence, event.details), &event.excluded, &event.added, {}});
+        for (const MovedOccurrence& moved : event.moved)
+            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId});
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+}  // namespace agenda

@@ -1,0 +1,33 @@
+// Events to and from iCalendar text (RFC 5545, lunar rules as RFC 7529 writes them),
+// read and written through libical. Whatever this program does not model is kept as it
+// was read and written back: unknown and X- properties, other programs' alarms, a rule's
+// own text.
+#pragma once
+
+#include "agenda/Event.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace agenda {
+
+// A part of the text that could not be read: its first line (1-based) and why.
+struct Problem {
+    int line = 0;
+    std::string reason;  // UTF-8, for the user
+};
+
+struct Reading {
+    std::vector<Event> events;      // every event read whole, in the order of the text
+    std::vector<Problem> problems;  // each event left out, and text outside any event
+};
+
+// Reads every VEVENT of the text's calendars; one that cannot be read whole is left out
+// and named, the others are read. Times are taken into the local time zone.
+Reading readCalendar(std::string_view text);
+
+// One VCALENDAR with the events, each with the occurrences it moved.
+std::string writeCalendar(const std::vector<Event>& events);
+
+}  // namespace agenda

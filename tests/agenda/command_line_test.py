@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Calendar --import / --export on the command line, without a display: a broken file
+imports its good events and names the lines of the others; an export holds every event
+and imports again without doubling any. Usage: command_line_test.py CALENDAR DATA_DIR"""
+import os
+import subprocess
+import sys
+import tempfile
+
+calendar, data = sys.argv[1], sys.argv[2]
+
+
+def run(home, *args):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_DATA_HOME": home + "/data",
+           "XDG_CONFIG_HOME": home + "/config", "LC_ALL": "C.UTF-8", "TZ": "Asia/Shanghai"}
+    for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    return subprocess.run([calendar, *args], env=env, capture_output=True, text=True, timeout=60)
+
+
+def stored(home):
+    folder = home + "/data/Calendar/Calendar/agenda"
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def check(condition, what, result=None):
+    if not condition:
+        detail = f"\nstdout: {result.stdout}\nstderr: {result.stderr}" if result else ""
+        sys.exit(f"FAIL: {what}{detail}")
+
+
+with tempfile.TemporaryDirectory() as home:
+    broken = os.path.join(data, "malformed.ics")
+    r = run(home, "--import", broken)
+    check(r.returncode == 1, "a file with broken events exits with 1", r)
+    for line in (12, 17, 23, 25):
+        check(f"{broken}:{line}: " in r.stderr, f"line {line} named", r)
+    check(stored(home) == ["good-1.ics", "good-2.ics"], f"the good events stored: {stored(home)}", r)
+
+    for peer in ("google.ics", "apple.ics", "thunderbird.ics"):
+        r = run(home, "--import", os.path.join(data, peer))
+        check(r.returncode == 0 and r.stderr == "", f"{peer} imports cleanly", r)
+    count = len(stored(home))
+    check(count == 8, f"eight events stored, not {count}")
+
+    exported = os.path.join(home, "all.ics")
+    r = run(home, "--export", exported)
+    check(r.returncode == 0, "export succeeds", r)
+    text = open(exported, encoding="utf-8").read()
+    check(text.count("BEGIN:VEVENT") == 9, "every event and the moved occurrence exported")
+    check("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=13" in text, "the lunar rule as read")
+
+    r = run(home, "--import", exported)
+    check(r.returncode == 0 and len(stored(home)) == count, "an export imports again without doubling", r)
+
+    r = run(home, "--import", os.path.join(home, "missing.ics"))
+    check(r.returncode == 2 and "missing.ics" in r.stderr, "a missing file is named", r)
+    r = run(home, "--export")
+    check(r.returncode == 2, "a command without its file is refused", r)
+print("ok")

@@ -79,13 +79,16 @@ def sanitizer_report(text: str) -> bool:
 class Palette:
     """The grid's colours as the program draws them, from the build's palette tool."""
 
-    def __init__(self, colours: dict[str, tuple[int, int, int]]):
+    def __init__(self, colours: dict[str, tuple[int, int, int]], dark: "Palette | None" = None):
         self.colours = colours
+        self.dark = dark  # the set drawn on a dark palette
 
     @classmethod
     def load(cls, tool_path: str) -> "Palette":
         out = subprocess.run([tool_path], capture_output=True, text=True, check=True).stdout
-        return cls({name: tuple(rgb) for name, rgb in json.loads(out).items()})
+        sets = json.loads(out)
+        dark = cls({name: tuple(rgb) for name, rgb in sets.pop("dark").items()})
+        return cls({name: tuple(rgb) for name, rgb in sets.items()}, dark)
 
     def __getitem__(self, name: str) -> tuple[int, int, int]:
         return self.colours[name]

@@ -857,10 +857,10 @@ void WindowsTest::gridPixels() {
     const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->plan().geometry.H);
     // The header band, then the rule one pixel high at H + 5.
-    QCOMPARE(image.pixelColor(2, H + 2), GridColours::headerBand);
-    QCOMPARE(image.pixelColor(2, H + 5), GridColours::gridLine);
-    QVERIFY(image.pixelColor(2, H + 4) != GridColours::gridLine);
-    QCOMPARE(image.pixelColor(2, H + 6), GridColours::background);
+    QCOMPARE(image.pixelColor(2, H + 2), GridColours::light.headerBand);
+    QCOMPARE(image.pixelColor(2, H + 5), GridColours::light.gridLine);
+    QVERIFY(image.pixelColor(2, H + 4) != GridColours::light.gridLine);
+    QCOMPARE(image.pixelColor(2, H + 6), GridColours::light.background);
     // Today's text is blue inside today's frame.
     const DayCell today = p.grid()->plan().cells[20];
     QVERIFY(today.today);
@@ -869,7 +869,7 @@ void WindowsTest::gridPixels() {
         for (int x = today.origin.x() + 2; x < today.origin.x() + 40; ++x)
             blue |= image.pixelColor(x, y) == DayColours::todayText;
     QVERIFY(blue);
-    QCOMPARE(image.pixelColor(today.rect.topLeft()), GridColours::todayFrame);
+    QCOMPARE(image.pixelColor(today.rect.topLeft()), GridColours::light.todayFrame);
     // A repaint without a redraw shows the same drawing.
     const int drawing = p.grid()->drawingCount();
     p.grid()->repaint();

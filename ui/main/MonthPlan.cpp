@@ -205,7 +205,7 @@ MonthPlan planMonth(const MonthModel& model, QSizeF picture, const QFont& font,
         cell.row = cell.cell / MonthModel::kColumns;
         cell.origin = g.cellOrigin(cell.column, cell.row);
         cell.rect = g.cellRect(cell.column, cell.row);
-        cell.colour = facts.colour;
+        cell.tone = facts.tone;
         cell.bold = day == model.selectedDay();
         cell.today = facts.today;
         cell.lines = std::move(facts.lines);
@@ -232,7 +232,7 @@ bool sameLines(const QVector<DrawnLine>& a, const QVector<DrawnLine>& b) {
 
 // Whether two cells are drawn alike; the facts behind them (tooltip, lines cut) are not drawn.
 bool drawnAlike(const DayCell& a, const DayCell& b) {
-    return a.rect == b.rect && a.colour == b.colour && a.bold == b.bold && a.today == b.today &&
+    return a.rect == b.rect && a.tone == b.tone && a.bold == b.bold && a.today == b.today &&
            sameLines(a.drawn, b.drawn) && a.mark == b.mark && a.markRect == b.markRect &&
            a.markBaseline == b.markBaseline;
 }

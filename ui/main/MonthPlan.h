@@ -56,8 +56,8 @@ struct DayCell {
     int row = 0;    // 0..5
     QPoint origin;
     QRect rect; // inside the grid lines
-    QColor colour;
-    bool bold = false;  // the selected day
+    DayTone tone = DayTone::Weekday; // the text colour's meaning
+    bool bold = false;               // the selected day
     bool today = false; // framed in the today colour
     QStringList lines;  // the day's facts by priority, as the model gives them
     DayMark mark = DayMark::None;

@@ -218,6 +218,7 @@ private slots:
     void webLinkTheDesktopCannotOpen();
     void webLinksWithoutAddressesAreDisabled_data();
     void webLinksWithoutAddressesAreDisabled();
+    void gridPixels_data();
     void gridPixels();
     void tooltipsListEveryFactOfTheCell();
     void dayInformationShowsTheAlmanac_data();
@@ -851,25 +852,44 @@ void WindowsTest::webLinksWithoutAddressesAreDisabled() {
     QVERIFY(!p.window->isMinimized());
 }
 
+void WindowsTest::gridPixels_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette set while shown") << true;
+}
+
 void WindowsTest::gridPixels() {
+    QFETCH(bool, dark);
     // 21 February: 14 February 2024 is a day off of the holiday schedule, printed red.
     Program p = startProgram(QDate(2024, 2, 21));
+    if (dark) {
+        // The window's own palette: a test has no running event loop, which the
+        // application's palette needs to reach its windows.
+        QPalette palette = p.window->palette();
+        palette.setColor(QPalette::Window, QColor(0x30, 0x2f, 0x2e));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        p.window->setPalette(palette);
+    }
+    const GridColourSet& colours = dark ? GridColours::dark : GridColours::light;
+    QCOMPARE(p.find<QLabel>("Label1")->palette().color(QPalette::WindowText), colours.title);
+    QCOMPARE(p.find<QLabel>("Label2")->palette().color(QPalette::WindowText),
+             colours.titleShadow);
     const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->plan().geometry.H);
     // The header band, then the rule one pixel high at H + 5.
-    QCOMPARE(image.pixelColor(2, H + 2), GridColours::light.headerBand);
-    QCOMPARE(image.pixelColor(2, H + 5), GridColours::light.gridLine);
-    QVERIFY(image.pixelColor(2, H + 4) != GridColours::light.gridLine);
-    QCOMPARE(image.pixelColor(2, H + 6), GridColours::light.background);
+    QCOMPARE(image.pixelColor(2, H + 2), colours.headerBand);
+    QCOMPARE(image.pixelColor(2, H + 5), colours.gridLine);
+    QVERIFY(image.pixelColor(2, H + 4) != colours.gridLine);
+    QCOMPARE(image.pixelColor(2, H + 6), colours.background);
     // Today's text is blue inside today's frame.
     const DayCell today = p.grid()->plan().cells[20];
     QVERIFY(today.today);
     bool blue = false;
     for (int y = today.origin.y() + 2; y < today.origin.y() + H + 4; ++y)
         for (int x = today.origin.x() + 2; x < today.origin.x() + 40; ++x)
-            blue |= image.pixelColor(x, y) == DayColours::todayText;
+            blue |= image.pixelColor(x, y) == colours.todayText;
     QVERIFY(blue);
-    QCOMPARE(image.pixelColor(today.rect.topLeft()), GridColours::light.todayFrame);
+    QCOMPARE(image.pixelColor(today.rect.topLeft()), colours.todayFrame);
     // A repaint without a redraw shows the same drawing.
     const int drawing = p.grid()->drawingCount();
     p.grid()->repaint();

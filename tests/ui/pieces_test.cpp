@@ -79,6 +79,8 @@ private slots:
     void fontGrowth_data();
     void fontGrowth();
     void grownTextStillFits();
+    void shortGridKeepsTwoLines_data();
+    void shortGridKeepsTwoLines();
     void planHitTest();
     void twips();
     void controlLayout();
@@ -770,6 +772,42 @@ void PiecesTest::grownTextStillFits() {
             QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(3, cell.lines.size()),
                      qPrintable(QStringLiteral("scale %1, day %2").arg(scale).arg(cell.day)));
     }
+}
+
+void PiecesTest::shortGridKeepsTwoLines_data() {
+    QTest::addColumn<int>("shortBy"); // pixels less than two whole lines of the font need
+    QTest::addColumn<double>("width"); // of the width three lines need
+    QTest::newRow("a pixel short") << 1 << 1.0;
+    QTest::newRow("a pixel a row short") << 6 << 1.0;
+    QTest::newRow("narrow too") << 6 << 0.8;
+    QTest::newRow("a quarter short") << -25 << 1.0;
+}
+
+void PiecesTest::shortGridKeepsTwoLines() {
+    QFETCH(int, shortBy);
+    QFETCH(double, width);
+    QImage probe = picture({1, 1});
+    const QSize three = minimumGridPicture(cjkFont(), &probe);
+    const QSize two = minimumGridPicture(cjkFont(), &probe, 2);
+    QVERIFY(two.height() < three.height());
+    // A negative figure is a percentage of the height two lines need.
+    const int height = shortBy > 0 ? two.height() - shortBy : two.height() * (100 + shortBy) / 100;
+    const QSize size(int(three.width() * width), height);
+    QImage image = picture(size);
+    const QFont font = fittedGridFont(cjkFont(), QSizeF(size), QSizeF(three), &image);
+    QVERIFY(font.pointSizeF() < cjkFont().pointSizeF());
+    const auto model = modelOn(QDate(2024, 2, 10), QDate(2024, 2, 14), true);
+    const MonthPlan plan = planMonth(*model, QSizeF(size), font, &image);
+    for (const DayCell& cell : plan.cells)
+        QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(2, cell.lines.size()),
+                 qPrintable(QStringLiteral("day %1: %2 of %3 lines")
+                                .arg(cell.day)
+                                .arg(cell.drawn.size())
+                                .arg(cell.lines.size())));
+    // With the font at its own size those cells lose their second line.
+    const MonthPlan unfitted = planMonth(*model, QSizeF(size), cjkFont(), &image);
+    QVERIFY(std::any_of(unfitted.cells.begin(), unfitted.cells.end(),
+                        [](const DayCell& cell) { return cell.drawn.size() < 2; }));
 }
 
 void PiecesTest::planHitTest() {

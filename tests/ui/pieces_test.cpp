@@ -87,6 +87,8 @@ private slots:
     void gridGrowth_data();
     void gridGrowth();
     void docking();
+    void infoOnScreen_data();
+    void infoOnScreen();
     void centring_data();
     void centring();
     void enlargedSize_data();
@@ -895,6 +897,44 @@ void PiecesTest::docking() {
     QCOMPARE(dockedInfoFrame(QRect(-30, -5, 900, 700), 239), QRect(870, -5, 239, 700));
 }
 
+void PiecesTest::infoOnScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("info");
+    // An information window 239 wide that may narrow to 159.
+    QTest::newRow("room beside") << QRect(0, 0, 1024, 768) << QRect(100, 50, 459, 332)
+                                 << QRect(559, 50, 239, 332);
+    QTest::newRow("just room beside") << QRect(0, 0, 698, 384) << QRect(0, 10, 459, 360)
+                                      << QRect(459, 10, 239, 360);
+    // 1366 x 768 at scale 2, a panel on the left.
+    QTest::newRow("narrower beside") << QRect(20, 0, 663, 384) << QRect(20, 12, 461, 368)
+                                     << QRect(481, 12, 202, 368);
+    QTest::newRow("narrowest beside") << QRect(0, 0, 620, 384) << QRect(0, 12, 461, 368)
+                                      << QRect(461, 12, 159, 368);
+    // 1024 x 768 at scale 2.
+    QTest::newRow("over the main window") << QRect(0, 0, 512, 384) << QRect(0, 12, 461, 368)
+                                          << QRect(273, 12, 239, 368);
+    QTest::newRow("over, on a second screen") << QRect(512, 0, 512, 384)
+                                              << QRect(512, 12, 461, 368)
+                                              << QRect(785, 12, 239, 368);
+    QTest::newRow("over, a screen narrower than it") << QRect(0, 0, 200, 384)
+                                                     << QRect(0, 0, 190, 300)
+                                                     << QRect(0, 0, 200, 300);
+    QTest::newRow("main window dragged off the screen") << QRect(0, 0, 1024, 768)
+                                                        << QRect(700, 50, 459, 332)
+                                                        << QRect(1159, 50, 239, 332);
+    QTest::newRow("main window dragged off the left") << QRect(0, 0, 512, 384)
+                                                      << QRect(-100, 12, 461, 368)
+                                                      << QRect(361, 12, 239, 368);
+}
+
+void PiecesTest::infoOnScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, main);
+    QFETCH(QRect, info);
+    QCOMPARE(infoFrameOnScreen(available, main, 239, 159), info);
+}
+
 void PiecesTest::centring_data() {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<bool>("infoHidden");
@@ -941,6 +981,7 @@ void PiecesTest::clampedToScreen_data() {
     QTest::newRow("1024x768 at 2") << QSize(1024, 768) << 2.0;
     QTest::newRow("1366x768 at 1.25") << QSize(1366, 768) << 1.25;
     QTest::newRow("1366x768 at 1.5") << QSize(1366, 768) << 1.5;
+    QTest::newRow("1366x768 at 2") << QSize(1366, 768) << 2.0;
     QTest::newRow("1920x1080 at 2") << QSize(1920, 1080) << 2.0;
     QTest::newRow("1280x720 at 2.5") << QSize(1280, 720) << 2.5;
     QTest::newRow("800x600 at 1.75") << QSize(800, 600) << 1.75;
@@ -971,13 +1012,15 @@ void PiecesTest::clampedToScreen() {
             QVERIFY(available.contains(pair));
         } else {
             // The main window wins: whole when it fits, else from the top-left corner;
-            // the information window then starts on the screen and hangs over its edge.
+            // the information window then finds a place on the screen beside or over it.
             QVERIFY(mainRect.left() >= available.left() && mainRect.top() >= available.top());
             if (pair.width() > available.width())
                 QCOMPARE(mainRect.left(), available.left());
             if (main.width() <= available.width() && main.height() <= available.height()) {
                 QVERIFY(available.contains(mainRect));
-                QVERIFY(dockedInfoFrame(mainRect, info).left() <= available.right() + 1);
+                if (!hidden)
+                    QVERIFY(available.contains(
+                        infoFrameOnScreen(available, mainRect, info, info * 2 / 3)));
             }
         }
     }

@@ -206,6 +206,7 @@ private slots:
     void enlargeAndRestore();
     void hideAndShowTheInformationWindow();
     void dockingFollowsMovesAndResizes();
+    void infoStaysOnTheScreen();
     void neverSmallerThanAtStart();
     void minimizingHidesTheInformationWindow();
     void buttonsHandTheFocusBackToTheGrid();
@@ -615,11 +616,12 @@ void WindowsTest::dockingFollowsMovesAndResizes() {
     Program p = startProgram(QDate(2024, 2, 14));
     const double dpi = p.window->logicalDpiX();
     const int margin = Twips::toPixels(Design::margin, dpi);
-    p.window->move(40, 30);
+    p.window->move(10, 30);
     QCOMPARE(p.info()->frameGeometry(),
              dockedInfoFrame(p.window->frameGeometry(), p.info()->frameGeometry().width()));
 
-    p.window->resize(620, 480);
+    // Still room beside it on the 800 pixels of the offscreen screen.
+    p.window->resize(520, 480);
     const QRect frame = p.window->frameGeometry();
     QCOMPARE(p.info()->frameGeometry(), dockedInfoFrame(frame, p.info()->frameGeometry().width()));
     const QSize client = p.window->centralWidget()->size();
@@ -640,6 +642,33 @@ void WindowsTest::dockingFollowsMovesAndResizes() {
              QPoint(Twips::toPixels(960, dpi), Twips::toPixels(360, dpi)));
     QCOMPARE(p.find<QLabel>("Image1")->pos(),
              QPoint(Twips::toPixels(120, dpi), Twips::toPixels(120, dpi)));
+}
+
+void WindowsTest::infoStaysOnTheScreen() {
+    // The main window grows towards the right edge of the offscreen screen: the
+    // information window narrows, then goes over the main window, then widens again.
+    Program p = startProgram(QDate(2024, 2, 14));
+    const QRect available = p.window->screen()->availableGeometry();
+    const int width = p.info()->frameGeometry().width();
+    const int most = width - width * 2 / 3; // narrower by a third at most
+    p.window->move(available.topLeft());
+    for (const int narrower : {0, most / 2, most, most + 1, 0}) {
+        const int mainWidth = available.width() - width + narrower;
+        p.window->resize(mainWidth - (p.window->frameGeometry().width() - p.window->width()),
+                         p.window->height());
+        const QRect main = p.window->frameGeometry();
+        const QRect info = p.info()->frameGeometry();
+        QVERIFY2(available.contains(info), qPrintable(QStringLiteral("%1").arg(narrower)));
+        QCOMPARE(info.top(), main.top());
+        QCOMPARE(info.height(), main.height());
+        if (narrower <= most) {
+            QCOMPARE(info.left(), main.right() + 1);
+            QCOMPARE(info.width(), width - narrower);
+        } else {
+            QCOMPARE(info.right(), available.right());
+            QCOMPARE(info.width(), width);
+        }
+    }
 }
 
 void WindowsTest::neverSmallerThanAtStart() {

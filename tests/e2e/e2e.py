@@ -211,7 +211,12 @@ class Shot:
         vlines = [int(x) for x in np.flatnonzero((header_row == line).all(axis=1))]
         left_column = self.area(Rect(client.x, gy + height, 1, gh - height)).reshape(-1, 3)
         hlines = [height + int(y) for y in np.flatnonzero((left_column == line).all(axis=1))]
-        return Grid(Rect(client.x, gy, client.w, gh), height, vlines, hlines)
+        # At a scale factor a line is several pixels wide: each counts once, by its last
+        # pixel, where the cell after it begins.
+        def last_of_runs(xs: list[int]) -> list[int]:
+            return [x for k, x in enumerate(xs) if k + 1 == len(xs) or xs[k + 1] != x + 1]
+        return Grid(Rect(client.x, gy, client.w, gh), height, last_of_runs(vlines),
+                    last_of_runs(hlines))
 
     def save(self, path: Path) -> None:
         from PIL import Image

@@ -35,17 +35,38 @@ struct GridColourSet {
 
 namespace GridColours {
 // The day texts keep the model's colours, which also name the days' meanings elsewhere.
-inline const GridColourSet light{
-    {255, 255, 255},       {236, 233, 216},         {182, 189, 210},          {0, 0, 0},
-    {0, 0, 255},           {221, 235, 255},         {255, 0, 0},              {0, 0, 0},
-    DayColours::weekdayText, DayColours::sundayText, DayColours::saturdayText,
-    DayColours::todayText, DayColours::dayOffText,  {0, 0, 255},              {160, 160, 160}};
+inline const GridColourSet light{.background{255, 255, 255},
+                                 .headerBand{236, 233, 216},
+                                 .gridLine{182, 189, 210},
+                                 .headerText{0, 0, 0},
+                                 .todayFrame{0, 0, 255},
+                                 .selectedBackground{221, 235, 255},
+                                 .offMark{255, 0, 0},
+                                 .workMark{0, 0, 0},
+                                 .weekdayText = DayColours::weekdayText,
+                                 .sundayText = DayColours::sundayText,
+                                 .saturdayText = DayColours::saturdayText,
+                                 .todayText = DayColours::todayText,
+                                 .dayOffText = DayColours::dayOffText,
+                                 .title{0, 0, 255},
+                                 .titleShadow{160, 160, 160}};
 // The same meanings lightened on a dark grid, each text at least 4.5:1 against what it
 // lies on (the grid, the selected day, the header band, a dark window).
-inline const GridColourSet dark{
-    {30, 30, 30},    {45, 45, 48},    {84, 90, 104},   {230, 230, 230}, {128, 176, 255},
-    {36, 52, 84},    {255, 128, 128}, {230, 230, 230}, {230, 230, 230}, {255, 128, 128},
-    {92, 214, 92},   {128, 176, 255}, {255, 128, 128}, {128, 176, 255}, {0, 0, 0}};
+inline const GridColourSet dark{.background{30, 30, 30},
+                                .headerBand{45, 45, 48},
+                                .gridLine{84, 90, 104},
+                                .headerText{230, 230, 230},
+                                .todayFrame{128, 176, 255},
+                                .selectedBackground{36, 52, 84},
+                                .offMark{255, 128, 128},
+                                .workMark{230, 230, 230},
+                                .weekdayText{230, 230, 230},
+                                .sundayText{255, 128, 128},
+                                .saturdayText{92, 214, 92},
+                                .todayText{128, 176, 255},
+                                .dayOffText{255, 128, 128},
+                                .title{128, 176, 255},
+                                .titleShadow{0, 0, 0}};
 } // namespace GridColours
 
 // A palette is dark when its window is darker than its text: a theme's own choice,

@@ -79,13 +79,16 @@ def sanitizer_report(text: str) -> bool:
 class Palette:
     """The grid's colours as the program draws them, from the build's palette tool."""
 
-    def __init__(self, colours: dict[str, tuple[int, int, int]]):
+    def __init__(self, colours: dict[str, tuple[int, int, int]], dark: "Palette | None" = None):
         self.colours = colours
+        self.dark = dark  # the set drawn on a dark palette
 
     @classmethod
     def load(cls, tool_path: str) -> "Palette":
         out = subprocess.run([tool_path], capture_output=True, text=True, check=True).stdout
-        return cls({name: tuple(rgb) for name, rgb in json.loads(out).items()})
+        sets = json.loads(out)
+        dark = cls({name: tuple(rgb) for name, rgb in sets.pop("dark").items()})
+        return cls({name: tuple(rgb) for name, rgb in sets.items()}, dark)
 
     def __getitem__(self, name: str) -> tuple[int, int, int]:
         return self.colours[name]
@@ -208,7 +211,12 @@ class Shot:
         vlines = [int(x) for x in np.flatnonzero((header_row == line).all(axis=1))]
         left_column = self.area(Rect(client.x, gy + height, 1, gh - height)).reshape(-1, 3)
         hlines = [height + int(y) for y in np.flatnonzero((left_column == line).all(axis=1))]
-        return Grid(Rect(client.x, gy, client.w, gh), height, vlines, hlines)
+        # At a scale factor a line is several pixels wide: each counts once, by its last
+        # pixel, where the cell after it begins.
+        def last_of_runs(xs: list[int]) -> list[int]:
+            return [x for k, x in enumerate(xs) if k + 1 == len(xs) or xs[k + 1] != x + 1]
+        return Grid(Rect(client.x, gy, client.w, gh), height, last_of_runs(vlines),
+                    last_of_runs(hlines))
 
     def save(self, path: Path) -> None:
         from PIL import Image

@@ -2,36 +2,49 @@
 // so the end-to-end scripts read the colours the program draws with instead of keeping
 // copies of them.
 #include "ui/main/MonthPainter.h"
-#include "ui/model/DayFacts.h"
 
 #include <cstdio>
 
-int main() {
+namespace {
+
+// The colours of one set as JSON members.
+void printMembers(const GridColourSet& set) {
     const struct {
         const char* name;
         const QColor& colour;
     } colours[] = {
-        {"background", GridColours::background},
-        {"headerBand", GridColours::headerBand},
-        {"gridLine", GridColours::gridLine},
-        {"headerText", GridColours::headerText},
-        {"weekdayText", DayColours::weekdayText},
-        {"sundayText", DayColours::sundayText},
-        {"saturdayText", DayColours::saturdayText},
-        {"todayText", DayColours::todayText},
-        {"dayOffText", DayColours::dayOffText},
-        {"todayFrame", GridColours::todayFrame},
-        {"selectedBackground", GridColours::selectedBackground},
-        {"offMark", GridColours::offMark},
-        {"workMark", GridColours::workMark},
+        {"background", set.background},
+        {"headerBand", set.headerBand},
+        {"gridLine", set.gridLine},
+        {"headerText", set.headerText},
+        {"weekdayText", set.weekdayText},
+        {"sundayText", set.sundayText},
+        {"saturdayText", set.saturdayText},
+        {"todayText", set.todayText},
+        {"dayOffText", set.dayOffText},
+        {"todayFrame", set.todayFrame},
+        {"selectedBackground", set.selectedBackground},
+        {"offMark", set.offMark},
+        {"workMark", set.workMark},
+        {"title", set.title},
+        {"titleShadow", set.titleShadow},
     };
-    std::printf("{");
     const char* separator = "";
     for (const auto& c : colours) {
         std::printf("%s\"%s\": [%d, %d, %d]", separator, c.name, c.colour.red(), c.colour.green(),
                     c.colour.blue());
         separator = ", ";
     }
-    std::printf("}\n");
+}
+
+} // namespace
+
+// The light set's colours at the top level, as before; the dark set under "dark".
+int main() {
+    std::printf("{");
+    printMembers(GridColours::light);
+    std::printf(", \"dark\": {");
+    printMembers(GridColours::dark);
+    std::printf("}}\n");
     return 0;
 }

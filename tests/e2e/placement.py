@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How the windows sit on a 1024 x 768 screen and what the program keeps between runs:
-at scale factor 2 the main window is whole on the screen and the information window
-docked beside it, on the screen; under zh_CN.UTF-8 and C.UTF-8 the information window
+at scale factor 2 the main window is whole on the screen and the information window,
+too wide to dock beside it, over its right part and whole on the screen as well; under zh_CN.UTF-8 and C.UTF-8 the information window
 offers no maximize, "←" and "↗" on a maximized main window restore it first and then
 act, "↙" gives back the normal size, and a hidden information window stays hidden after
 a restart until "→" shows it; the enlarged state with its size survives a restart; and
@@ -141,18 +141,18 @@ run.check(wait_until(lambda: on_screen(app.main.frame()), 10),
           f"scale 2: the main window leaves the screen ({app.main.frame()})")
 
 
-# Docked up to the rounding of the one-pixel frame borders, which are half a pixel in
-# Qt's scaled coordinates: at most one scaled pixel apart.
-def beside() -> bool:
+# The pair is wider than the screen: the information window lies over the main window's
+# right part, at the screen's right edge, as high as the main window. The one-pixel frame
+# borders are half a pixel in Qt's scaled coordinates: at most one scaled pixel apart.
+def over() -> bool:
     m, i = app.main.frame(), app.info.frame()
-    return bool(m and i and 0 <= i.x - m.x - m.w <= 2 and i.y == m.y and i.h == m.h
-                and i.x < SCREEN_W and i.y >= 0 and i.y + i.h <= SCREEN_H)
+    return bool(m and i and on_screen(i) and 0 <= SCREEN_W - i.x - i.w <= 2 and i.x < m.x + m.w
+                and i.y == m.y and i.h == m.h)
 
 
-ok = wait_until(beside, 10)
-m, i = app.main.frame(), app.info.frame()
-run.check(ok, f"scale 2: the information window is beside the main window (gap "
-          f"{i.x - m.x - m.w if m and i else '?'} device pixels) and starts on the screen ({i})",
+ok = wait_until(over, 10)
+run.check(ok, f"scale 2: the information window is on the screen over the main window's right "
+          f"part ({app.info.frame()}, main window {app.main.frame()})",
           f"scale 2: information window at {app.info.frame()}, main window at {app.main.frame()}")
 run.shot("scale2")
 app.close()

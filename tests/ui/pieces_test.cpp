@@ -19,10 +19,13 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <variant>
 
 namespace {
@@ -66,6 +69,9 @@ private slots:
     void crowdedMonthsFit_data();
     void crowdedMonthsFit();
     void todayAndSelectionMarks();
+    void darkPalette_data();
+    void darkPalette();
+    void textContrast();
     void repaintOnlyWhatChanged_data();
     void repaintOnlyWhatChanged();
     void keptLayoutIsTheFreshOne_data() { repaintOnlyWhatChanged_data(); }
@@ -73,12 +79,16 @@ private slots:
     void fontGrowth_data();
     void fontGrowth();
     void grownTextStillFits();
+    void shortGridKeepsTwoLines_data();
+    void shortGridKeepsTwoLines();
     void planHitTest();
     void twips();
     void controlLayout();
     void gridGrowth_data();
     void gridGrowth();
     void docking();
+    void infoOnScreen_data();
+    void infoOnScreen();
     void centring_data();
     void centring();
     void enlargedSize_data();
@@ -398,7 +408,7 @@ void PiecesTest::monthPlanReadsClockOnce() {
     QCOMPARE(clock->calls, 1);
     for (const DayCell& cell : cells) {
         QCOMPARE(cell.bold, cell.day == 20);
-        QCOMPARE(cell.colour == QColor(0, 0, 255), cell.day == 14);
+        QCOMPARE(cell.tone == DayTone::Today, cell.day == 14);
     }
 }
 
@@ -420,10 +430,10 @@ int pixelsOnGridLines(const QImage& image, const GridGeometry& g) {
     int bad = 0;
     for (int k = 1; k <= 6; ++k)
         for (int y = g.rowLine(0) + 1; y < image.height(); ++y)
-            bad += image.pixelColor(g.columnLine(k), y) != GridColours::gridLine;
+            bad += image.pixelColor(g.columnLine(k), y) != GridColours::light.gridLine;
     for (int k = 1; k <= 5; ++k)
         for (int x = 0; x < image.width(); ++x)
-            bad += image.pixelColor(x, g.rowLine(k)) != GridColours::gridLine;
+            bad += image.pixelColor(x, g.rowLine(k)) != GridColours::light.gridLine;
     return bad;
 }
 // The model showing a day, with `today` and, when asked, the official schedule.
@@ -503,6 +513,88 @@ void PiecesTest::crowdedMonthsFit() {
         QCOMPARE(pixelsOnGridLines(image, plan.geometry), 0);
 }
 
+namespace {
+
+// Contrast ratio of two colours by their relative luminance (WCAG 2), 1..21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+               0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette paletteOf(const QColor& window, const QColor& text) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    return palette;
+}
+
+} // namespace
+
+void PiecesTest::darkPalette_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("Qt's own") << QPalette() << false;
+    QTest::newRow("Fusion") << paletteOf(QColor(239, 239, 239), Qt::black) << false;
+    QTest::newRow("Adwaita") << paletteOf(QColor(246, 245, 244), QColor(46, 52, 54)) << false;
+    QTest::newRow("qt6ct darker") << paletteOf(QColor(0x30, 0x2f, 0x2e), Qt::white) << true;
+    QTest::newRow("Adwaita dark") << paletteOf(QColor(53, 53, 53), QColor(238, 238, 236))
+                                  << true;
+    QTest::newRow("mid grey, dark text") << paletteOf(QColor(128, 128, 128), Qt::black)
+                                         << false;
+    QTest::newRow("mid grey, light text") << paletteOf(QColor(128, 128, 128), Qt::white)
+                                          << true;
+}
+
+void PiecesTest::darkPalette() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, dark);
+    QCOMPARE(isDarkPalette(palette), dark);
+    QCOMPARE(&gridColoursFor(palette), dark ? &GridColours::dark : &GridColours::light);
+}
+
+void PiecesTest::textContrast() {
+    // Every text colour against every colour it is drawn on; the title on the windows of
+    // the themes in the palette table above.
+    const auto pairs = [](const GridColourSet& s, const QVector<QColor>& windows) {
+        QVector<std::tuple<QString, QColor, QColor>> all;
+        const std::pair<const char*, QColor> days[] = {
+            {"weekday", s.weekdayText}, {"Sunday", s.sundayText}, {"Saturday", s.saturdayText},
+            {"today", s.todayText},     {"day off", s.dayOffText}, {"休", s.offMark},
+            {"班", s.workMark}};
+        for (const auto& [name, colour] : days) {
+            all.append({QString::fromUtf8(name) + " on the grid", colour, s.background});
+            all.append({QString::fromUtf8(name) + " selected", colour, s.selectedBackground});
+        }
+        all.append({"weekday names", s.headerText, s.headerBand});
+        for (const QColor& window : windows)
+            all.append({"title on " + window.name(), s.title, window});
+        return all;
+    };
+    for (const auto& [name, text, back] :
+         pairs(GridColours::dark, {QColor(0x30, 0x2f, 0x2e), QColor(50, 50, 50),
+                                   QColor(53, 53, 53)}))
+        QVERIFY2(contrast(text, back) >= 4.5,
+                 qPrintable(QStringLiteral("dark: %1 %2").arg(name).arg(contrast(text, back))));
+    // The light set draws as it always has; its pure red and green fall short of 4.5:1
+    // on these backgrounds, and only these may.
+    const QStringList shortOnLight = {"Sunday on the grid", "Sunday selected",
+                                      "Saturday selected",  "day off on the grid",
+                                      "day off selected",   "休 on the grid",
+                                      "休 selected"};
+    for (const auto& [name, text, back] :
+         pairs(GridColours::light, {QColor(239, 239, 239), QColor(246, 245, 244)}))
+        QVERIFY2((contrast(text, back) >= 4.5) != shortOnLight.contains(name),
+                 qPrintable(QStringLiteral("light: %1 %2").arg(name).arg(contrast(text, back))));
+}
+
 void PiecesTest::todayAndSelectionMarks() {
     QImage image = picture({520, 380});
     const QDate today(2024, 2, 10); // 春节, a day off
@@ -520,28 +612,28 @@ void PiecesTest::todayAndSelectionMarks() {
         for (const QPoint at : {frame.topLeft(), frame.topRight(), frame.bottomLeft(),
                                 frame.bottomRight(), QPoint(frame.center().x(), frame.top()),
                                 QPoint(frame.left(), frame.center().y())})
-            QCOMPARE(image.pixelColor(at), GridColours::todayFrame);
+            QCOMPARE(image.pixelColor(at), GridColours::light.todayFrame);
     }
     QCOMPARE(image.pixelColor(todayCell.rect.bottomRight() - QPoint(3, 3)),
-             GridColours::background);
+             GridColours::light.background);
     // The selected day: bold on a light background; no other cell has it.
     QVERIFY(selected.bold && !selected.today);
     QCOMPARE(image.pixelColor(selected.rect.bottomRight() - QPoint(2, 2)),
-             GridColours::selectedBackground);
-    QCOMPARE(image.pixelColor(selected.rect.topLeft()), GridColours::selectedBackground);
+             GridColours::light.selectedBackground);
+    QCOMPARE(image.pixelColor(selected.rect.topLeft()), GridColours::light.selectedBackground);
     for (const DayCell& cell : plan.cells)
         if (cell.day != 20)
             QVERIFY(image.pixelColor(cell.rect.bottomRight() - QPoint(2, 2)) !=
-                    GridColours::selectedBackground);
+                    GridColours::light.selectedBackground);
     // Today selected keeps both marks.
     model->select(2024, 2, 10);
     const MonthPlan both = planMonth(*model, QSizeF(image.size()), cjkFont(), &image);
     QPainter again(&image);
     paintMonth(again, both);
     again.end();
-    QCOMPARE(image.pixelColor(both.cells[9].rect.topLeft()), GridColours::todayFrame);
+    QCOMPARE(image.pixelColor(both.cells[9].rect.topLeft()), GridColours::light.todayFrame);
     QCOMPARE(image.pixelColor(both.cells[9].rect.bottomRight() - QPoint(3, 3)),
-             GridColours::selectedBackground);
+             GridColours::light.selectedBackground);
 }
 
 void PiecesTest::repaintOnlyWhatChanged_data() {
@@ -684,6 +776,42 @@ void PiecesTest::grownTextStillFits() {
     }
 }
 
+void PiecesTest::shortGridKeepsTwoLines_data() {
+    QTest::addColumn<int>("shortBy"); // pixels less than two whole lines of the font need
+    QTest::addColumn<double>("width"); // of the width three lines need
+    QTest::newRow("a pixel short") << 1 << 1.0;
+    QTest::newRow("a pixel a row short") << 6 << 1.0;
+    QTest::newRow("narrow too") << 6 << 0.8;
+    QTest::newRow("a quarter short") << -25 << 1.0;
+}
+
+void PiecesTest::shortGridKeepsTwoLines() {
+    QFETCH(int, shortBy);
+    QFETCH(double, width);
+    QImage probe = picture({1, 1});
+    const QSize three = minimumGridPicture(cjkFont(), &probe);
+    const QSize two = minimumGridPicture(cjkFont(), &probe, 2);
+    QVERIFY(two.height() < three.height());
+    // A negative figure is a percentage of the height two lines need.
+    const int height = shortBy > 0 ? two.height() - shortBy : two.height() * (100 + shortBy) / 100;
+    const QSize size(int(three.width() * width), height);
+    QImage image = picture(size);
+    const QFont font = fittedGridFont(cjkFont(), QSizeF(size), QSizeF(three), &image);
+    QVERIFY(font.pointSizeF() < cjkFont().pointSizeF());
+    const auto model = modelOn(QDate(2024, 2, 10), QDate(2024, 2, 14), true);
+    const MonthPlan plan = planMonth(*model, QSizeF(size), font, &image);
+    for (const DayCell& cell : plan.cells)
+        QVERIFY2(cell.drawn.size() >= std::min<qsizetype>(2, cell.lines.size()),
+                 qPrintable(QStringLiteral("day %1: %2 of %3 lines")
+                                .arg(cell.day)
+                                .arg(cell.drawn.size())
+                                .arg(cell.lines.size())));
+    // With the font at its own size those cells lose their second line.
+    const MonthPlan unfitted = planMonth(*model, QSizeF(size), cjkFont(), &image);
+    QVERIFY(std::any_of(unfitted.cells.begin(), unfitted.cells.end(),
+                        [](const DayCell& cell) { return cell.drawn.size() < 2; }));
+}
+
 void PiecesTest::planHitTest() {
     QImage image = picture({457, 227});
     const auto model = modelOn(QDate(2024, 2, 14), QDate(2024, 2, 14));
@@ -769,6 +897,44 @@ void PiecesTest::docking() {
     QCOMPARE(dockedInfoFrame(QRect(-30, -5, 900, 700), 239), QRect(870, -5, 239, 700));
 }
 
+void PiecesTest::infoOnScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("info");
+    // An information window 239 wide that may narrow to 159.
+    QTest::newRow("room beside") << QRect(0, 0, 1024, 768) << QRect(100, 50, 459, 332)
+                                 << QRect(559, 50, 239, 332);
+    QTest::newRow("just room beside") << QRect(0, 0, 698, 384) << QRect(0, 10, 459, 360)
+                                      << QRect(459, 10, 239, 360);
+    // 1366 x 768 at scale 2, a panel on the left.
+    QTest::newRow("narrower beside") << QRect(20, 0, 663, 384) << QRect(20, 12, 461, 368)
+                                     << QRect(481, 12, 202, 368);
+    QTest::newRow("narrowest beside") << QRect(0, 0, 620, 384) << QRect(0, 12, 461, 368)
+                                      << QRect(461, 12, 159, 368);
+    // 1024 x 768 at scale 2.
+    QTest::newRow("over the main window") << QRect(0, 0, 512, 384) << QRect(0, 12, 461, 368)
+                                          << QRect(273, 12, 239, 368);
+    QTest::newRow("over, on a second screen") << QRect(512, 0, 512, 384)
+                                              << QRect(512, 12, 461, 368)
+                                              << QRect(785, 12, 239, 368);
+    QTest::newRow("over, a screen narrower than it") << QRect(0, 0, 200, 384)
+                                                     << QRect(0, 0, 190, 300)
+                                                     << QRect(0, 0, 200, 300);
+    QTest::newRow("main window dragged off the screen") << QRect(0, 0, 1024, 768)
+                                                        << QRect(700, 50, 459, 332)
+                                                        << QRect(1159, 50, 239, 332);
+    QTest::newRow("main window dragged off the left") << QRect(0, 0, 512, 384)
+                                                      << QRect(-100, 12, 461, 368)
+                                                      << QRect(361, 12, 239, 368);
+}
+
+void PiecesTest::infoOnScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, main);
+    QFETCH(QRect, info);
+    QCOMPARE(infoFrameOnScreen(available, main, 239, 159), info);
+}
+
 void PiecesTest::centring_data() {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<bool>("infoHidden");
@@ -815,6 +981,7 @@ void PiecesTest::clampedToScreen_data() {
     QTest::newRow("1024x768 at 2") << QSize(1024, 768) << 2.0;
     QTest::newRow("1366x768 at 1.25") << QSize(1366, 768) << 1.25;
     QTest::newRow("1366x768 at 1.5") << QSize(1366, 768) << 1.5;
+    QTest::newRow("1366x768 at 2") << QSize(1366, 768) << 2.0;
     QTest::newRow("1920x1080 at 2") << QSize(1920, 1080) << 2.0;
     QTest::newRow("1280x720 at 2.5") << QSize(1280, 720) << 2.5;
     QTest::newRow("800x600 at 1.75") << QSize(800, 600) << 1.75;
@@ -845,13 +1012,15 @@ void PiecesTest::clampedToScreen() {
             QVERIFY(available.contains(pair));
         } else {
             // The main window wins: whole when it fits, else from the top-left corner;
-            // the information window then starts on the screen and hangs over its edge.
+            // the information window then finds a place on the screen beside or over it.
             QVERIFY(mainRect.left() >= available.left() && mainRect.top() >= available.top());
             if (pair.width() > available.width())
                 QCOMPARE(mainRect.left(), available.left());
             if (main.width() <= available.width() && main.height() <= available.height()) {
                 QVERIFY(available.contains(mainRect));
-                QVERIFY(dockedInfoFrame(mainRect, info).left() <= available.right() + 1);
+                if (!hidden)
+                    QVERIFY(available.contains(
+                        infoFrameOnScreen(available, mainRect, info, info * 2 / 3)));
             }
         }
     }

@@ -206,6 +206,7 @@ private slots:
     void enlargeAndRestore();
     void hideAndShowTheInformationWindow();
     void dockingFollowsMovesAndResizes();
+    void infoStaysOnTheScreen();
     void neverSmallerThanAtStart();
     void minimizingHidesTheInformationWindow();
     void buttonsHandTheFocusBackToTheGrid();
@@ -218,6 +219,7 @@ private slots:
     void webLinkTheDesktopCannotOpen();
     void webLinksWithoutAddressesAreDisabled_data();
     void webLinksWithoutAddressesAreDisabled();
+    void gridPixels_data();
     void gridPixels();
     void tooltipsListEveryFactOfTheCell();
     void dayInformationShowsTheAlmanac_data();
@@ -614,11 +616,12 @@ void WindowsTest::dockingFollowsMovesAndResizes() {
     Program p = startProgram(QDate(2024, 2, 14));
     const double dpi = p.window->logicalDpiX();
     const int margin = Twips::toPixels(Design::margin, dpi);
-    p.window->move(40, 30);
+    p.window->move(10, 30);
     QCOMPARE(p.info()->frameGeometry(),
              dockedInfoFrame(p.window->frameGeometry(), p.info()->frameGeometry().width()));
 
-    p.window->resize(620, 480);
+    // Still room beside it on the 800 pixels of the offscreen screen.
+    p.window->resize(520, 480);
     const QRect frame = p.window->frameGeometry();
     QCOMPARE(p.info()->frameGeometry(), dockedInfoFrame(frame, p.info()->frameGeometry().width()));
     const QSize client = p.window->centralWidget()->size();
@@ -639,6 +642,33 @@ void WindowsTest::dockingFollowsMovesAndResizes() {
              QPoint(Twips::toPixels(960, dpi), Twips::toPixels(360, dpi)));
     QCOMPARE(p.find<QLabel>("Image1")->pos(),
              QPoint(Twips::toPixels(120, dpi), Twips::toPixels(120, dpi)));
+}
+
+void WindowsTest::infoStaysOnTheScreen() {
+    // The main window grows towards the right edge of the offscreen screen: the
+    // information window narrows, then goes over the main window, then widens again.
+    Program p = startProgram(QDate(2024, 2, 14));
+    const QRect available = p.window->screen()->availableGeometry();
+    const int width = p.info()->frameGeometry().width();
+    const int most = width - width * 2 / 3; // narrower by a third at most
+    p.window->move(available.topLeft());
+    for (const int narrower : {0, most / 2, most, most + 1, 0}) {
+        const int mainWidth = available.width() - width + narrower;
+        p.window->resize(mainWidth - (p.window->frameGeometry().width() - p.window->width()),
+                         p.window->height());
+        const QRect main = p.window->frameGeometry();
+        const QRect info = p.info()->frameGeometry();
+        QVERIFY2(available.contains(info), qPrintable(QStringLiteral("%1").arg(narrower)));
+        QCOMPARE(info.top(), main.top());
+        QCOMPARE(info.height(), main.height());
+        if (narrower <= most) {
+            QCOMPARE(info.left(), main.right() + 1);
+            QCOMPARE(info.width(), width - narrower);
+        } else {
+            QCOMPARE(info.right(), available.right());
+            QCOMPARE(info.width(), width);
+        }
+    }
 }
 
 void WindowsTest::neverSmallerThanAtStart() {
@@ -851,25 +881,44 @@ void WindowsTest::webLinksWithoutAddressesAreDisabled() {
     QVERIFY(!p.window->isMinimized());
 }
 
+void WindowsTest::gridPixels_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette set while shown") << true;
+}
+
 void WindowsTest::gridPixels() {
+    QFETCH(bool, dark);
     // 21 February: 14 February 2024 is a day off of the holiday schedule, printed red.
     Program p = startProgram(QDate(2024, 2, 21));
+    if (dark) {
+        // The window's own palette: a test has no running event loop, which the
+        // application's palette needs to reach its windows.
+        QPalette palette = p.window->palette();
+        palette.setColor(QPalette::Window, QColor(0x30, 0x2f, 0x2e));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        p.window->setPalette(palette);
+    }
+    const GridColourSet& colours = dark ? GridColours::dark : GridColours::light;
+    QCOMPARE(p.find<QLabel>("Label1")->palette().color(QPalette::WindowText), colours.title);
+    QCOMPARE(p.find<QLabel>("Label2")->palette().color(QPalette::WindowText),
+             colours.titleShadow);
     const QImage image = p.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int H = int(p.grid()->plan().geometry.H);
     // The header band, then the rule one pixel high at H + 5.
-    QCOMPARE(image.pixelColor(2, H + 2), GridColours::headerBand);
-    QCOMPARE(image.pixelColor(2, H + 5), GridColours::gridLine);
-    QVERIFY(image.pixelColor(2, H + 4) != GridColours::gridLine);
-    QCOMPARE(image.pixelColor(2, H + 6), GridColours::background);
+    QCOMPARE(image.pixelColor(2, H + 2), colours.headerBand);
+    QCOMPARE(image.pixelColor(2, H + 5), colours.gridLine);
+    QVERIFY(image.pixelColor(2, H + 4) != colours.gridLine);
+    QCOMPARE(image.pixelColor(2, H + 6), colours.background);
     // Today's text is blue inside today's frame.
     const DayCell today = p.grid()->plan().cells[20];
     QVERIFY(today.today);
     bool blue = false;
     for (int y = today.origin.y() + 2; y < today.origin.y() + H + 4; ++y)
         for (int x = today.origin.x() + 2; x < today.origin.x() + 40; ++x)
-            blue |= image.pixelColor(x, y) == DayColours::todayText;
+            blue |= image.pixelColor(x, y) == colours.todayText;
     QVERIFY(blue);
-    QCOMPARE(image.pixelColor(today.rect.topLeft()), GridColours::todayFrame);
+    QCOMPARE(image.pixelColor(today.rect.topLeft()), colours.todayFrame);
     // A repaint without a redraw shows the same drawing.
     const int drawing = p.grid()->drawingCount();
     p.grid()->repaint();

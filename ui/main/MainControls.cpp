@@ -3,6 +3,7 @@
 #include "ui/Design.h"
 #include "ui/Twips.h"
 #include "ui/main/DateMoves.h"
+#include "ui/main/MonthPainter.h"
 #include "ui/main/PictureBox.h"
 
 #include <QAction>
@@ -72,6 +73,12 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
     c.update->setEnabled(WebLinks::isOpenable(addresses.update));
 }
 
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 void buildTitle(QWidget* client, double dpi, MainControls& c) {
     // The shadow first, so the title lies above it.
     const QFont titleFont(QStringLiteral("宋体"), 12, QFont::Bold);
@@ -79,21 +86,17 @@ void buildTitle(QWidget* client, double dpi, MainControls& c) {
         QLabel** label;
         const char* name;
         QPoint at;
-        QColor colour;
-    } titles[] = {{&c.Label2, "Label2", Design::label2, QColor(160, 160, 160)},
-                  {&c.Label1, "Label1", Design::label1, QColor(0, 0, 255)}};
+    } titles[] = {{&c.Label2, "Label2", Design::label2}, {&c.Label1, "Label1", Design::label1}};
     for (const auto& title : titles) {
         auto* label = new QLabel(client);
         label->setObjectName(QLatin1StringView(title.name));
         label->move(Twips::toPixels(title.at.x(), dpi), Twips::toPixels(title.at.y(), dpi));
         label->setFont(titleFont);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, title.colour);
-        label->setPalette(palette);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         *title.label = label;
     }
+    colourTitle(c, client->palette());
 }
 
 void buildToolbar(QWidget* client, double dpi, MainControls& c) {
@@ -138,6 +141,12 @@ void buildButtons(QWidget* client, double dpi, MainControls& c) {
 }
 
 } // namespace
+
+void colourTitle(const MainControls& c, const QPalette& palette) {
+    const GridColourSet& colours = gridColoursFor(palette);
+    setTextColour(c.Label1, colours.title);
+    setTextColour(c.Label2, colours.titleShadow);
+}
 
 MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
                                const WebLinks::Addresses& addresses) {

@@ -7,6 +7,8 @@
 
 #include <array>
 
+class QPalette;
+
 class MonthModel;
 class PictureBox;
 class QAction;
@@ -40,3 +42,6 @@ struct MainControls {
 // enabled only when its address can be opened (WebLinks::isOpenable).
 MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
                                const WebLinks::Addresses& addresses);
+
+// The title and its shadow in the colours of the grid's set for `palette` (the window's).
+void colourTitle(const MainControls& c, const QPalette& palette);

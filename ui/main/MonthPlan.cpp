@@ -118,7 +118,7 @@ QFont markFont(const QFont& gridFont) {
     return font;
 }
 
-QSize minimumGridPicture(const QFont& font, const QPaintDevice* device) {
+QSize minimumGridPicture(const QFont& font, const QPaintDevice* device, int lines) {
     QFont bold = font;
     bold.setBold(true);
     const QFontMetrics regular(font, device);
@@ -127,7 +127,8 @@ QSize minimumGridPicture(const QFont& font, const QPaintDevice* device) {
     const int spacing = std::max(regular.lineSpacing(), heavy.lineSpacing());
     const int height = std::max(regular.height(), heavy.height());
     // Each cell loses a pixel to its grid line and may lose one more to rounding.
-    const int cellHeight = CellPadding::top + 2 * spacing + height + CellPadding::bottom + 2;
+    const int cellHeight =
+        CellPadding::top + (lines - 1) * spacing + height + CellPadding::bottom + 2;
     const int firstLine = heavy.horizontalAdvance(QStringLiteral("28 闰冬月"));
     const int cellWidth = CellPadding::left + firstLine + CellPadding::markGap +
                           marks.horizontalAdvance(QStringLiteral("休")) + CellPadding::right + 2;
@@ -145,7 +146,14 @@ QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
             return font;
         growth = std::max(1.0, growth - 0.05);
     }
-    return base;
+    // A picture too short for two whole lines (a small screen at a large scale) takes a
+    // smaller font, so every cell keeps its day and its first fact.
+    QFont font = base;
+    for (double shrink = 0.95;
+         shrink >= kMinFontShrink && minimumGridPicture(font, device, 2).height() > room.height();
+         shrink -= 0.05)
+        font = grownFont(base, shrink);
+    return font;
 }
 
 void CellLayouts::layout(MonthPlan& plan, const QPaintDevice* device) {
@@ -205,7 +213,7 @@ MonthPlan planMonth(const MonthModel& model, QSizeF picture, const QFont& font,
         cell.row = cell.cell / MonthModel::kColumns;
         cell.origin = g.cellOrigin(cell.column, cell.row);
         cell.rect = g.cellRect(cell.column, cell.row);
-        cell.colour = facts.colour;
+        cell.tone = facts.tone;
         cell.bold = day == model.selectedDay();
         cell.today = facts.today;
         cell.lines = std::move(facts.lines);
@@ -232,7 +240,7 @@ bool sameLines(const QVector<DrawnLine>& a, const QVector<DrawnLine>& b) {
 
 // Whether two cells are drawn alike; the facts behind them (tooltip, lines cut) are not drawn.
 bool drawnAlike(const DayCell& a, const DayCell& b) {
-    return a.rect == b.rect && a.colour == b.colour && a.bold == b.bold && a.today == b.today &&
+    return a.rect == b.rect && a.tone == b.tone && a.bold == b.bold && a.today == b.today &&
            sameLines(a.drawn, b.drawn) && a.mark == b.mark && a.markRect == b.markRect &&
            a.markBaseline == b.markBaseline;
 }

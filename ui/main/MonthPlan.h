@@ -56,8 +56,8 @@ struct DayCell {
     int row = 0;    // 0..5
     QPoint origin;
     QRect rect; // inside the grid lines
-    QColor colour;
-    bool bold = false;  // the selected day
+    DayTone tone = DayTone::Weekday; // the text colour's meaning
+    bool bold = false;               // the selected day
     bool today = false; // framed in the today colour
     QStringList lines;  // the day's facts by priority, as the model gives them
     DayMark mark = DayMark::None;
@@ -86,15 +86,17 @@ double gridFontGrowth(QSizeF picture, QSizeF defaultPicture);
 // The font at that growth (point or pixel size, whichever the font uses).
 QFont grownFont(const QFont& base, double growth);
 // The grid font for a picture: grown as gridFontGrowth says, less where the font's
-// rounded metrics would leave a cell without its three whole lines.
+// rounded metrics would leave a cell without its three whole lines; below its own size,
+// down to kMinFontShrink of it, where a cell would not hold two.
+inline constexpr double kMinFontShrink = 0.6;
 QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
                      const QPaintDevice* device);
 // Font of the 休/班 marks for a grid font.
 QFont markFont(const QFont& gridFont);
 
-// Smallest picture in which every cell holds three whole lines of the font, and the widest
-// first line ("28 闰冬月") in bold beside a mark, on the given paint device.
-QSize minimumGridPicture(const QFont& font, const QPaintDevice* device);
+// Smallest picture in which every cell holds that many whole lines of the font, and the
+// widest first line ("28 闰冬月") in bold beside a mark, on the given paint device.
+QSize minimumGridPicture(const QFont& font, const QPaintDevice* device, int lines = 3);
 
 // The whole month as it is drawn.
 struct MonthPlan {

@@ -54,7 +54,8 @@ bool PictureBox::event(QEvent* event) {
 
 void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    paintMonth(painter, plan_, event->region());
+    // The palette picks the colour set; a new palette repaints the whole widget.
+    paintMonth(painter, plan_, event->region(), gridColoursFor(palette()));
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {

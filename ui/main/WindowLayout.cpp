@@ -46,6 +46,20 @@ QRect dockedInfoFrame(const QRect& mainFrame, int infoFrameWidth) {
     return {mainFrame.x() + mainFrame.width(), mainFrame.y(), infoFrameWidth, mainFrame.height()};
 }
 
+QRect infoFrameOnScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
+                        int minimumWidth) {
+    const QRect docked = dockedInfoFrame(mainFrame, infoFrameWidth);
+    const int areaEnd = available.x() + available.width();
+    if (docked.x() + docked.width() <= areaEnd || mainFrame.x() < available.x() ||
+        mainFrame.x() + mainFrame.width() > areaEnd)
+        return docked;
+    const int room = areaEnd - docked.x();
+    if (room >= minimumWidth)
+        return {docked.x(), docked.y(), room, docked.height()};
+    const int width = std::min(infoFrameWidth, available.width());
+    return {areaEnd - width, docked.y(), width, docked.height()};
+}
+
 QPoint centredTopLeft(const QRect& screen, QSize mainFrame, int infoFrameWidth, bool infoHidden) {
     // Single precision, as everywhere in the window arithmetic; pixels are whole only
     // at the very end.

@@ -42,6 +42,16 @@ QSize gridGrowthOnScreen(QSize wanted, QSize room, int infoWidth, QSize designCl
 // rectangle: same top and height, its own width.
 QRect dockedInfoFrame(const QRect& mainFrame, int infoFrameWidth);
 
+// Outer rectangle of frmInfo beside a main window that lies inside the screen's available
+// area: docked at its own width where that fits; docked and narrower, down to
+// `minimumWidth`, where less room is left right of the main window; where not even that
+// is left, at the right edge of the area over the main window's right part, since the
+// pair cannot fit side by side and the main window is kept whole. Same top and height as
+// the main window. A main window reaching out of the area (the user dragged it there)
+// keeps frmInfo docked at its own width.
+QRect infoFrameOnScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
+                        int minimumWidth);
+
 // frmInfo is shown exactly when the main window is in its normal state (neither
 // minimized nor, where a window manager allows it, maximized) and the user has not
 // hidden it.
@@ -59,7 +69,7 @@ QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden);
 
 // Top-left of the main window's outer rectangle moved just enough to keep the pair
 // inside the screen's available area. When both do not fit the main window wins: it is
-// kept whole at the left or top edge and the information window hangs over the right
-// edge of the screen.
+// kept whole at the left or top edge, and infoFrameOnScreen finds the information
+// window a place.
 QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
                      bool infoHidden);

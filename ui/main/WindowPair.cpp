@@ -183,15 +183,26 @@ void WindowPair::sizePicMain() {
 }
 
 int WindowPair::infoFrameWidth() const {
-    return info_ ? info_->frameGeometry().width() : 0;
+    // Its design width: where the screen made it narrower it widens again once there is
+    // room.
+    if (!info_)
+        return 0;
+    return Twips::toPixels(Design::infoClient, dpi_).width() + info_->frameGeometry().width() -
+           info_->width();
 }
 
 void WindowPair::dockInfo() {
     if (!info_ || main_->isMinimized())
         return;
-    const QRect infoFrame = info_->frameGeometry();
-    const QSize frameExtra = infoFrame.size() - info_->size();
-    const QRect target = dockedInfoFrame(main_->frameGeometry(), infoFrame.width());
+    const QSize frameExtra = info_->frameGeometry().size() - info_->size();
+    const int width = infoFrameWidth();
+    const QRect mainFrame = main_->frameGeometry();
+    // Narrower by a third at most, so its lines stay readable; less room than that puts
+    // it over the main window.
+    const QScreen* where = main_->screen();
+    const QRect target =
+        where ? infoFrameOnScreen(where->availableGeometry(), mainFrame, width, width * 2 / 3)
+              : dockedInfoFrame(mainFrame, width);
     const QSize client = target.size() - frameExtra;
     if (client.height() > 0 && client != info_->size())
         info_->setFixedSize(client);

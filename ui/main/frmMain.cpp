@@ -306,6 +306,8 @@ void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         pair_->mainStateChanged();
+    } else if (event->type() == QEvent::PaletteChange) {
+        colourTitle(controls_, palette());
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {
         // After a sleep or a clock change the timer may be late; coming back to the
         // window shows the right day at once.

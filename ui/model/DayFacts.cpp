@@ -47,17 +47,33 @@ QString dateWords(QDate date) {
 
 } // namespace
 
-QColor dayTextColour(int weekday, bool isToday, bool isDayOff, bool isWorkDay) {
+DayTone dayTone(int weekday, bool isToday, bool isDayOff, bool isWorkDay) {
     if (isDayOff)
-        return DayColours::dayOffText;
+        return DayTone::DayOff;
     if (isToday)
-        return DayColours::todayText;
+        return DayTone::Today;
     if (isWorkDay)
-        return DayColours::weekdayText;
+        return DayTone::Weekday;
     if (weekday == 1)
-        return DayColours::sundayText;
+        return DayTone::Sunday;
     if (weekday == 7)
+        return DayTone::Saturday;
+    return DayTone::Weekday;
+}
+
+QColor dayTextColour(int weekday, bool isToday, bool isDayOff, bool isWorkDay) {
+    switch (dayTone(weekday, isToday, isDayOff, isWorkDay)) {
+    case DayTone::DayOff:
+        return DayColours::dayOffText;
+    case DayTone::Today:
+        return DayColours::todayText;
+    case DayTone::Sunday:
+        return DayColours::sundayText;
+    case DayTone::Saturday:
         return DayColours::saturdayText;
+    case DayTone::Weekday:
+        break;
+    }
     return DayColours::weekdayText;
 }
 
@@ -138,6 +154,7 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
                  : arranged.kind == holidays::DayKind::Work ? DayMark::Work
                                                             : DayMark::None;
     facts.weekday = date ? date->sWeekDay() : 0;
+    facts.tone = dayTone(facts.weekday, facts.today, dayOff, workDay);
     facts.colour = dayTextColour(facts.weekday, facts.today, dayOff, workDay);
 
     QString first = QString::number(d);

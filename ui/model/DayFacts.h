@@ -22,9 +22,14 @@ inline const QColor todayText{0, 0, 255};
 inline const QColor dayOffText{255, 0, 0};
 } // namespace DayColours
 
-// Text colour of a day (weekday 1 = Sunday .. 7 = Saturday): a day off wins over today,
-// today over the weekend colours. A working day of the official schedule is drawn as a
-// weekday whatever its weekday.
+// What a day's text colour means; each colour set gives every meaning its own colour.
+enum class DayTone { Weekday, Sunday, Saturday, Today, DayOff };
+
+// Meaning of a day's colour (weekday 1 = Sunday .. 7 = Saturday): a day off wins over
+// today, today over the weekend colours. A working day of the official schedule is drawn
+// as a weekday whatever its weekday.
+DayTone dayTone(int weekday, bool isToday, bool isDayOff, bool isWorkDay = false);
+// The same day's colour in the light colours above.
 QColor dayTextColour(int weekday, bool isToday, bool isDayOff, bool isWorkDay = false);
 
 // The official schedule's mark of a day.
@@ -37,7 +42,8 @@ struct DayFacts {
     // day-off festival, the other lunar festivals, the solar term, then the Gregorian
     // and week-rule festivals.
     QStringList lines;
-    QColor colour;
+    QColor colour; // in the light colours
+    DayTone tone = DayTone::Weekday;
     DayMark mark = DayMark::None;
     bool today = false;
     int weekday = 0;     // 1 = Sunday .. 7 = Saturday; 0 outside the engine's days

@@ -4,9 +4,10 @@ own (dbus-run-session), today fixed at 9 February 2024 (除夕), zh_CN.UTF-8: th
 table of 6 x 7 cells whose names hold each day's date, lunar day and festivals, the 9th
 selected, focused and said to be today; Right, Page Down and a click on a cell (aimed
 from the cell's own extents) each move the selection and send a focus event for the new
-day's cell; the five toolbar pictures and the two window buttons have names and a press
-action that does what a click does; no menu item's name holds a tab, and the month moves
-carry Page Up and Page Down as key bindings; the day information has a keyboard caret."""
+day's cell, and so does the day the date dialog goes to; the five toolbar pictures and
+the two window buttons have names and a press action that does what a click does; no menu
+item's name holds a tab, and the month moves carry Page Up and Page Down as key bindings;
+the day information has a keyboard caret."""
 
 import calendar
 import os
@@ -262,6 +263,24 @@ if hide:
         run.check(wait_until(lambda: app.info.mapped() and named("隐藏日程信息"), 5),
                   "pressing 显示日程信息 shows it again", "pressing 显示日程信息 did not show it again")
 
+
+
+def go_to_lunar_2033() -> None:
+    """Ctrl+G, the lunar way in, 2033 闰冬月初一 (the month list's End and Up), Enter."""
+    app.key("ctrl+g")
+    if not app.wait_active("转到日期"):
+        run.fail("no date dialog after Ctrl+G")
+        return
+    app.key("alt+l")
+    app.key("Tab")
+    app.type("2033")
+    for key in ("Tab", "End", "Up", "Tab", "Home", "Return"):
+        app.key(key)
+
+
+app.activate()
+check_move("the date dialog", go_to_lunar_2033, 2033, 12, 22, "2033年12月22日 星期四  癸丑(牛) 闰冬月初一")
+
 # --- the menus -----------------------------------------------------------------------------
 items = descendants(program, "menu item") + descendants(program, "menu")
 tabbed = [i.name for i in items if "\t" in i.name]
@@ -279,9 +298,9 @@ run.check(binding("上个月(A)") == "PgUp" and binding("下个月(E)") == "PgDo
           f"bindings: 上个月 '{binding('上个月(A)')}', 下个月 '{binding('下个月(E)')}'")
 
 # --- the day information, read with the keyboard ---------------------------------------------
-texts = [t for t in descendants(program, "text") if "除夕" in t.queryText().getText(0, -1)]
+texts = [t for t in descendants(program, "text") if "闰冬月初一" in t.queryText().getText(0, -1)]
 if len(texts) != 1:
-    run.fail(f"{len(texts)} text boxes hold the 9th's day information")
+    run.fail(f"{len(texts)} text boxes hold the day information of 2033 闰冬月初一")
 else:
     text = texts[0].queryText()
     frame = app.info.client()

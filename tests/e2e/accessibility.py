@@ -11,6 +11,7 @@ the day information has a keyboard caret."""
 
 import calendar
 import os
+import re
 import sys
 import time
 
@@ -27,7 +28,7 @@ except ImportError as missing:  # the test command installs python3-pyatspi
     print(f"FAIL: a Python module the accessibility test needs is missing: {missing}")
     sys.exit(1)
 
-from e2e import Run, wait_until
+from e2e import Run, tool, wait_until
 
 TODAY = (2024, 2, 9)
 
@@ -155,6 +156,14 @@ def pump() -> None:
         pass
 
 
+def settle(seconds: float = 0.5) -> None:
+    """Takes in what the program still has to say."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        pump()
+        time.sleep(0.02)
+
+
 def focus_heard(prefix: str, seconds: float = 10):
     """The name of the cell a focus event (or a focused state) came for, once one came for
     a cell named with that date."""
@@ -173,6 +182,13 @@ def check_move(what: str, act, year: int, month: int, day: int, title: str) -> N
     name = focus_heard(prefix)
     run.check(name, f"{what}: a focus event for '{name}'",
               f"{what}: no focus event for {prefix}; heard {events[:8]}")
+    settle()
+    # The dialog's controls had the focus before; the day's cell ends with it, told once.
+    focused = [name for kind, name, _ in events if kind.startswith("focus:")]
+    days = [name for name in focused if re.match(r"\d+年\d+月\d+日", name)]
+    run.check(days == [name] and focused[-1] == name,
+              f"{what}: one focus event for a day, the last one",
+              f"{what}: focus events for {focused}")
     app.expect_title(title, what)
     cell = cell_of(year, month, day)
     run.check(selected_cells() == [cell.name] and "focused" in states(cell),
@@ -193,6 +209,15 @@ def click_cell(year: int, month: int, day: int) -> None:
 
 check_move("a click on the 15th's extents", lambda: click_cell(2024, 3, 15), 2024, 3, 15,
            "2024年3月15日 星期五  甲辰(龙) 二月初六")
+
+# A redraw that moves nothing (a new size) tells nothing.
+events.clear()
+size = app.main.client()
+tool("xdotool", "windowsize", str(app.main.id), str(size.w + 60), str(size.h + 40))
+wait_until(lambda: (c := app.main.client()) and c.w != size.w, 5)
+settle()
+run.check(not events, "a new size of the window sends no focus or selection event",
+          f"after a new size: {events[:6]}")
 
 # --- the toolbar pictures and the window buttons -------------------------------------------
 buttons = descendants(program, "push button")
@@ -250,7 +275,8 @@ if enlarge:
               f"buttons {[b.name for b in descendants(program, 'push button')]}")
     if named("恢复窗口大小"):
         press(named("恢复窗口大小"))
-        run.check(wait_until(lambda: app.main.frame() == before and named("放大窗口"), 5),
+        run.check(wait_until(lambda: (f := app.main.frame()) and (f.w, f.h) == (before.w, before.h)
+                             and named("放大窗口"), 5),
                   "pressing 恢复窗口大小 gives the size back",
                   f"after pressing 恢复窗口大小: frame {app.main.frame()}, was {before}")
 if hide:

@@ -86,7 +86,14 @@ void PictureBox::keyPressEvent(QKeyEvent* event) {
 
 void PictureBox::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    announceGridFocus(*this, model_);
+    // Once the grid as a whole has been told to have the focus, which comes after this
+    // event: the last focus a screen reader hears is the selected day's.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (hasFocus())
+                announceGridFocus(*this, model_);
+        },
+        Qt::QueuedConnection);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

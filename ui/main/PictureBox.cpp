@@ -89,7 +89,8 @@ void PictureBox::focusInEvent(QFocusEvent* event) {
     // Once the grid as a whole has been told to have the focus, which comes after this
     // event: the last focus a screen reader hears is the selected day's.
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
             if (hasFocus())
                 announceGridFocus(*this, model_);
         },

@@ -214,6 +214,9 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return windowButtonName(button()->text());
+        // A tooltip that says what the name says is not said twice.
+        if (t == QAccessible::Description && widget()->toolTip() == text(QAccessible::Name))
+            return {};
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override { return {pressAction()}; }

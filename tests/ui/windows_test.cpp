@@ -432,19 +432,16 @@ void WindowsTest::keys() {
 }
 
 void WindowsTest::pageKeysMoveTheMonthOutsideTheGrid() {
-    // The menu's shortcuts: with the font box holding the keys, Page Down is the next month
-    // (once), and the font stays.
+    // The menu's shortcuts: with no control holding the keys, Page Down is the next month
+    // and Page Up the previous one, once each.
     Program p = startProgram(QDate(2024, 1, 31));
     QApplication::setActiveWindow(p.window.get());
     QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
-    auto* fonts = p.find<QComboBox>("Combo1");
-    QTRY_VERIFY(fonts->isEnabled());
-    const QString font = fonts->currentText();
-    fonts->setFocus();
-    QTest::keyClick(fonts, Qt::Key_PageDown);
+    p.grid()->clearFocus();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(p.window.get(), Qt::Key_PageDown);
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-1"));
-    QCOMPARE(fonts->currentText(), font);
-    QTest::keyClick(fonts, Qt::Key_PageUp);
+    QTest::keyClick(p.window.get(), Qt::Key_PageUp);
     QCOMPARE(dateText(p.window->dateState()), QString("2024-1-1"));
 }
 

@@ -7,7 +7,7 @@ from the cell's own extents) each move the selection and send a focus event for 
 day's cell, and so does the day the date dialog goes to; the five toolbar pictures and
 the two window buttons have names and a press action that does what a click does; no menu
 item's name holds a tab, and the month moves carry Page Up and Page Down as key bindings;
-the day information has a keyboard caret."""
+the day information is named and has a keyboard caret."""
 
 import calendar
 import os
@@ -335,6 +335,8 @@ else:
     at_start = wait_until(lambda: text.caretOffset == 0, 5)
     app.key("Down", repeat=3)
     moved = wait_until(lambda: text.caretOffset > 0, 5)
+    run.check(texts[0].name == "日程信息", "the day information is named 日程信息",
+              f"the day information is named '{texts[0].name}'")
     run.check(at_start and moved,
               f"the day information has a caret: Ctrl+Home puts it at 0, Down moves it to {text.caretOffset}",
               f"the day information's caret: at {text.caretOffset} (Ctrl+Home reached 0: {bool(at_start)})")

@@ -144,6 +144,7 @@ TEST(DayFacts, TooltipAndAccessibleName) {
         QDate day;
         QString tooltip;
         QString accessibleName;
+        QDate today = {};
     } const cases[] = {
         {{2024, 2, 10},
          "10 正月\n春节\n国际气象节\n假日安排：春节假期（休）\n甲辰日 满 金匮黄道\n宜：嫁娶 开光 求嗣…\n"
@@ -157,11 +158,19 @@ TEST(DayFacts, TooltipAndAccessibleName) {
         {{2024, 2, 21}, "21 十二\n乙卯日 除 朱雀黑道\n宜：嫁娶 祭祀 祈福…\n忌：无",
          "2024年2月21日 星期三，农历正月十二"},
         {{2110, 1, 1}, "1\n元旦", "2110年1月1日 星期三，元旦"},
+        // Today is said beside the date, the day before it is not (these check the name only).
+        {{2024, 2, 14},
+         "",
+         "2024年2月14日 星期三，今天，农历正月初五，情人节，春节假期（休）",
+         {2024, 2, 14}},
+        {{2024, 2, 13}, "", "2024年2月13日 星期二，农历正月初四，春节假期（休）", {2024, 2, 14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
-        const DayFacts facts = dayFactsOf(c.day, {}, &officialSchedule());
-        EXPECT_EQ(facts.tooltip(), c.tooltip);
+        const DayFacts facts = dayFactsOf(c.day, c.today, &officialSchedule());
+        if (!c.tooltip.isEmpty()) {
+            EXPECT_EQ(facts.tooltip(), c.tooltip);
+        }
         EXPECT_EQ(facts.accessibleName(), c.accessibleName);
     }
 }

@@ -199,6 +199,7 @@ private slots:
     void choosingAFontRedrawsInItKeepingItsSize();
     void keys_data();
     void keys();
+    void pageKeysMoveTheMonthOutsideTheGrid();
     void keysRedrawEvenWhenNothingMoves();
     void clicksOnDaysBlankCellsAndTheHeader();
     void toolbarAndMenuMoves_data();
@@ -293,10 +294,11 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
     QCOMPARE(p.info()->width(), Twips::toPixels(Design::infoClient, dpi).width());
     QCOMPARE(infoFrame.height(), mainFrame.height());
 
-    QCOMPARE(p.find<QAction>("mnuCalendarLastMonth")->text(),
-             QStringLiteral("上个月(&A)\tPage Up"));
-    QCOMPARE(p.find<QAction>("mnuCalendarNextMonth")->text(),
-             QStringLiteral("下个月(&E)\tPage Down"));
+    // The month moves' keys are shortcuts of their own, not text after a tab.
+    QCOMPARE(p.find<QAction>("mnuCalendarLastMonth")->text(), QStringLiteral("上个月(&A)"));
+    QCOMPARE(p.find<QAction>("mnuCalendarLastMonth")->shortcut(), QKeySequence(Qt::Key_PageUp));
+    QCOMPARE(p.find<QAction>("mnuCalendarNextMonth")->text(), QStringLiteral("下个月(&E)"));
+    QCOMPARE(p.find<QAction>("mnuCalendarNextMonth")->shortcut(), QKeySequence(Qt::Key_PageDown));
     QVERIFY(p.find<QAction>("mnuViewShowInfo")->isChecked());
     QVERIFY(!(p.window->windowFlags() & Qt::WindowMaximizeButtonHint));
     for (const char* name : {"mnuCalendar", "mnuView", "mnuCalendarLastYear", "mnuCalendarNextYear",
@@ -429,6 +431,20 @@ void WindowsTest::keys() {
     QTest::keyClick(p.grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(p.title(), title);
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
+}
+
+void WindowsTest::pageKeysMoveTheMonthOutsideTheGrid() {
+    // The menu's shortcuts: with no control holding the keys, Page Down is the next month
+    // and Page Up the previous one, once each.
+    Program p = startProgram(QDate(2024, 1, 31));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    p.grid()->clearFocus();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(p.window.get(), Qt::Key_PageDown);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-1"));
+    QTest::keyClick(p.window.get(), Qt::Key_PageUp);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-1-1"));
 }
 
 void WindowsTest::keysRedrawEvenWhenNothingMoves() {

@@ -76,6 +76,9 @@ frmInfo::frmInfo(QWidget* owner)
 
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
+    // A caret in the read-only text, so it can be read line by line from the keyboard.
+    text1_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text1_->setAccessibleName(QStringLiteral("日程信息"));
     // Texts are replaced line by line below; nothing is ever to be undone.
     text1_->document()->setUndoRedoEnabled(false);
     text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);

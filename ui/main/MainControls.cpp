@@ -2,6 +2,7 @@
 
 #include "ui/Design.h"
 #include "ui/Twips.h"
+#include "ui/main/AccessibleControls.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/main/PictureBox.h"
@@ -40,16 +41,20 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
         const char* name;
         QString caption;
         Move move;
+        QKeySequence key;
     } calendarItems[] = {
-        // The month moves name the grid's keys for them; those keys are picMain's own.
-        {"mnuCalendarLastYear", QStringLiteral("上一年(&L)"), Move::PreviousYear},
-        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)\tPage Up"), Move::PreviousMonth},
-        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)\tPage Down"), Move::NextMonth},
-        {"mnuCalendarNextYear", QStringLiteral("下一年(&N)"), Move::NextYear},
+        // The month moves carry the grid's keys for them as shortcuts, so the menu shows
+        // them and they work wherever the window has the keys; on the grid they stay
+        // picMain's own.
+        {"mnuCalendarLastYear", QStringLiteral("上一年(&L)"), Move::PreviousYear, {}},
+        {"mnuCalendarLastMonth", QStringLiteral("上个月(&A)"), Move::PreviousMonth, Qt::Key_PageUp},
+        {"mnuCalendarNextMonth", QStringLiteral("下个月(&E)"), Move::NextMonth, Qt::Key_PageDown},
+        {"mnuCalendarNextYear", QStringLiteral("下一年(&N)"), Move::NextYear, {}},
     };
     for (const auto& item : calendarItems) {
         QAction* action = mnuCalendar->addAction(item.caption);
         action->setObjectName(QLatin1StringView(item.name));
+        action->setShortcut(item.key);
         c.calendarMoves[size_t(item.move)] = action;
     }
     mnuCalendar->addSeparator();
@@ -131,8 +136,10 @@ void buildButtons(QWidget* client, double dpi, MainControls& c) {
     } buttons[] = {{&c.Command1, "Command1", QStringLiteral("↗"), Design::command1},
                    {&c.Command2, "Command2", QStringLiteral("←"), Design::command2}};
     for (const auto& design : buttons) {
-        auto* button = new QPushButton(design.caption, client);
+        // Named before its caption is set, which already tells screen readers of it.
+        auto* button = new QPushButton(client);
         button->setObjectName(QLatin1StringView(design.name));
+        button->setText(design.caption);
         button->setFont(buttonFont);
         button->setGeometry(Twips::toPixels(design.at, dpi));
         button->setAutoDefault(false);
@@ -150,6 +157,7 @@ void colourTitle(const MainControls& c, const QPalette& palette) {
 
 MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
                                const WebLinks::Addresses& addresses) {
+    installAccessibleControls();
     MainControls c;
     buildMenus(window, addresses, c);
 

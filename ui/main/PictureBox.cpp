@@ -1,5 +1,7 @@
 #include "ui/main/PictureBox.h"
 
+#include "ui/main/AccessibleControls.h"
+#include "ui/main/DateMoves.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/model/MonthModel.h"
 
@@ -9,6 +11,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+
+#include <utility>
 
 PictureBox::PictureBox(const MonthModel& model, QWidget* parent)
     : QWidget(parent), model_(model), font_(QWidget::font()) {
@@ -37,6 +41,9 @@ void PictureBox::redraw() {
     plan_ = std::move(plan);
     ++drawings_;
     update(changed);
+    // Every change of the selection ends in a redraw: this is where it is told.
+    if (model_.selectedDate() != announced_)
+        announceGridSelection(*this, model_, std::exchange(announced_, model_.selectedDate()));
 }
 
 bool PictureBox::event(QEvent* event) {
@@ -48,6 +55,16 @@ bool PictureBox::event(QEvent* event) {
         else
             QToolTip::hideText();
         return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The grid's own keys stay the grid's, though the menu shows Page Up and Page Down
+        // as its month moves' shortcuts; with a modifier they are the menu's.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (gridKeyFromQt(key->key()) != GridKey::Other &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
     }
     return QWidget::event(event);
 }
@@ -66,6 +83,19 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 void PictureBox::keyPressEvent(QKeyEvent* event) {
     emit keyDown(event->key());
     event->accept();
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Once the grid as a whole has been told to have the focus, which comes after this
+    // event: the last focus a screen reader hears is the selected day's.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                announceGridFocus(*this, model_);
+        },
+        Qt::QueuedConnection);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,7 @@
 
 #include "ui/main/MonthPlan.h"
 
+#include <QDate>
 #include <QFont>
 #include <QPointF>
 #include <QSize>
@@ -18,6 +19,8 @@ class PictureBox : public QWidget {
 public:
     // The model outlives the widget.
     explicit PictureBox(const MonthModel& model, QWidget* parent = nullptr);
+
+    const MonthModel& model() const { return model_; }
 
     // The grid font as chosen (its size is that of the default window).
     QString FontName() const { return font_.family(); }
@@ -46,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -55,6 +59,7 @@ private:
     MonthPlan plan_;
     CellLayouts layouts_;
     int drawings_ = 0;
+    QDate announced_; // the selection screen readers were last told of
     mutable struct {
         QSize size;
         QFont base;

@@ -200,6 +200,9 @@ QString DayFacts::accessibleName() const {
     QString name = dateWords(date);
     if (weekday > 0)
         name += u' ' + LocaleNames::weekdayName(weekday);
+    // A sighted user sees today's frame; a listener hears it beside the date.
+    if (today)
+        name += QStringLiteral("，今天");
     if (const auto lunar = lunarDateText(date.year(), date.month(), date.day()))
         name += QStringLiteral("，农历") + lunar->monthDay;
     for (qsizetype i = 1; i < lines.size(); ++i)

@@ -51,7 +51,7 @@ struct DayFacts {
 
     // Composed when asked, since a plan of the month needs neither.
     QString tooltip() const;        // every line, the arrangement, then the almanac's summary
-    QString accessibleName() const; // the whole date, then the same facts
+    QString accessibleName() const; // the whole date, whether it is today, then the same facts
 };
 
 // The facts of a Gregorian date; `schedule` may be null (no official schedule). Facts the

@@ -63,6 +63,10 @@ QDate MonthModel::dateForCell(int cell) const {
     return QDate(year_, month_, day);
 }
 
+QString MonthModel::monthWords() const {
+    return QStringLiteral("%1年%2月").arg(year_).arg(month_);
+}
+
 DayFacts MonthModel::dayFacts(int day, QDate today) const {
     return dayFactsOf(QDate(year_, month_, day), today, &schedule_);
 }

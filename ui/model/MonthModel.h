@@ -54,6 +54,8 @@ public:
     // What a day of the shown month says, with `today` as read once for the whole month.
     DayFacts dayFacts(int day, QDate today) const;
     DayFacts dayFacts(int day) const { return dayFacts(day, this->today()); }
+    // The shown month in words, e.g. "2024年2月": what the grid as a whole is called.
+    QString monthWords() const;
     // Title of the selected day.
     QString title() const { return composeTitle(year_, month_, day_); }
 

@@ -93,7 +93,6 @@ void WindowPair::prepare(bool infoShown) {
 void WindowPair::placeAtStart(bool enlarged) {
     centrePair();
     centreWhenFramed_ = main_->frameGeometry().size() == main_->size();
-    checkCentredAfterStart_ = true;
     startSettling(kSettleTicksAtStart);
     if (enlarged)
         toggleEnlarged();
@@ -235,9 +234,6 @@ void WindowPair::settle() {
         if (pendingAct_ && main_->windowState() == Qt::WindowNoState)
             filledSize_ = {};
         runPendingAct();
-        if (std::exchange(checkCentredAfterStart_, false) && main_->isVisible() && isNormal(main_) &&
-            main_->frameGeometry().size() != main_->size())
-            centrePairIfMoved();
     }
     if (!main_->isVisible())
         return;
@@ -260,17 +256,6 @@ void WindowPair::settle() {
             centrePair();
         }
     }
-}
-
-void WindowPair::centrePairIfMoved() {
-    const QScreen* where = main_->screen();
-    if (!where)
-        return;
-    const QRect available = where->availableGeometry();
-    const QRect frame = main_->frameGeometry();
-    const QPoint centred = centredTopLeft(available, frame.size(), infoFrameWidth(), bInfoHidden_);
-    if (frame.topLeft() != clampToScreen(available, QRect(centred, frame.size()), infoFrameWidth(), bInfoHidden_))
-        centrePair();
 }
 
 void WindowPair::centrePair() {

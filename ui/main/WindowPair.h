@@ -82,7 +82,6 @@ private:
     void dockInfo();
     void syncInfoVisibility();
     void centrePair();
-    void centrePairIfMoved();
     // "↗" and "←" act on the normal window: from a maximized one they restore it first.
     // True when the window is normal now; otherwise `act` runs once it is restored.
     bool restoreFromMaximized(void (WindowPair::*act)());
@@ -118,10 +117,6 @@ private:
     // tells it only after the window is mapped, late on a busy machine): the move that
     // framing makes starts the settling that finds it.
     bool centreWhenFramed_ = false;
-    // Once the start's settling is over, a framed pair that is not where centring puts it
-    // is centred once more: on a busy machine the window manager may place the window
-    // after the centring move, by its own rule.
-    bool checkCentredAfterStart_ = false;
     // Ticks the settle timer still runs; it stops itself after them.
     int settleTicks_ = 0;
     void (WindowPair::*pendingAct_)() = nullptr; // waits for the window to be restored

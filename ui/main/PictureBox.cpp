@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 PictureBox::PictureBox(const MonthModel& model, QWidget* parent)
     : QWidget(parent), model_(model), font_(QWidget::font()) {
@@ -70,5 +71,11 @@ void PictureBox::keyPressEvent(QKeyEvent* event) {
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     emit mouseDown(event->button(), event->position());
+    event->accept();
+}
+
+void PictureBox::wheelEvent(QWheelEvent* event) {
+    if (const int months = wheel_.take(event->angleDelta().y()))
+        emit wheelMonths(months);
     event->accept();
 }

@@ -4,6 +4,7 @@
 // store whatever the widget's size. Tooltips and hit tests ask the same plan and model.
 #pragma once
 
+#include "ui/main/DateMoves.h"
 #include "ui/main/MonthPlan.h"
 
 #include <QFont>
@@ -40,6 +41,8 @@ public:
 signals:
     void keyDown(int key);
     void mouseDown(Qt::MouseButton button, QPointF position);
+    // The wheel turned far enough for `months` month moves (negative: back).
+    void wheelMonths(int months);
 
 protected:
     bool event(QEvent* event) override;
@@ -47,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     const MonthModel& model_;
@@ -55,6 +59,7 @@ private:
     MonthPlan plan_;
     CellLayouts layouts_;
     int drawings_ = 0;
+    WheelSteps wheel_;
     mutable struct {
         QSize size;
         QFont base;

@@ -288,7 +288,9 @@ def event(index, rng):
             time.sleep(0.05)
             click(x + px + 20, y + py + menu_height + dy)
     elif kind == "menu_keys":
-        seq = [rng.choice(["alt+c", "alt+v"])] + [rng.choice(["Down", "Up", "Right", "Left"])
+        # No Up: from a menu's first item it wraps to the last, which in 日历 is 退出 and
+        # would end the run; three Downs at most stay above it.
+        seq = [rng.choice(["alt+c", "alt+v"])] + [rng.choice(["Down", "Right", "Left"])
                                                   for _ in range(rng.randrange(4))]
         seq.append(rng.choice(["Return", "Return", "Escape"]))
         note(index, "menu keys " + " ".join(seq))

@@ -933,7 +933,9 @@ void PiecesTest::closedFontBoxKeys_data() {
     QTest::newRow("Enter") << int(Qt::Key_Enter) << none << true << ClosedBoxKey::Open;
     QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << false
                               << ClosedBoxKey::Pass;
-    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << true
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << false
+                               << ClosedBoxKey::Nothing;
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << false
                             << ClosedBoxKey::Pass;
     QTest::newRow("Tab") << int(Qt::Key_Tab) << none << false << ClosedBoxKey::Pass;
     QTest::newRow("Space") << int(Qt::Key_Space) << none << true << ClosedBoxKey::Pass;

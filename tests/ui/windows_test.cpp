@@ -1601,17 +1601,21 @@ void WindowsTest::enlargeFromTheKeyboard() {
 
 void WindowsTest::closedFontChooserIgnoresStrayKeys_data() {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("Home") << int(Qt::Key_Home) << false;
-    QTest::newRow("End") << int(Qt::Key_End) << false;
-    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << false;
-    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << false;
-    QTest::newRow("Left") << int(Qt::Key_Left) << false;
-    QTest::newRow("Right") << int(Qt::Key_Right) << false;
-    QTest::newRow("a typed letter") << int(Qt::Key_W) << false;
-    QTest::newRow("Up") << int(Qt::Key_Up) << true;
-    QTest::newRow("Down") << int(Qt::Key_Down) << true;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    const int none = Qt::NoModifier;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << false;
+    QTest::newRow("End") << int(Qt::Key_End) << none << false;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << false;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << false;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << false;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << true;
+    QTest::newRow("a typed letter") << int(Qt::Key_W) << none << false;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << none << true;
 }
 
 // Each stray key on the closed box leaves the font, the saved choice, the box and the
@@ -1619,6 +1623,7 @@ void WindowsTest::closedFontChooserIgnoresStrayKeys_data() {
 // the list instead.
 void WindowsTest::closedFontChooserIgnoresStrayKeys() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(bool, opens);
     Program p = startProgram(QDate(2024, 2, 14),
                              {"AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Zen Hei"});
@@ -1633,7 +1638,7 @@ void WindowsTest::closedFontChooserIgnoresStrayKeys() {
     combo->setFocus(Qt::TabFocusReason);
 
     // QTest offers the key to the window's shortcuts first, as a real key press does.
-    QTest::keyClick(combo, Qt::Key(key), Qt::NoModifier);
+    QTest::keyClick(combo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(combo->view()->isVisible(), opens);
     combo->hidePopup();
     QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton,
@@ -1656,6 +1661,10 @@ void WindowsTest::fontChosenFromTheOpenList() {
     combo->setCurrentIndex(before);
     emit combo->activated(before);
     combo->setFocus(Qt::TabFocusReason);
+    // A chord with Ctrl is still the window's shortcut there: the next year.
+    QTest::keyClick(combo, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(dateText(p.window->dateState()), QString("2025-2-1"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
     QTest::keyClick(combo, Qt::Key_Down);
     QVERIFY(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }));
     QWidget* list = combo->view();

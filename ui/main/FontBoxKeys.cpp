@@ -5,8 +5,9 @@
 #include <QKeyEvent>
 
 ClosedBoxKey closedBoxKey(int qtKey, Qt::KeyboardModifiers modifiers, bool typesText) {
-    // Alt and Ctrl keys are the menus' and shortcuts', and Alt+Down opens the list.
-    if (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+    // Alt keys are the menus' access keys, and Alt+Down opens the list. With Ctrl the
+    // box still takes Home, End and the arrows as a choice, so they are ruled alike.
+    if (modifiers & Qt::AltModifier)
         return ClosedBoxKey::Pass;
     switch (qtKey) {
     case Qt::Key_Up:
@@ -52,12 +53,17 @@ bool FontBoxKeys::eventFilter(QObject* watched, QEvent* event) {
             key->key(), key->modifiers(), !key->text().isEmpty() && key->text().at(0).isPrint());
         if (rule == ClosedBoxKey::Pass)
             return false;
-        // Taken before the window's shortcuts (Home is the today key elsewhere): a key in
-        // the focused box belongs to the box.
-        event->accept();
-        if (event->type() == QEvent::KeyPress && rule == ClosedBoxKey::Open)
+        if (event->type() == QEvent::ShortcutOverride) {
+            // A plain key is taken before the window's shortcuts (Home is the today key
+            // elsewhere): in the focused box it belongs to the box. A chord with Ctrl stays
+            // the window's (Ctrl+Page Up moves the year).
+            if (!(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+                event->accept();
+            return false;
+        }
+        if (rule == ClosedBoxKey::Open)
             box_->showPopup();
-        return event->type() == QEvent::KeyPress;
+        return true;
     }
     default:
         return false;

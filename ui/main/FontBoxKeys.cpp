@@ -33,11 +33,18 @@ ClosedBoxKey closedBoxKey(int qtKey, Qt::KeyboardModifiers modifiers, bool types
     }
 }
 
-void guardFontChooserKeys(QComboBox* box) {
-    box->installEventFilter(new FontBoxKeys(box));
-}
+namespace {
 
-FontBoxKeys::FontBoxKeys(QComboBox* box) : QObject(box), box_(box) {}
+class FontBoxKeys final : public QObject {
+public:
+    explicit FontBoxKeys(QComboBox* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QComboBox* box_;
+};
 
 bool FontBoxKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched != box_)
@@ -68,4 +75,10 @@ bool FontBoxKeys::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+} // namespace
+
+void guardFontChooserKeys(QComboBox* box) {
+    box->installEventFilter(new FontBoxKeys(box));
 }

@@ -4,7 +4,6 @@
 // that would choose open the list instead, or do nothing.
 #pragma once
 
-#include <QObject>
 #include <Qt>
 
 class QComboBox;
@@ -17,17 +16,5 @@ enum class ClosedBoxKey {
 };
 ClosedBoxKey closedBoxKey(int qtKey, Qt::KeyboardModifiers modifiers, bool typesText);
 
-// Installs the rule above on `box` (its parent owns the filter).
+// Installs the rule above, and drops the wheel, on `box`, which owns the filter.
 void guardFontChooserKeys(QComboBox* box);
-
-class FontBoxKeys final : public QObject {
-    Q_OBJECT
-public:
-    explicit FontBoxKeys(QComboBox* box);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QComboBox* box_;
-};

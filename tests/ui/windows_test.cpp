@@ -1,7 +1,8 @@
 // The two windows driven as a user drives them, on the offscreen platform: start-up and
 // the font list, keys, clicks, the toolbar and menus, enlarge, hide and show, docking,
 // minimizing, closing, a system date outside the calendar's tables, midnight, the
-// settings saved between runs, the web links and the screen's bounds.
+// settings saved between runs, the web links and the screen's bounds; the keyboard alone
+// (the menus' keys, Tab, the font box, the information window) and the wheel.
 #include "ui/Design.h"
 #include "ui/Twips.h"
 #include "ui/info/DayInfo.h"
@@ -210,8 +211,8 @@ private slots:
     void dockingFollowsMovesAndResizes();
     void neverSmallerThanAtStart();
     void minimizingHidesTheInformationWindow();
-    void buttonsHandTheFocusBackToTheGrid();
-    void informationWindowRefusesTheUsersClose();
+    void tabGoesRoundTheControls();
+    void theUsersCloseHidesTheInformationWindow();
     void closeDuringTheFontListing();
     void closeDuringTheFontSelection();
     void systemDateOutsideTheTables_data();
@@ -696,7 +697,7 @@ void WindowsTest::minimizingHidesTheInformationWindow() {
     QVERIFY(!p.info()->isVisible());
 }
 
-void WindowsTest::buttonsHandTheFocusBackToTheGrid() {
+void WindowsTest::tabGoesRoundTheControls() {
     Program p = startProgram(QDate(2024, 2, 14), {"Noto Serif CJK SC"});
     QApplication::setActiveWindow(p.window.get());
     QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
@@ -734,7 +735,7 @@ void WindowsTest::buttonsHandTheFocusBackToTheGrid() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
 }
 
-void WindowsTest::informationWindowRefusesTheUsersClose() {
+void WindowsTest::theUsersCloseHidesTheInformationWindow() {
     Program p = startProgram(QDate(2024, 2, 14));
     auto* showInfo = p.find<QAction>("mnuViewShowInfo");
     QVERIFY(p.info()->windowFlags() & Qt::WindowCloseButtonHint);

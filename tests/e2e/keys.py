@@ -167,7 +167,9 @@ def menu_picture():
 
 
 ticked = menu_picture()
-tool("wmctrl", "-i", "-c", hex(info.id))  # the window manager's close: the × of its title bar
+# The × of its title bar: openbox's only button there, at the right end.
+frame = info.frame()
+tool("xdotool", "mousemove", "--sync", str(frame.x + frame.w - 10), str(frame.y + 10), "click", "1")
 run.check(wait_until(lambda: not info.mapped(), 5), "× hides the information window",
           "the information window is still shown after its ×")
 after_close = menu_picture()

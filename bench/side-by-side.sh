@@ -10,7 +10,7 @@
 # thread in /proc/PID/task/*/status.
 #
 # Usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]
-#   BIN_DIR holds Calendar, bare_calendar, floor_calendar and xwatch (build/ci/bin).
+#   BIN_DIR holds chengxing-calendar, bare_calendar, floor_calendar and xwatch (build/ci/bin).
 #   Short by default (300 keys, 3 s idle, 3 starts: under a minute); --full uses
 #   1,000 keys, 30 s idle, 10 starts and adds a 10,000-key run for memory growth.
 # It prints figures and never fails on them; it exits 1 only when it cannot measure
@@ -27,7 +27,7 @@ fi
 bin=${1:?usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
-ours=$bin/Calendar
+ours=$bin/chengxing-calendar
 bare=$bin/bare_calendar
 floor=$bin/floor_calendar
 xwatch=$bin/xwatch

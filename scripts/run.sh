@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release --target Calendar
-exec build/release/bin/Calendar "$@"
+exec build/release/bin/chengxing-calendar "$@"

@@ -82,7 +82,7 @@ def icon(side):
     return f"usr/share/icons/hicolor/{side}x{side}/apps/{app_id}.png"
 
 
-expected = ["usr/bin/Calendar",
+expected = ["usr/bin/chengxing-calendar",
             f"usr/share/applications/{app_id}.desktop",
             f"usr/share/metainfo/{app_id}.metainfo.xml",
             f"usr/share/icons/hicolor/scalable/apps/{app_id}.svg",
@@ -103,8 +103,8 @@ copyright = copyright_file.read_text(encoding="utf-8") if copyright_file.is_file
 run.check("lunar-javascript" in copyright and "MIT License" in copyright and "GNU GENERAL PUBLIC" in copyright,
           "the copyright file names the almanac's source and its licence beside the program's",
           "the copyright file lacks the almanac's source, its MIT licence or the program's GPL")
-program = root / "usr/bin/Calendar"
-run.check(os.access(program, os.X_OK), "the program is executable", "usr/bin/Calendar is not executable")
+program = root / "usr/bin/chengxing-calendar"
+run.check(os.access(program, os.X_OK), "the program is executable", "usr/bin/chengxing-calendar is not executable")
 # Anything but a directory counts, links too.
 installed = {str(p.relative_to(root)) for p in root.rglob("*") if p.is_symlink() or not p.is_dir()}
 unexpected = sorted(installed - set(expected))
@@ -159,9 +159,15 @@ for name, window in (("main", app.main), ("information", app.info)):
     sizes = window.icon_sizes()
     run.check((256, 256) in sizes, f"window icon set on the {name} window (_NET_WM_ICON)",
               f"the {name} window has no 256 px _NET_WM_ICON: {sizes}")
+# The desktop entry names the command, which is the instance part of WM_CLASS (the class
+# part is the application's name, "Calendar", which also names its settings).
+run.check(command == "chengxing-calendar", "the command has a name of its own",
+          f"Exec starts '{command}', not chengxing-calendar")
 wm_class = app.main.wm_class()
-klass = wm_class[1] if wm_class else None
-run.check(klass == entry.get("StartupWMClass"), f"StartupWMClass matches WM_CLASS {klass}",
-          f"WM_CLASS class '{klass}', desktop entry says '{entry.get('StartupWMClass')}'")
+instance = wm_class[0] if wm_class else None
+run.check(instance == entry.get("StartupWMClass") == command,
+          f"StartupWMClass matches WM_CLASS {wm_class} and the command",
+          f"WM_CLASS '{wm_class}', desktop entry says StartupWMClass '{entry.get('StartupWMClass')}', "
+          f"command '{command}'")
 app.close(seconds=60)
 run.finish()

@@ -8,7 +8,10 @@ wheel turns, moving, resizing, maximizing, minimizing and restoring both windows
 Every PROBE_EVERY events, and at the end, it checks that the program still answers: it
 answers a ping once it has caught up with the events sent, the grid takes the focus, and
 after Right the title must name another day within a second. Fails when a probe is not answered, the program ends early, it exits with a
-status other than 0 when its main window is closed, or a sanitizer report shows.
+status other than 0 when its main window is closed, or a sanitizer report shows. The
+random keys can reach 日历 → 退出 (Alt+C, Up from the first item, Return): an end with
+status 0 is then a proper one, and a new program (on fresh settings) takes the remaining
+events.
 
 The seed is printed first and every event goes to WORK/events.txt, so a failing run is
 replayed with the same seed and count: --seed and --events, or MONKEY_SEED and
@@ -17,6 +20,7 @@ MONKEY_EVENTS in the environment (the defaults: a fresh seed, 3000 events).
 
 import os
 import random
+import shutil
 import sys
 import time
 import traceback
@@ -372,11 +376,28 @@ def event(index, rng):
         note(index, f"{kind}: no window for it")
 
 
+def quit_properly():
+    return not app.alive() and app.process.returncode == 0
+
+
+def start_again(index):
+    """A new program, after 退出 ended the last one, on fresh settings: the saved ones may
+    have the information window hidden, and the run starts from both windows shown."""
+    global app, main, info
+    note(index, "the program ended with status 0 (退出 from the random keys); started again")
+    shutil.rmtree(run.work / "config", ignore_errors=True)
+    app = run.start_shown(env={"DEFAULT_BROWSER": "true"})
+    main, info = app.main, app.info
+    run.pass_(f"退出 ended the program with status 0 before event {index}; started again (pid {app.pid})")
+
+
 note(0, f"screen {screen}, main {geometry(main)}, menu bar {menu_height} px")
 failure = None
 index = 0
 try:
     for index in range(1, events + 1):
+        if quit_properly():
+            start_again(index)
         if not app.alive():
             failure = "the program ended during the run"
             break
@@ -386,6 +407,9 @@ try:
         event(index, random.Random(rng.getrandbits(64)))
         if index % PROBE_EVERY == 0 or index == events:
             failure = probe(index)
+            if failure and quit_properly():
+                start_again(index)
+                failure = probe(index)
             if failure:
                 break
 except Exception:  # a tool that hung or failed: reported, and the run still ends cleanly

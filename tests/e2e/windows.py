@@ -4,9 +4,9 @@ after start-up, keys, clicks on cells, a lunar date typed into the date dialog (
 and the today picture; the information window
 docked at the main window's right edge with the same top and height, the pair centred;
 the day information's 黄历 section, copied from the window; minimizing hides the
-information window and restoring brings it back; the user cannot
-close it; the colours of a Sunday, a Saturday, today and an ordinary day on the screen;
-closing the main window ends the program with status 0."""
+information window and restoring brings it back (its × is the keyboard run's); the
+colours of a Sunday, a Saturday, today and an ordinary day on the screen; closing the
+main window ends the program with status 0."""
 
 import time
 
@@ -156,11 +156,6 @@ tool("wmctrl", "-i", "-a", main_hex)
 run.check(wait_until(info.mapped, 5), "restoring shows the information window",
           "information window not back after restore")
 check_docked("after restore")
-
-tool("wmctrl", "-i", "-c", hex(info.id))
-time.sleep(1)
-run.check(info.mapped(), "the user cannot close the information window",
-          "the information window closed on the user's request")
 
 # Minimizing the information window through the window manager never parts the pair:
 # either it comes straight back, or (openbox iconifies a window with its owner) both are

@@ -5,6 +5,7 @@
 #include "ui/Design.h"
 #include "ui/Twips.h"
 #include "ui/main/DateMoves.h"
+#include "ui/main/FontBoxKeys.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/MonthPainter.h"
@@ -56,6 +57,10 @@ private slots:
     void stateOfClockDate();
     void qtKeys_data();
     void qtKeys();
+    void wheelSteps_data();
+    void wheelSteps();
+    void closedFontBoxKeys_data();
+    void closedFontBoxKeys();
     void fontFilter_data();
     void fontFilter();
     void shownFamily_data();
@@ -1055,6 +1060,64 @@ void PiecesTest::webLinkSettingsAreOpenable() {
     // Empty (the item is disabled) or a complete web address.
     for (const QUrl& url : {WebLinks::homePageUrl(), WebLinks::updateUrl()})
         QVERIFY2(url.isEmpty() || WebLinks::isOpenable(url), qPrintable(url.toString()));
+}
+
+void PiecesTest::wheelSteps_data() {
+    QTest::addColumn<QList<int>>("turns");  // angle deltas, eighths of a degree
+    QTest::addColumn<QList<int>>("months"); // the months each one moves
+    QTest::newRow("a notch away goes back") << QList<int>{120} << QList<int>{-1};
+    QTest::newRow("a notch towards goes forward") << QList<int>{-120} << QList<int>{1};
+    QTest::newRow("three notches at once") << QList<int>{360} << QList<int>{-3};
+    QTest::newRow("high resolution adds up to a notch")
+        << QList<int>{-40, -40, -39, -1, -40} << QList<int>{0, 0, 0, 1, 0};
+    QTest::newRow("the rest is kept") << QList<int>{200, 40} << QList<int>{-1, -1};
+    QTest::newRow("a reversal starts afresh") << QList<int>{100, -20, -100} << QList<int>{0, 0, 1};
+    QTest::newRow("no vertical turn") << QList<int>{0, 0} << QList<int>{0, 0};
+}
+
+void PiecesTest::wheelSteps() {
+    QFETCH(QList<int>, turns);
+    QFETCH(QList<int>, months);
+    WheelSteps wheel;
+    QList<int> moved;
+    for (int turn : turns)
+        moved << wheel.take(turn);
+    QCOMPARE(moved, months);
+}
+
+void PiecesTest::closedFontBoxKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("typesText");
+    QTest::addColumn<ClosedBoxKey>("rule");
+    const int none = Qt::NoModifier;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << false << ClosedBoxKey::Nothing;
+    QTest::newRow("End") << int(Qt::Key_End) << none << false << ClosedBoxKey::Nothing;
+    QTest::newRow("Shift+End") << int(Qt::Key_End) << int(Qt::ShiftModifier) << false
+                               << ClosedBoxKey::Nothing;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << false << ClosedBoxKey::Nothing;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << false << ClosedBoxKey::Nothing;
+    QTest::newRow("a letter") << int(Qt::Key_S) << none << true << ClosedBoxKey::Nothing;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << false << ClosedBoxKey::Open;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << none << true << ClosedBoxKey::Open;
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << false
+                              << ClosedBoxKey::Pass;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << false
+                               << ClosedBoxKey::Nothing;
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << false
+                            << ClosedBoxKey::Pass;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << none << false << ClosedBoxKey::Pass;
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << true << ClosedBoxKey::Pass;
+    QTest::newRow("F4") << int(Qt::Key_F4) << none << false << ClosedBoxKey::Pass;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << false << ClosedBoxKey::Pass;
+}
+
+void PiecesTest::closedFontBoxKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, typesText);
+    QFETCH(ClosedBoxKey, rule);
+    QCOMPARE(closedBoxKey(key, Qt::KeyboardModifiers(modifiers), typesText), rule);
 }
 
 QTEST_MAIN(PiecesTest)

@@ -1,7 +1,8 @@
 // The two windows driven as a user drives them, on the offscreen platform: start-up and
 // the font list, keys, clicks, the toolbar and menus, enlarge, hide and show, docking,
 // minimizing, closing, a system date outside the calendar's tables, midnight, the
-// settings saved between runs, the web links and the screen's bounds.
+// settings saved between runs, the web links and the screen's bounds; the keyboard alone
+// (the menus' keys, Tab, the font box, the information window) and the wheel.
 #include "ui/Design.h"
 #include "ui/Twips.h"
 #include "ui/info/DayInfo.h"
@@ -26,6 +27,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +44,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
 
@@ -210,8 +213,8 @@ private slots:
     void infoStaysOnTheScreen();
     void neverSmallerThanAtStart();
     void minimizingHidesTheInformationWindow();
-    void buttonsHandTheFocusBackToTheGrid();
-    void informationWindowRefusesTheUsersClose();
+    void tabGoesRoundTheControls();
+    void theUsersCloseHidesTheInformationWindow();
     void closeDuringTheFontListing();
     void closeDuringTheFontSelection();
     void systemDateOutsideTheTables_data();
@@ -246,6 +249,15 @@ private slots:
     void textReplacedLineByLine();
     void nextDayKeepsTheSharedRecords();
     void buttonsFromMaximizedRestoreFirst();
+    void keysAndMenuItems_data();
+    void keysAndMenuItems();
+    void enlargeFromTheKeyboard();
+    void closedFontChooserIgnoresStrayKeys_data();
+    void closedFontChooserIgnoresStrayKeys();
+    void fontChosenFromTheOpenList();
+    void wheelOverTheGridMovesMonths();
+    void keysReachTheInformationWindow();
+    void exitItemClosesTheProgram();
 };
 
 void WindowsTest::startUpShowsTodayCentredAndDocked() {
@@ -312,7 +324,13 @@ void WindowsTest::startUpShowsTodayCentredAndDocked() {
         QCOMPARE(image->pixmap().size(), QSize(16, 16));
         tips << image->toolTip();
     }
-    QCOMPARE(tips, QStringList({"上一年", "上一月", "下一月", "下一年", "转到今天"}));
+    QCOMPARE(tips, QStringList({"上一年", "上个月", "下个月", "下一年", "转到今天"}));
+    // A move's tooltip is the name its menu item starts with.
+    for (size_t i = 0; i < 4; ++i) {
+        const char* items[] = {"mnuCalendarLastYear", "mnuCalendarLastMonth",
+                               "mnuCalendarNextMonth", "mnuCalendarNextYear"};
+        QVERIFY2(p.find<QAction>(items[i])->text().startsWith(tips[qsizetype(i)]), items[i]);
+    }
     QCOMPARE(p.find<QLabel>("Image1")->pixmap().size(), QSize(48, 48));
     QCOMPARE(p.find<QPushButton>("Command1")->text(), QStringLiteral("↗"));
     QCOMPARE(p.find<QPushButton>("Command2")->text(), QStringLiteral("←"));
@@ -725,28 +743,65 @@ void WindowsTest::minimizingHidesTheInformationWindow() {
     QVERIFY(!p.info()->isVisible());
 }
 
-void WindowsTest::buttonsHandTheFocusBackToTheGrid() {
-    Program p = startProgram(QDate(2024, 2, 14));
+void WindowsTest::tabGoesRoundTheControls() {
+    Program p = startProgram(QDate(2024, 2, 14), {"Noto Serif CJK SC"});
     QApplication::setActiveWindow(p.window.get());
     QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
-    for (const char* name : {"Command1", "Command2"}) {
-        p.grid()->setFocus();
-        p.find<QPushButton>(name)->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
+    // Tab goes round every control and back to the grid, and stays where it lands;
+    // Shift+Tab goes the other way.
+    const QList<QWidget*> ring{p.find<QComboBox>("Combo1"), p.find<QPushButton>("Command1"),
+                               p.find<QPushButton>("Command2"), p.grid()};
+    p.grid()->setFocus();
+    for (QWidget* next : ring) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
     }
+    for (qsizetype i = ring.size() - 2; i >= -1; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), ring[(i + ring.size()) % ring.size()]);
+    }
+    // Space on a button reached by Tab acts, and the keys are the grid's again.
+    p.grid()->setFocus();
+    QTest::keyClick(p.grid(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.find<QPushButton>("Command2")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(p.window->infoHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
+    QTest::keyClick(p.grid(), Qt::Key_Right);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-15"));
+    // Put there by the program, not the user, the focus goes back to the grid.
+    p.find<QPushButton>("Command1")->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
+    p.find<QPushButton>("Command2")->click();
     // After a click the grid has the keyboard again, so the arrows work at once.
     QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
     QTest::mouseClick(p.find<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
 }
 
-void WindowsTest::informationWindowRefusesTheUsersClose() {
+void WindowsTest::theUsersCloseHidesTheInformationWindow() {
     Program p = startProgram(QDate(2024, 2, 14));
-    // A close through the window system, as Alt+F4 or the window manager sends it.
-    p.info()->windowHandle()->close();
-    QVERIFY(p.info()->isVisible());
-    p.info()->close();
-    QVERIFY(p.info()->isVisible());
+    auto* showInfo = p.find<QAction>("mnuViewShowInfo");
+    QVERIFY(p.info()->windowFlags() & Qt::WindowCloseButtonHint);
+    // A close through the window system, as × or Alt+F4 sends it, hides the window as
+    // the menu item does, and the item's tick goes with it.
+    for (int round = 0; round < 2; ++round) {
+        p.info()->windowHandle()->close();
+        QVERIFY(!p.info()->isVisible());
+        QVERIFY(p.window->infoHidden());
+        QVERIFY(!showInfo->isChecked());
+        QCOMPARE(p.find<QPushButton>("Command2")->text(), QStringLiteral("→"));
+        QCOMPARE(p.settings->open()->value("window/infoShown").toBool(), false);
+        // A second close of the hidden window does not show it again.
+        p.info()->close();
+        QVERIFY(!p.info()->isVisible());
+        QVERIFY(p.window->infoHidden());
+        showInfo->trigger();
+        QVERIFY(p.info()->isVisible());
+        QVERIFY(showInfo->isChecked());
+    }
     // Typing changes nothing.
     QTest::keyClicks(p.info()->Text1(), "abc");
     QCOMPARE(p.info()->Text1()->toPlainText().replace('\n', "\r\n"), p.info()->text());
@@ -1525,6 +1580,225 @@ void WindowsTest::buttonsFromMaximizedRestoreFirst() {
     QCOMPARE(p.info()->frameGeometry(), dockedInfoFrame(p.window->frameGeometry(), infoWidth));
     QTest::mouseClick(p.find<QPushButton>("Command1"), Qt::LeftButton);
     QCOMPARE(p.window->frameGeometry().size(), normal);
+}
+
+void WindowsTest::keysAndMenuItems_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("reached");
+    // Today is 2024-02-14 in every row.
+    QTest::newRow("today") << "mnuCalendarToday" << QKeySequence(Qt::Key_Home) << QDate(2031, 7, 19)
+                           << "2024-2-14";
+    QTest::newRow("today from a year outside the tables")
+        << "mnuCalendarToday" << QKeySequence(Qt::Key_Home) << QDate(1850, 1, 1) << "2024-2-14";
+    QTest::newRow("previous year")
+        << "mnuCalendarLastYear" << QKeySequence(Qt::CTRL | Qt::Key_PageUp) << QDate(2024, 3, 15)
+        << "2023-3-1";
+    QTest::newRow("next year") << "mnuCalendarNextYear" << QKeySequence(Qt::CTRL | Qt::Key_PageDown)
+                               << QDate(2024, 2, 29) << "2025-2-1";
+    QTest::newRow("previous year held at 1901")
+        << "mnuCalendarLastYear" << QKeySequence(Qt::CTRL | Qt::Key_PageUp) << QDate(1901, 5, 20)
+        << "1901-5-1";
+    QTest::newRow("next year held at 2100")
+        << "mnuCalendarNextYear" << QKeySequence(Qt::CTRL | Qt::Key_PageDown) << QDate(2100, 12, 31)
+        << "2100-12-1";
+}
+
+void WindowsTest::keysAndMenuItems() {
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, key);
+    QFETCH(QDate, from);
+    QFETCH(QString, reached);
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    auto* action = p.find<QAction>(item);
+    QCOMPARE(action->shortcut(), key);
+    // The key, pressed on the grid, and the item, chosen from the menu, do the same.
+    p.window->showDate(from.year(), from.month(), from.day());
+    QTest::keySequence(p.grid(), key);
+    QCOMPARE(dateText(p.window->dateState()), reached);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
+    p.window->showDate(from.year(), from.month(), from.day());
+    action->trigger();
+    QCOMPARE(dateText(p.window->dateState()), reached);
+}
+
+void WindowsTest::enlargeFromTheKeyboard() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    auto* item = p.find<QAction>("mnuViewEnlarge");
+    auto* command1 = p.find<QPushButton>("Command1");
+    auto* command2 = p.find<QPushButton>("Command2");
+    const QSize normal = p.window->frameGeometry().size();
+    const QSize frameExtra = normal - p.window->size();
+    QCOMPARE(command1->toolTip(), QStringLiteral("放大窗口"));
+    QCOMPARE(command2->toolTip(), QStringLiteral("隐藏日程信息"));
+
+    QTest::keySequence(p.grid(), item->shortcut());
+    QVERIFY(p.window->enlarged());
+    QVERIFY(item->isChecked());
+    QCOMPARE(p.window->frameGeometry().size(),
+             enlargedFrameSize(screenRect(p).size(), p.info()->frameGeometry().width(), false)
+                 .expandedTo(p.window->minimumSize() + frameExtra));
+    QCOMPARE(command1->toolTip(), QStringLiteral("恢复窗口大小"));
+    // The button and the item are one toggle: the button restores, the tick follows.
+    command1->click();
+    QVERIFY(!p.window->enlarged());
+    QVERIFY(!item->isChecked());
+    QCOMPARE(p.window->frameGeometry().size(), normal);
+    QCOMPARE(command1->toolTip(), QStringLiteral("放大窗口"));
+    item->trigger();
+    QVERIFY(p.window->enlarged() && item->isChecked());
+    item->trigger();
+    QVERIFY(!p.window->enlarged() && !item->isChecked());
+    QCOMPARE(p.window->frameGeometry().size(), normal);
+
+    command2->click();
+    QCOMPARE(command2->toolTip(), QStringLiteral("显示日程信息"));
+    // The information window's keys are there only while it is shown.
+    QVERIFY(!p.find<QAction>("mnuViewGoToInfo")->isEnabled());
+    command2->click();
+    QCOMPARE(command2->toolTip(), QStringLiteral("隐藏日程信息"));
+    QVERIFY(p.find<QAction>("mnuViewGoToInfo")->isEnabled());
+}
+
+void WindowsTest::closedFontChooserIgnoresStrayKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("opens");
+    const int none = Qt::NoModifier;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << false;
+    QTest::newRow("End") << int(Qt::Key_End) << none << false;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << false;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << false;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << false;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << true;
+    QTest::newRow("a typed letter") << int(Qt::Key_W) << none << false;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << none << true;
+}
+
+// Each stray key on the closed box leaves the font, the saved choice, the box and the
+// date as they were (Home is not the today key there); the keys that would choose open
+// the list instead.
+void WindowsTest::closedFontChooserIgnoresStrayKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, opens);
+    Program p = startProgram(QDate(2024, 2, 14),
+                             {"AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Zen Hei"});
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    auto* combo = p.find<QComboBox>("Combo1");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    p.window->showDate(2030, 6, 9);
+    const QString font = p.grid()->FontName();
+    const QString saved = p.settings->open()->value("grid/font").toString();
+    combo->setFocus(Qt::TabFocusReason);
+
+    // QTest offers the key to the window's shortcuts first, as a real key press does.
+    QTest::keyClick(combo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(combo->view()->isVisible(), opens);
+    combo->hidePopup();
+    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &wheel);
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(p.grid()->FontName(), font);
+    QCOMPARE(p.settings->open()->value("grid/font").toString(), saved);
+    QCOMPARE(dateText(p.window->dateState()), QString("2030-6-9"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
+}
+
+void WindowsTest::fontChosenFromTheOpenList() {
+    Program p = startProgram(QDate(2024, 2, 14), {"AR PL UMing CN", "Noto Serif CJK SC"});
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    auto* combo = p.find<QComboBox>("Combo1");
+    const int before = 0;
+    const int other = 1;
+    combo->setCurrentIndex(before);
+    emit combo->activated(before);
+    combo->setFocus(Qt::TabFocusReason);
+    // A chord with Ctrl is still the window's shortcut there: the next year.
+    QTest::keyClick(combo, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(dateText(p.window->dateState()), QString("2025-2-1"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
+    QTest::keyClick(combo, Qt::Key_Down);
+    QVERIFY(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }));
+    QWidget* list = combo->view();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(p.grid()->FontName(), combo->itemText(before)); // moving in the list is no choice
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([combo] { return !combo->view()->isVisible(); }));
+    QCOMPARE(combo->currentIndex(), other);
+    QCOMPARE(p.grid()->FontName(), combo->itemText(other));
+    QCOMPARE(p.settings->open()->value("grid/font").toString(), combo->itemText(other));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
+}
+
+void WindowsTest::wheelOverTheGridMovesMonths() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const auto turn = [&p](int delta) {
+        const QPointF at = p.grid()->rect().center();
+        QWheelEvent wheel(at, p.grid()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(p.grid(), &wheel);
+    };
+    turn(-120); // towards the user: the next month, its 1st
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-3-1"));
+    turn(120);
+    turn(120);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-1-1"));
+    for (int i = 0; i < 7; ++i)
+        turn(-15); // a high-resolution wheel: no move before a whole notch
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-1-1"));
+    turn(-15);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-1"));
+    // Two notches at once are two Page Ups, also where the year is held at its edge.
+    p.window->showDate(1901, 1, 20);
+    QTest::keyClick(p.grid(), Qt::Key_PageUp);
+    QTest::keyClick(p.grid(), Qt::Key_PageUp);
+    const QString byKeys = dateText(p.window->dateState());
+    p.window->showDate(1901, 1, 20);
+    turn(240);
+    QCOMPARE(dateText(p.window->dateState()), byKeys);
+}
+
+void WindowsTest::keysReachTheInformationWindow() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QTest::keyClick(p.grid(), Qt::Key_F6);
+    QVERIFY(QTest::qWaitFor([&p] { return QApplication::focusWidget() == p.info()->Text1(); }));
+    // The keys are the text's: the grid does not move.
+    QTest::keyClick(p.info()->Text1(), Qt::Key_Right);
+    QCOMPARE(dateText(p.window->dateState()), QString("2024-2-14"));
+    // F6 goes back and forth; Escape goes back.
+    for (Qt::Key back : {Qt::Key_F6, Qt::Key_Escape}) {
+        QTest::keyClick(p.info()->Text1(), back);
+        QVERIFY(QTest::qWaitFor([&p] { return QApplication::focusWidget() == p.grid(); }));
+        QTest::keyClick(p.grid(), Qt::Key_F6);
+        QVERIFY(QTest::qWaitFor([&p] { return QApplication::focusWidget() == p.info()->Text1(); }));
+    }
+}
+
+void WindowsTest::exitItemClosesTheProgram() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    auto* exit = p.find<QAction>("mnuCalendarExit");
+    QCOMPARE(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QVERIFY(p.find<QMenu>("mnuCalendar")->actions().contains(exit));
+    QPointer<frmInfo> info = p.info();
+    exit->trigger();
+    QVERIFY(!p.window->isVisible());
+    QVERIFY(!info->isVisible());
 }
 
 QTEST_MAIN(WindowsTest)

@@ -65,7 +65,8 @@ ChangedLines changedLines(const QStringList& before, const QStringList& after) {
 }
 
 frmInfo::frmInfo(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QWidget(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       text1_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("日程信息"));
@@ -207,12 +208,15 @@ void frmInfo::unload() {
 }
 
 void frmInfo::closeEvent(QCloseEvent* event) {
-    // Requests from the window system (Alt+F4, the window manager's close) come from
-    // the user; only the program's own unload closes the window.
-    if (unloading_)
+    // Requests from the window system (×, Alt+F4, the window manager's close) come from
+    // the user, who means to hide it: the main window does that, as its menu item does.
+    // Only the program's own unload closes the window.
+    if (unloading_) {
         event->accept();
-    else
+    } else {
         event->ignore();
+        emit hideRequested();
+    }
 }
 
 void frmInfo::resizeEvent(QResizeEvent* event) {

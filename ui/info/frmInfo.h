@@ -1,7 +1,7 @@
 // frmInfo: the side window with the selected day's information. A tool window of fixed
-// size without close, minimize or maximize button, holding one read-only, word-wrapping
-// text box. The user cannot close it; the main window docks it, shows and hides it, and
-// closes it when the program ends.
+// size with a close button but no minimize or maximize button, holding one read-only,
+// word-wrapping text box. The user's close asks the main window to hide it; the main
+// window docks it, shows and hides it, and closes it when the program ends.
 #pragma once
 
 #include <QFont>
@@ -42,6 +42,10 @@ public:
 
     // Closes the window on the program's behalf; the only close it accepts.
     void unload();
+
+signals:
+    // The user closed the window (×, Alt+F4): it stays open until the owner hides it.
+    void hideRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

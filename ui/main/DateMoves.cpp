@@ -176,3 +176,14 @@ void applyKey(DateState& s, GridKey key) {
         break;
     }
 }
+
+int WheelSteps::take(int angleDelta) {
+    // Turning back the other way starts afresh, so a reversal is not eaten by what was left.
+    if ((angleDelta > 0 && pending_ < 0) || (angleDelta < 0 && pending_ > 0))
+        pending_ = 0;
+    constexpr int kNotch = 120;
+    pending_ += angleDelta;
+    const int notches = pending_ / kNotch; // truncates toward zero, either way
+    pending_ -= notches * kNotch;
+    return -notches;
+}

@@ -60,3 +60,15 @@ DateState dateStateOf(QDate day);
 // The state the clock's date shows (at start-up, the today move, midnight): its year held
 // within kFirstTableYear..kLastTableYear, month and day kept as far as the month allows.
 DateState clockStateOf(QDate today);
+
+// Mouse-wheel turns as month moves. Qt reports a turn in eighths of a degree, 120 for a
+// notch; a high-resolution wheel sends smaller parts, which add up here until they make a
+// notch. Turning away from the user goes back a month, as a page up does.
+class WheelSteps {
+public:
+    // The months to move for one more part of a turn: negative back, positive forward.
+    int take(int angleDelta);
+
+private:
+    int pending_ = 0; // eighths of a degree not yet turned into a move
+};

@@ -57,10 +57,23 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
         action->setShortcut(item.key);
         c.calendarMoves[size_t(item.move)] = action;
     }
+    // The year moves on the month keys with Ctrl, as tab pages turn in many programs.
+    c.calendarMoves[size_t(Move::PreviousYear)]->setShortcut(
+        QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    c.calendarMoves[size_t(Move::NextYear)]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
     mnuCalendar->addSeparator();
+    // Home is free: the grid's own keys are the arrows and the page keys.
+    c.mnuCalendarToday = mnuCalendar->addAction(QStringLiteral("今天(&T)"));
+    c.mnuCalendarToday->setObjectName(QStringLiteral("mnuCalendarToday"));
+    c.mnuCalendarToday->setShortcut(QKeySequence(Qt::Key_Home));
     c.mnuCalendarGoTo = mnuCalendar->addAction(QStringLiteral("转到日期(&G)…"));
     c.mnuCalendarGoTo->setObjectName(QStringLiteral("mnuCalendarGoTo"));
     c.mnuCalendarGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnuCalendar->addSeparator();
+    c.mnuCalendarExit = mnuCalendar->addAction(QStringLiteral("退出(&Q)"));
+    c.mnuCalendarExit->setObjectName(QStringLiteral("mnuCalendarExit"));
+    c.mnuCalendarExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    c.mnuCalendarExit->setMenuRole(QAction::QuitRole);
 
     QMenu* mnuView = bar->addMenu(QStringLiteral("查看(&V)"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
@@ -68,6 +81,15 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
     c.mnuViewShowInfo->setObjectName(QStringLiteral("mnuViewShowInfo"));
     c.mnuViewShowInfo->setCheckable(true);
     c.mnuViewShowInfo->setChecked(true);
+    c.mnuViewEnlarge = mnuView->addAction(QStringLiteral("放大窗口(&Z)"));
+    c.mnuViewEnlarge->setObjectName(QStringLiteral("mnuViewEnlarge"));
+    c.mnuViewEnlarge->setCheckable(true);
+    c.mnuViewEnlarge->setShortcut(QKeySequence(Qt::Key_F11));
+    // F6 moves between a window's panes in most desktop programs; here, between the two
+    // windows of the pair.
+    c.mnuViewGoToInfo = mnuView->addAction(QStringLiteral("转到日程信息(&I)"));
+    c.mnuViewGoToInfo->setObjectName(QStringLiteral("mnuViewGoToInfo"));
+    c.mnuViewGoToInfo->setShortcut(QKeySequence(Qt::Key_F6));
 
     // An item whose address the build left empty (or not a web address) is disabled.
     c.homePage = bar->addAction(QStringLiteral("访问官网(&F)"));
@@ -108,7 +130,7 @@ void buildToolbar(QWidget* client, double dpi, MainControls& c) {
     c.picToolbar = new QWidget(client);
     c.picToolbar->setObjectName(QStringLiteral("picToolbar"));
     c.picToolbar->setGeometry(Twips::toPixels(Design::picToolbar, dpi));
-    static const char* const tips[] = {"上一年", "上一月", "下一月", "下一年", "转到今天"};
+    static const char* const tips[] = {"上一年", "上个月", "下个月", "下一年", "转到今天"};
     const int side = Twips::toPixels(Design::image2Size, dpi);
     for (int i = 0; i < 5; ++i) {
         auto* image = new QLabel(c.picToolbar);
@@ -145,6 +167,9 @@ void buildButtons(QWidget* client, double dpi, MainControls& c) {
         button->setAutoDefault(false);
         *design.button = button;
     }
+    // What each does now; WindowPair changes them with the captions.
+    c.Command1->setToolTip(QStringLiteral("放大窗口"));
+    c.Command2->setToolTip(QStringLiteral("隐藏日程信息"));
 }
 
 } // namespace

@@ -22,7 +22,11 @@ struct MainControls {
     // 日历: 上一年, 上个月, 下个月, 下一年, indexed by their Move.
     std::array<QAction*, 4> calendarMoves{};
     QAction* mnuCalendarGoTo = nullptr; // 转到日期…, also on the today picture's context menu
+    QAction* mnuCalendarToday = nullptr; // 今天, Home
+    QAction* mnuCalendarExit = nullptr;  // 退出, Ctrl+Q
     QAction* mnuViewShowInfo = nullptr;
+    QAction* mnuViewEnlarge = nullptr;  // 放大窗口, as ↗ (Command1); ticked while enlarged
+    QAction* mnuViewGoToInfo = nullptr; // the keys to the information window, F6
     QAction* homePage = nullptr; // 访问官网
     QAction* update = nullptr;   // 版本更新
 

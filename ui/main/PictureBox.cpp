@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <utility>
 
@@ -101,5 +102,11 @@ void PictureBox::focusInEvent(QFocusEvent* event) {
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     emit mouseDown(event->button(), event->position());
+    event->accept();
+}
+
+void PictureBox::wheelEvent(QWheelEvent* event) {
+    if (const int months = wheel_.take(event->angleDelta().y()))
+        emit wheelMonths(months);
     event->accept();
 }

@@ -4,6 +4,7 @@
 // store whatever the widget's size. Tooltips and hit tests ask the same plan and model.
 #pragma once
 
+#include "ui/main/DateMoves.h"
 #include "ui/main/MonthPlan.h"
 
 #include <QDate>
@@ -43,6 +44,8 @@ public:
 signals:
     void keyDown(int key);
     void mouseDown(Qt::MouseButton button, QPointF position);
+    // The wheel turned far enough for `months` month moves (negative: back).
+    void wheelMonths(int months);
 
 protected:
     bool event(QEvent* event) override;
@@ -51,6 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     const MonthModel& model_;
@@ -60,6 +64,7 @@ private:
     CellLayouts layouts_;
     int drawings_ = 0;
     QDate announced_; // the selection screen readers were last told of
+    WheelSteps wheel_;
     mutable struct {
         QSize size;
         QFont base;

@@ -32,6 +32,19 @@ bool isNormal(const QWidget* window) {
              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
+// The focus reasons that leave the focus on a button: the user put it there.
+bool keepsFocus(Qt::FocusReason reason) {
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 WindowPair::WindowPair(const Controls& controls, double dpi)
@@ -83,6 +96,7 @@ void WindowPair::prepare(bool infoShown) {
     } else {
         bInfoHidden_ = true;
         Command2_->setText(QStringLiteral("→"));
+        Command2_->setToolTip(QStringLiteral("显示日程信息"));
         mnuViewShowInfo_->setChecked(false);
     }
     // The size before the first showing is the smallest the window may take.
@@ -304,6 +318,7 @@ void WindowPair::toggleEnlarged() {
         setOuterSize(enlarge_.saved);
         enlarge_ = {};
         Command1_->setText(QStringLiteral("↗"));
+        Command1_->setToolTip(QStringLiteral("放大窗口"));
     } else {
         enlarge_.saved = main_->frameGeometry().size();
         enlarge_.beforeFrame = main_->frameGeometry().size() == main_->size();
@@ -312,6 +327,7 @@ void WindowPair::toggleEnlarged() {
                                            bInfoHidden_));
         enlarge_.enlarged = true;
         Command1_->setText(QStringLiteral("↙"));
+        Command1_->setToolTip(QStringLiteral("恢复窗口大小"));
     }
     centrePair();
     picMain_->setFocus();
@@ -325,10 +341,12 @@ void WindowPair::toggleInfo() {
         info_->hide();
         bInfoHidden_ = true;
         Command2_->setText(QStringLiteral("→"));
+        Command2_->setToolTip(QStringLiteral("显示日程信息"));
     } else {
         info_->show();
         bInfoHidden_ = false;
         Command2_->setText(QStringLiteral("←"));
+        Command2_->setToolTip(QStringLiteral("隐藏日程信息"));
     }
     // The mark tells whether the window is shown, whichever control toggled it.
     mnuViewShowInfo_->setChecked(!bInfoHidden_);
@@ -353,7 +371,8 @@ bool WindowPair::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // The keyboard focus stays on the grid unless a button is being pressed.
+    // The keyboard focus stays on the grid unless a button is being pressed or was
+    // reached by the keyboard (Tab, Shift+Tab) or comes back with its window.
     const std::array<QPushButton*, 2> buttons{Command1_, Command2_};
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (watched != buttons[i])
@@ -367,7 +386,7 @@ bool WindowPair::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             // Qt moves the focus before it delivers the press that caused it.
-            if (!bBtnDown_[i] && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            if (!bBtnDown_[i] && !keepsFocus(static_cast<QFocusEvent*>(event)->reason()))
                 picMain_->setFocus();
             break;
         default:

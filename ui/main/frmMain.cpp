@@ -1,6 +1,7 @@
 #include "ui/main/frmMain.h"
 
 #include "ui/info/frmInfo.h"
+#include "ui/main/FontBoxKeys.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontListing.h"
 #include "ui/main/FontSource.h"
@@ -17,10 +18,12 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -44,6 +47,17 @@ frmMain::frmMain(Services services, QWidget* parent)
     info_ = new frmInfo(this);
     // Ctrl+G works from either window of the pair.
     info_->addAction(controls_.mnuCalendarGoTo);
+    // Escape there gives the keys back to the grid (so does F6, the main window's item,
+    // whose shortcuts hold in its tool window too).
+    auto* backToGrid = new QAction(info_);
+    backToGrid->setObjectName(QStringLiteral("infoBackToGrid"));
+    backToGrid->setShortcut(QKeySequence(Qt::Key_Escape));
+    info_->addAction(backToGrid);
+    connect(backToGrid, &QAction::triggered, this, &frmMain::infoBackToGrid);
+    connect(info_, &frmInfo::hideRequested, this, [this] {
+        if (!pair_->infoHidden())
+            mnuViewShowInfo_Click();
+    });
     const MainControls& c = controls_;
     pair_ = new WindowPair({this, info_, c.Combo1, c.picToolbar, c.picMain, c.Image1, c.Command1,
                             c.Command2, c.mnuViewShowInfo},
@@ -53,6 +67,7 @@ frmMain::frmMain(Services services, QWidget* parent)
         storedSettings_.enlarged = pair_->enlarged();
         storedSettings_.infoShown = !pair_->infoHidden();
         saveSettings();
+        syncViewItems();
     });
 
     // One shot at the next midnight, armed again each time: no periodic wake-up.
@@ -81,6 +96,11 @@ void frmMain::connectControls() {
         connect(c.calendarMoves[i], &QAction::triggered, this, [this, i] { makeMove(Move(i)); });
     connect(c.mnuViewShowInfo, &QAction::triggered, this, &frmMain::mnuViewShowInfo_Click);
     connect(c.mnuCalendarGoTo, &QAction::triggered, this, &frmMain::mnuCalendarGoTo_Click);
+    connect(c.mnuCalendarToday, &QAction::triggered, this, [this] { makeMove(Move::Today); });
+    // Closing the main window ends the program, as its own close does.
+    connect(c.mnuCalendarExit, &QAction::triggered, this, &QWidget::close);
+    connect(c.mnuViewEnlarge, &QAction::triggered, this, &frmMain::mnuViewEnlarge_Click);
+    connect(c.mnuViewGoToInfo, &QAction::triggered, this, &frmMain::mnuViewGoToInfo_Click);
     const WebAddresses addresses = *services_.webAddresses;
     connect(c.homePage, &QAction::triggered, this,
             [this, addresses] { WebLinks::open(*this, addresses.homePage, services_.openUrl); });
@@ -89,10 +109,12 @@ void frmMain::connectControls() {
     for (QLabel* image : c.Image2)
         image->installEventFilter(this);
     connect(c.Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
+    guardFontChooserKeys(c.Combo1);
     connect(c.Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(c.Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
     connect(c.picMain, &PictureBox::keyDown, this, &frmMain::picMain_KeyDown);
     connect(c.picMain, &PictureBox::mouseDown, this, &frmMain::picMain_MouseDown);
+    connect(c.picMain, &PictureBox::wheelMonths, this, &frmMain::picMain_Wheel);
 }
 
 // ---- start-up and fonts ----------------------------------------------------------
@@ -108,6 +130,7 @@ void frmMain::Load() {
     if (savedFontUsable(*services_.fonts, storedSettings_.gridFont))
         controls_.picMain->setFontName(storedSettings_.gridFont);
     pair_->prepare(storedSettings_.infoShown);
+    syncViewItems();
     model_.turnToday();
     select(clockStateOf(model_.today()));
     show(); // picMain plans the month again at the size it is shown at
@@ -280,6 +303,15 @@ void frmMain::picMain_KeyDown(int key) {
     select(state);
 }
 
+void frmMain::picMain_Wheel(int months) {
+    // One month move per notch, each as Page Up or Page Down makes it.
+    const Move move = months < 0 ? Move::PreviousMonth : Move::NextMonth;
+    DateState state = dateState();
+    for (int i = 0; i < std::abs(months); ++i)
+        applyMove(state, move, model_.today());
+    select(state);
+}
+
 void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
     const GridHit hit = hitTestPlan(controls_.picMain->plan(), position);
     if (hit.kind == GridHit::Kind::Header)
@@ -329,6 +361,34 @@ void frmMain::Command2_Click() {
 
 void frmMain::mnuViewShowInfo_Click() {
     Command2_Click();
+}
+
+void frmMain::mnuViewEnlarge_Click() {
+    Command1_Click();
+    // From a maximized window the toggle waits for the restore; the tick follows it then.
+    syncViewItems();
+}
+
+void frmMain::syncViewItems() {
+    controls_.mnuViewEnlarge->setChecked(pair_->enlarged());
+    controls_.mnuViewGoToInfo->setEnabled(!pair_->infoHidden());
+}
+
+// The keys to the information text, so it can be read and scrolled without a mouse; from
+// there, back to the grid.
+void frmMain::mnuViewGoToInfo_Click() {
+    if (info_->isActiveWindow())
+        return infoBackToGrid();
+    if (pair_->infoHidden() || !info_->isVisible())
+        return;
+    info_->activateWindow();
+    info_->raise();
+    info_->Text1()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void frmMain::infoBackToGrid() {
+    activateWindow();
+    controls_.picMain->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

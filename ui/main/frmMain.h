@@ -90,6 +90,12 @@ private:
     void Command2_Click();
     void mnuViewShowInfo_Click();
     void mnuCalendarGoTo_Click();
+    void mnuViewEnlarge_Click();
+    void mnuViewGoToInfo_Click();
+    void infoBackToGrid();
+    void picMain_Wheel(int months);
+    // The view items' ticks and the information item's state, after a toggle of the pair.
+    void syncViewItems();
     void Timer1_Timer();
     void checkToday();
     void armMidnight();

@@ -206,8 +206,8 @@ QString instanceServerName(const QString& appId) {
     const QString leaf = displayTag(QGuiApplication::platformName(), qEnvironmentVariable("WAYLAND_DISPLAY"),
                                     qEnvironmentVariable("DISPLAY")) +
                          QStringLiteral(".socket");
-    // The runtime directory must be closed to others as its specification asks; a cache
-    // directory only closed to others' writing (its usual 0755).
+    // The runtime directory must be the user's alone (0700, as the XDG base directories
+    // define it); a cache directory need only be closed to others' writing (its usual 0755).
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     for (const auto& [base, forbidden] : {std::pair{runtime, mode_t(077)}, std::pair{cache, mode_t(022)}}) {

@@ -79,10 +79,8 @@ static void BM_LunarRuleOver150Years(benchmark::State& state) {
 }
 BENCHMARK(BM_LunarRuleOver150Years)->Unit(benchmark::kMicrosecond);
 
-// The 42 days of one month's grid (February 2024) with the full agenda; argument 1: the
-// Gregorian rules imported from other programs.
-static void BM_MonthGridOf1000Events(benchmark::State& state) {
-    std::vector<Event> events = fullAgenda(state.range(0) != 0);
+// The events' occurrences on the 42 days of one month's grid (February 2024).
+static void expandOverAMonthsGrid(benchmark::State& state, const std::vector<Event>& events) {
     const int64_t first = calendar_days::dayNumber(2024, 1, 28), last = first + 41;
     std::vector<agenda::Occurrence> found;
     for (auto _ : state) {
@@ -93,21 +91,18 @@ static void BM_MonthGridOf1000Events(benchmark::State& state) {
     }
     state.counters["occurrences"] = static_cast<double>(found.size());
 }
+
+// The full agenda; argument 1: with the Gregorian rules imported from other programs.
+static void BM_MonthGridOf1000Events(benchmark::State& state) {
+    expandOverAMonthsGrid(state, fullAgenda(state.range(0) != 0));
+}
 BENCHMARK(BM_MonthGridOf1000Events)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same grid with the lunar rules alone, to see their share.
 static void BM_MonthGridOf100LunarRules(benchmark::State& state) {
     std::vector<Event> events = fullAgenda(false);
     events.resize(100);
-    const int64_t first = calendar_days::dayNumber(2024, 1, 28), last = first + 41;
-    std::vector<agenda::Occurrence> found;
-    for (auto _ : state) {
-        found.clear();
-        for (const Event& event : events)
-            agenda::appendOccurrences(event, first, last, found);
-        benchmark::DoNotOptimize(found.data());
-    }
-    state.counters["occurrences"] = static_cast<double>(found.size());
+    expandOverAMonthsGrid(state, events);
 }
 BENCHMARK(BM_MonthGridOf100LunarRules)->Unit(benchmark::kMicrosecond);
 

@@ -191,6 +191,8 @@ QString DayFacts::tooltip() const {
     QString tip = lines.join(u'\n');
     if (!arrangement.isEmpty())
         tip += QStringLiteral("\n假日安排：") + arrangement;
+    for (const QString& line : agenda)
+        tip += QStringLiteral("\n日程：") + line;
     for (const QString& line : almanacTipLines(date.year(), date.month(), date.day()))
         tip += u'\n' + line;
     return tip;
@@ -209,5 +211,7 @@ QString DayFacts::accessibleName() const {
         name += u'，' + lines[i];
     if (!arrangement.isEmpty())
         name += u'，' + arrangement;
+    for (const QString& line : agenda)
+        name += QStringLiteral("，日程：") + line;
     return name;
 }

@@ -48,10 +48,15 @@ struct DayFacts {
     bool today = false;
     int weekday = 0;     // 1 = Sunday .. 7 = Saturday; 0 outside the engine's days
     QString arrangement; // the schedule's wording of the mark, e.g. "春节假期（休）"
+    // The user's events of the day, e.g. "09:00–10:00 例会", in the order they are listed;
+    // a cell with any is marked.
+    QStringList agenda;
 
     // Composed when asked, since a plan of the month needs neither.
-    QString tooltip() const;        // every line, the arrangement, then the almanac's summary
-    QString accessibleName() const; // the whole date, whether it is today, then the same facts
+    // every line, the arrangement, the events ("日程：" each), then the almanac's summary
+    QString tooltip() const;
+    // the whole date, whether it is today, then the same facts and events
+    QString accessibleName() const;
 };
 
 // The facts of a Gregorian date; `schedule` may be null (no official schedule). Facts the

@@ -1,5 +1,8 @@
 #include "MonthModel.h"
 
+#include "AgendaBook.h"
+#include "AgendaText.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -68,5 +71,14 @@ QString MonthModel::monthWords() const {
 }
 
 DayFacts MonthModel::dayFacts(int day, QDate today) const {
-    return dayFactsOf(QDate(year_, month_, day), today, &schedule_);
+    DayFacts facts = dayFactsOf(QDate(year_, month_, day), today, &schedule_);
+    if (!agenda_)
+        return facts;
+    auto& cached = agendaMonth_;
+    if (cached.book != agenda_ || cached.revision != agenda_->revision() || cached.year != year_ ||
+        cached.month != month_)
+        cached = {agenda_, agenda_->revision(), year_, month_, agendaMonth(*agenda_, year_, month_)};
+    if (day >= 1 && size_t(day) <= cached.days.size())
+        facts.agenda = cached.days[size_t(day - 1)];
+    return facts;
 }

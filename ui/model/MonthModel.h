@@ -11,8 +11,12 @@
 #include <QDate>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
+
+class AgendaBook;
 
 class MonthModel {
 public:
@@ -42,6 +46,10 @@ public:
     std::optional<DayTurn> turnToday();
 
     void setSchedule(holidays::Schedule schedule) { schedule_ = std::move(schedule); }
+    // The user's events, whose lines the days add; none: no events. The book outlives
+    // the model's use of it.
+    void setAgenda(const AgendaBook* book) { agenda_ = book; }
+    const AgendaBook* agenda() const { return agenda_; }
     const holidays::Schedule& schedule() const { return schedule_; }
 
     int dayCount() const;    // days of the shown month
@@ -68,4 +76,14 @@ private:
     int firstColumn_ = 6;
     int dayCount_ = 31;
     QDate takenToday_;
+    const AgendaBook* agenda_ = nullptr;
+    // The shown month's event lines, expanded once for all its days and kept until the
+    // month or the book changes.
+    mutable struct {
+        const AgendaBook* book = nullptr;
+        uint64_t revision = 0;
+        int year = 0;
+        int month = 0;
+        std::vector<QStringList> days;
+    } agendaMonth_;
 };

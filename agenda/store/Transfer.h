@@ -1,0 +1,30 @@
+// Import and export of whole calendars between an iCalendar file and the store, with the
+// problems in the words the user reads, whether on the command line or in a window.
+#pragma once
+
+#include "agenda/Event.h"
+#include "agenda/store/EventStore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct TransferReport {
+    // Each problem on its own line, e.g. "FILE:LINE: reason" for a part of the text that
+    // was not read (and so not saved).
+    QStringList problems;
+    QString summary;                  // e.g. "已导入 3 个日程（FILE）"
+    std::vector<agenda::Event> saved; // import: the events now in the store
+    // 0 all went well, 1 some parts were left out, 2 the file could not be opened or written.
+    int status = 0;
+};
+
+// Reads the file and saves each event that was read whole; the rest is named with its
+// line and nothing of it is written.
+TransferReport importCalendar(const QString& path, const EventStore& store);
+
+// Writes the events into one calendar file, replaced whole or not at all; `unreadable`
+// are the store's files left out, named as problems.
+TransferReport exportCalendar(const QString& path, const std::vector<agenda::Event>& events,
+                              const std::vector<EventStore::Unreadable>& unreadable);

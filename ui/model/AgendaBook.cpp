@@ -1,0 +1,106 @@
+#include "ui/model/AgendaBook.h"
+
+#include "ui/model/AgendaText.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+AgendaBook::AgendaBook(QString directory, QObject* parent)
+    : QObject(parent), store_(std::move(directory)) {}
+
+const agenda::Event* AgendaBook::find(const std::string& uid) const {
+    const auto at = std::find_if(events_.begin(), events_.end(),
+                                 [&](const agenda::Event& event) { return event.uid == uid; });
+    return at == events_.end() ? nullptr : &*at;
+}
+
+QString AgendaBook::unreadableMessage() const {
+    if (unreadable_.empty())
+        return {};
+    QString message = QStringLiteral("以下日程文件无法读出，已原样保留：");
+    for (const EventStore::Unreadable& file : unreadable_)
+        message += QStringLiteral("\n%1：%2").arg(file.file, file.reason);
+    return message;
+}
+
+void AgendaBook::reload() {
+    EventStore::Loaded loaded = store_.load();
+    events_ = std::move(loaded.events);
+    unreadable_ = std::move(loaded.unreadable);
+    replaced();
+}
+
+void AgendaBook::replaced() {
+    ++revision_;
+    emit changed();
+}
+
+bool AgendaBook::save(const agenda::Event& event, QString* error) {
+    if (!store_.save(event, error))
+        return false;
+    const auto at = std::find_if(events_.begin(), events_.end(),
+                                 [&](const agenda::Event& e) { return e.uid == event.uid; });
+    if (at == events_.end())
+        events_.push_back(event);
+    else
+        *at = event;
+    replaced();
+    emit edited();
+    return true;
+}
+
+bool AgendaBook::remove(const std::string& uid, QString* error) {
+    if (!store_.remove(uid, error))
+        return false;
+    std::erase_if(events_, [&](const agenda::Event& event) { return event.uid == uid; });
+    replaced();
+    emit edited();
+    return true;
+}
+
+TransferReport AgendaBook::importFile(const QString& path) {
+    TransferReport report = importCalendar(path, store_);
+    if (report.saved.empty())
+        return report;
+    for (const agenda::Event& event : report.saved) {
+        const auto at = std::find_if(events_.begin(), events_.end(),
+                                     [&](const agenda::Event& e) { return e.uid == event.uid; });
+        if (at == events_.end())
+            events_.push_back(event);
+        else
+            *at = event;
+    }
+    replaced();
+    emit edited();
+    return report;
+}
+
+TransferReport AgendaBook::exportFile(const QString& path) const {
+    return exportCalendar(path, events_, unreadable_);
+}
+
+bool listedBefore(const agenda::Occurrence& a, const agenda::Occurrence& b) {
+    const bool aAllDay = a.details->allDay;
+    const bool bAllDay = b.details->allDay;
+    if (aAllDay != bAllDay)
+        return aAllDay;
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.details->title != b.details->title)
+        return a.details->title < b.details->title;
+    return !isConflictCopy(*a.details) && isConflictCopy(*b.details);
+}
+
+std::vector<agenda::Occurrence> AgendaBook::occurrences(int64_t firstDay, int64_t lastDay) const {
+    std::vector<agenda::Occurrence> found;
+    for (const agenda::Event& event : events_)
+        agenda::appendOccurrences(event, firstDay, lastDay, found);
+    std::stable_sort(found.begin(), found.end(), listedBefore);
+    return found;
+}
+
+std::string AgendaBook::newUid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() +
+           "@chengxing-calendar";
+}

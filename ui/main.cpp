@@ -4,6 +4,7 @@
 #include "ui/DisplayEnvironment.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
+#include "agenda/store/EventStore.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
 
     frmMain::Services services;
     services.settings = std::make_shared<QSettings>();
+    services.agendaDirectory = EventStore::defaultDirectory();
     frmMain window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { bringToFront(window); });

@@ -1,7 +1,8 @@
 // Offscreen grabs of both windows on a fixed today (14 February 2024): February,
 // September and October 2024 and June 2023 at the default size and enlarged (↗), one
 // PNG per window and month, to compare a change of the drawing code pixel for pixel.
-// Built with the tests, not run by ctest: grab_months OUTPUT_DIRECTORY
+// A second argument names an agenda folder whose events the windows show.
+// Built with the tests, not run by ctest: grab_months OUTPUT_DIRECTORY [AGENDA_DIRECTORY]
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
 #include "ui/model/Clock.h"
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: grab_months OUTPUT_DIRECTORY\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: grab_months OUTPUT_DIRECTORY [AGENDA_DIRECTORY]\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -48,8 +49,11 @@ int main(int argc, char** argv) {
 
     frmMain::Services services;
     services.clock = std::make_shared<FixedClock>(QDate(2024, 2, 14));
+    if (argc == 3)
+        services.agendaDirectory = QString::fromLocal8Bit(argv[2]);
     frmMain window(services);
     window.Load();
+    QTest::qWait(50); // the agenda is read after the first paint
     auto* enlarge = window.findChild<QPushButton*>(QStringLiteral("Command1"));
     if (!enlarge) {
         std::fprintf(stderr, "no Command1\n");

@@ -102,6 +102,23 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
     return lines;
 }
 
+QString withAgendaLines(const QString& dayInfo, const QStringList& lines) {
+    if (lines.isEmpty())
+        return dayInfo;
+    // After the separator, the heading and the separator again.
+    qsizetype at = 0;
+    for (int line = 0; line < kFirstAgendaLine && at >= 0; ++line)
+        if ((at = dayInfo.indexOf(kCrLf, at)) >= 0)
+            at += kCrLf.size();
+    if (at < 0)
+        at = 0;
+    QString events;
+    for (const QString& line : lines)
+        events += line + kCrLf;
+    events += kSeparator + kCrLf;
+    return QString(dayInfo).insert(at, events);
+}
+
 QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
                        const holidays::Schedule* schedule, QDate today) {
     const QString Y = number(year), M = number(month), D = number(day);

@@ -91,6 +91,17 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
     c.mnuViewGoToInfo->setObjectName(QStringLiteral("mnuViewGoToInfo"));
     c.mnuViewGoToInfo->setShortcut(QKeySequence(Qt::Key_F6));
 
+    QMenu* mnuAgenda = bar->addMenu(QStringLiteral("日程(&E)"));
+    mnuAgenda->setObjectName(QStringLiteral("mnuAgenda"));
+    c.mnuAgendaNew = mnuAgenda->addAction(QStringLiteral("新建(&N)…"));
+    c.mnuAgendaNew->setObjectName(QStringLiteral("mnuAgendaNew"));
+    c.mnuAgendaNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuAgenda->addSeparator();
+    c.mnuAgendaImport = mnuAgenda->addAction(QStringLiteral("导入(&I)…"));
+    c.mnuAgendaImport->setObjectName(QStringLiteral("mnuAgendaImport"));
+    c.mnuAgendaExport = mnuAgenda->addAction(QStringLiteral("导出(&X)…"));
+    c.mnuAgendaExport->setObjectName(QStringLiteral("mnuAgendaExport"));
+
     // An item whose address the build left empty (or not a web address) is disabled.
     c.homePage = bar->addAction(QStringLiteral("访问官网(&F)"));
     c.homePage->setObjectName(QStringLiteral("访问官网"));

@@ -19,6 +19,13 @@ void fillInBands(QPainter& painter, const QRect& rect, const QColor& colour) {
             colour);
 }
 
+// The lower right half of the square, row by row, so its edge stays crisp at any scale.
+void fillCornerTriangle(QPainter& painter, const QRect& square, const QColor& colour) {
+    const int side = square.width();
+    for (int row = 0; row < side; ++row)
+        painter.fillRect(QRect(square.right() - row, square.top() + row, row + 1, 1), colour);
+}
+
 } // namespace
 
 QColor GridColourSet::dayText(DayTone tone) const {
@@ -89,6 +96,8 @@ void paintMonth(QPainter& painter, const MonthPlan& plan, const QRegion& area,
                                                      : colours.workMark);
             painter.drawText(QPoint(cell.markRect.left(), cell.markBaseline), markText(cell.mark));
         }
+        if (!cell.agendaMark.isEmpty())
+            fillCornerTriangle(painter, cell.agendaMark, colours.agendaMark);
     }
 
     for (int k = 1; k <= 7; ++k)

@@ -27,6 +27,7 @@ struct GridColourSet {
     QColor saturdayText;
     QColor todayText;
     QColor dayOffText;
+    QColor agendaMark;  // the corner of a day with the user's events
     QColor title;       // drawn on the window's own background
     QColor titleShadow; // one pixel behind the title
 
@@ -48,6 +49,7 @@ inline const GridColourSet light{.background{255, 255, 255},
                                  .saturdayText = DayColours::saturdayText,
                                  .todayText = DayColours::todayText,
                                  .dayOffText = DayColours::dayOffText,
+                                 .agendaMark{224, 112, 0},
                                  .title{0, 0, 255},
                                  .titleShadow{160, 160, 160}};
 // The same meanings lightened on a dark grid, each text at least 4.5:1 against what it
@@ -65,6 +67,7 @@ inline const GridColourSet dark{.background{30, 30, 30},
                                 .saturdayText{92, 214, 92},
                                 .todayText{128, 176, 255},
                                 .dayOffText{255, 128, 128},
+                                .agendaMark{255, 176, 64},
                                 .title{128, 176, 255},
                                 .titleShadow{0, 0, 0}};
 } // namespace GridColours

@@ -56,6 +56,13 @@ QRect GridGeometry::cellRect(int column, int row) const {
                  QPoint(columnLine(column + 1) - 1, rowLine(row + 1) - 1));
 }
 
+QRect agendaMarkRect(const QRect& rect, const QFontMetrics& text) {
+    const int side = std::max(5, text.height() * 2 / 5);
+    const QRect corner(rect.right() - CellPadding::right - side + 1,
+                       rect.bottom() - CellPadding::bottom - side + 1, side, side);
+    return rect.contains(corner) ? corner : QRect();
+}
+
 void layoutCell(DayCell& cell, const QFontMetrics& text, const QFontMetrics& mark) {
     cell.drawn.clear();
     cell.markRect = QRect();
@@ -218,6 +225,8 @@ MonthPlan planMonth(const MonthModel& model, QSizeF picture, const QFont& font,
         cell.today = facts.today;
         cell.lines = std::move(facts.lines);
         cell.mark = facts.mark;
+        if (!facts.agenda.isEmpty())
+            cell.agendaMark = agendaMarkRect(cell.rect, regular);
         plan.cells.push_back(std::move(cell));
     }
     if (layouts) {
@@ -242,7 +251,7 @@ bool sameLines(const QVector<DrawnLine>& a, const QVector<DrawnLine>& b) {
 bool drawnAlike(const DayCell& a, const DayCell& b) {
     return a.rect == b.rect && a.tone == b.tone && a.bold == b.bold && a.today == b.today &&
            sameLines(a.drawn, b.drawn) && a.mark == b.mark && a.markRect == b.markRect &&
-           a.markBaseline == b.markBaseline;
+           a.markBaseline == b.markBaseline && a.agendaMark == b.agendaMark;
 }
 
 } // namespace

@@ -64,6 +64,9 @@ struct DayCell {
     QVector<DrawnLine> drawn; // the lines that fit whole, in order
     QRect markRect;           // where the mark is drawn; empty when it has no room
     int markBaseline = 0;
+    // The mark of a day with the user's events: a small triangle in this square of the
+    // lower right corner, which the lines leave free; empty on a day without events.
+    QRect agendaMark;
 };
 
 // Inner padding of a cell's text, in pixels.
@@ -74,6 +77,10 @@ inline constexpr int right = 2;
 inline constexpr int bottom = 1;
 inline constexpr int markGap = 2; // between the first line and the mark
 } // namespace CellPadding
+
+// The corner square of the events' mark in a cell of `rect`, its side two fifths of the
+// text's height (at least 5 pixels), inside the cell's padding.
+QRect agendaMarkRect(const QRect& rect, const QFontMetrics& text);
 
 // Places the lines of a cell by the font's real line spacing: a line is kept only where
 // it fits whole inside the cell, elided with "…" to the room it has beside the mark.

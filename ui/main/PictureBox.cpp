@@ -74,6 +74,8 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // The palette picks the colour set; a new palette repaints the whole widget.
     paintMonth(painter, plan_, event->region(), gridColoursFor(palette()));
+    if (!std::exchange(painted_, true))
+        emit firstPainted();
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
@@ -103,6 +105,13 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     emit mouseDown(event->button(), event->position());
     event->accept();
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press still selects, as a press does; then the double click is told.
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked(event->position());
 }
 
 void PictureBox::wheelEvent(QWheelEvent* event) {

@@ -46,6 +46,10 @@ signals:
     void mouseDown(Qt::MouseButton button, QPointF position);
     // The wheel turned far enough for `months` month moves (negative: back).
     void wheelMonths(int months);
+    // The second press of a double click (the first was a mouseDown).
+    void doubleClicked(QPointF position);
+    // After the first paint of the widget.
+    void firstPainted();
 
 protected:
     bool event(QEvent* event) override;
@@ -54,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -63,6 +68,7 @@ private:
     MonthPlan plan_;
     CellLayouts layouts_;
     int drawings_ = 0;
+    bool painted_ = false;
     QDate announced_; // the selection screen readers were last told of
     WheelSteps wheel_;
     mutable struct {

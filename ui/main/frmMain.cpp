@@ -1,6 +1,7 @@
 #include "ui/main/frmMain.h"
 
 #include "ui/info/frmInfo.h"
+#include "ui/main/AgendaActions.h"
 #include "ui/main/FontBoxKeys.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontListing.h"
@@ -9,6 +10,7 @@
 #include "ui/main/UserSettings.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowPair.h"
+#include "ui/model/AgendaBook.h"
 #include "ui/model/HolidaySource.h"
 #include "ui/model/WallClockAlarm.h"
 
@@ -86,6 +88,39 @@ frmMain::frmMain(Services services, QWidget* parent)
 
     c.picMain->setDefaultPictureSize(
         pair_->sizeForGrid(minimumGridPicture(c.picMain->drawingFont(), c.picMain)));
+    connectAgenda();
+}
+
+// The agenda is read after the grid's first paint, so a large one does not hold up the
+// window's first appearance; its days are drawn in as soon as it is in.
+void frmMain::connectAgenda() {
+    const MainControls& c = controls_;
+    info_->addAction(c.mnuAgendaNew);
+    if (services_.agendaDirectory.isEmpty()) {
+        for (QAction* action : {c.mnuAgendaNew, c.mnuAgendaImport, c.mnuAgendaExport})
+            action->setEnabled(false);
+        return;
+    }
+    agenda_ = new AgendaBook(services_.agendaDirectory, this);
+    agenda_->setObjectName(QStringLiteral("agenda"));
+    model_.setAgenda(agenda_);
+    agendaActions_ = new AgendaActions(*agenda_, *this);
+    connect(c.picMain, &PictureBox::firstPainted, agenda_, &AgendaBook::reload,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(agenda_, &AgendaBook::changed, this, [this] {
+        ReDrawCalendar();
+        agendaActions_->reportUnreadable();
+    });
+    connect(c.mnuAgendaNew, &QAction::triggered, this,
+            [this] { agendaActions_->newEvent(model_.selectedDate()); });
+    connect(c.mnuAgendaImport, &QAction::triggered, agendaActions_, &AgendaActions::importFile);
+    connect(c.mnuAgendaExport, &QAction::triggered, agendaActions_, &AgendaActions::exportFile);
+    connect(c.picMain, &PictureBox::doubleClicked, this, &frmMain::picMain_DoubleClick);
+    QPlainTextEdit* text = info_->Text1();
+    text->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(text, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        agendaActions_->showInfoMenu(*info_->Text1(), position, infoAgenda_);
+    });
 }
 
 frmMain::~frmMain() = default;
@@ -220,9 +255,14 @@ void frmMain::ReDrawCalendar() {
 
 void frmMain::UpdateDayInfo(const QString& title) {
     setWindowTitle(mainWindowCaption(title));
+    infoAgenda_ = agenda_ ? agendaLinesOf(*agenda_, model_.selectedDate()) : std::vector<AgendaLine>{};
+    QStringList agendaLines;
+    for (const AgendaLine& line : infoAgenda_)
+        agendaLines << line.text;
     try {
-        info_->setText(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(), texts_,
-                                      &model_.schedule(), model_.today()));
+        info_->setText(withAgendaLines(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(),
+                                                      texts_, &model_.schedule(), model_.today()),
+                                       agendaLines));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }
@@ -320,6 +360,16 @@ void frmMain::picMain_MouseDown(Qt::MouseButton, QPointF position) {
     if (const QDate day = model_.dateForCell(hit.cell); day.isValid())
         model_.select(day.year(), day.month(), day.day());
     ReDrawCalendar();
+}
+
+// A double click keeps what its first click did (the day selected) and opens a new event
+// on that day.
+void frmMain::picMain_DoubleClick(QPointF position) {
+    const GridHit hit = hitTestPlan(controls_.picMain->plan(), position);
+    if (hit.kind != GridHit::Kind::Cell)
+        return;
+    if (const QDate day = model_.dateForCell(hit.cell); day.isValid())
+        agendaActions_->newEvent(day);
 }
 
 // ---- layout and docking: the pair places both windows -------------------------------

@@ -12,6 +12,7 @@
 #include "ui/main/MainControls.h"
 #include "ui/main/UserSettings.h"
 #include "ui/main/WindowPair.h"
+#include "ui/model/AgendaText.h"
 #include "ui/model/MonthModel.h"
 
 #include <QMainWindow>
@@ -23,7 +24,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class AgendaActions;
+class AgendaBook;
 class Clock;
 class WallClockAlarm;
 class FontListing;
@@ -43,6 +47,7 @@ public:
         std::function<bool(const QUrl&)> openUrl; // default: the desktop's handler
         std::shared_ptr<QSettings> settings;      // what is saved between runs; none: nothing
         std::optional<WebAddresses> webAddresses; // default: the build settings
+        QString agendaDirectory;                  // the events' folder; empty: no agenda
     };
 
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
@@ -73,6 +78,9 @@ public:
     QSize minimumClientSize() const { return pair_->minimumClientSize(); }
     frmInfo* info() const { return info_; }
     PictureBox* grid() const { return controls_.picMain; }
+    // The user's events, read once the grid is first painted; null without a folder.
+    AgendaBook* agenda() const { return agenda_; }
+    AgendaActions* agendaActions() const { return agendaActions_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -94,6 +102,8 @@ private:
     void mnuViewGoToInfo_Click();
     void infoBackToGrid();
     void picMain_Wheel(int months);
+    void picMain_DoubleClick(QPointF position);
+    void connectAgenda();
     // The view items' ticks and the information item's state, after a toggle of the pair.
     void syncViewItems();
     void Timer1_Timer();
@@ -125,4 +135,7 @@ private:
     GoToDateDialog::Way goToWay_ = GoToDateDialog::Way::Gregorian;
     QTimer* midnight_ = nullptr;
     WallClockAlarm* wallClock_ = nullptr;  // with the system's clock only
+    AgendaBook* agenda_ = nullptr;
+    AgendaActions* agendaActions_ = nullptr;
+    std::vector<AgendaLine> infoAgenda_; // the event lines the day information shows
 };

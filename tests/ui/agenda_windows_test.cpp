@@ -1,0 +1,278 @@
+// The agenda in the windows, driven as a user drives them on the offscreen platform: a
+// new event from Ctrl+N and from a double click, the editor's lunar lists, the day's lines
+// in the day information and their context menu, the corner mark and its colour, and the
+// unreadable files named once.
+#include "ui/info/DayInfo.h"
+#include "ui/info/frmInfo.h"
+#include "ui/main/AgendaActions.h"
+#include "ui/main/EventEditor.h"
+#include "ui/main/MonthPainter.h"
+#include "ui/main/MonthPlan.h"
+#include "ui/main/PictureBox.h"
+#include "ui/main/frmMain.h"
+#include "ui/model/AgendaBook.h"
+#include "ui/model/Clock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The window on a fixed today (2024-09-10, 八月初八) over an agenda folder of the test's.
+struct Shown {
+    QTemporaryDir home;
+    std::unique_ptr<frmMain> window;
+
+    explicit Shown(QDate today = QDate(2024, 9, 10)) {
+        frmMain::Services services;
+        services.clock = std::make_shared<FixedClock>(today);
+        services.agendaDirectory = home.path() + QStringLiteral("/agenda");
+        window = std::make_unique<frmMain>(services);
+        window->Load();
+    }
+    AgendaBook& book() const { return *window->agenda(); }
+    EventEditor* editor() const { return window->agendaActions()->editor(); }
+    const DayCell& cell(int day) const { return window->grid()->plan().cells.at(day - 1); }
+};
+
+QPoint centreOf(const DayCell& cell) {
+    return cell.rect.center();
+}
+
+template <typename T> T* child(QWidget* parent, const char* name) {
+    T* found = parent->findChild<T*>(QLatin1StringView(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
+}
+
+// Answers the next message box that opens with `button`, and keeps its text.
+void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) {
+    QTimer::singleShot(0, [button, text] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                if (text)
+                    *text = box->text();
+                box->button(button)->click();
+                return;
+            }
+        qFatal("no message box");
+    });
+}
+
+} // namespace
+
+class AgendaWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    void ctrlNTypesALunarYearlyEventIn() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0); // read after the first paint
+        QTest::keyClick(shown.window->grid(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(shown.editor());
+        EventEditor* editor = shown.editor();
+        QCOMPARE(child<QDateEdit>(editor, "eventDate")->date(), QDate(2024, 9, 10));
+        child<QLineEdit>(editor, "eventTitle")->setText(QStringLiteral("妈妈生日"));
+        // 农历每年 shows the lunar date the rule follows: 2024 八月初八
+        auto* repeat = child<QComboBox>(editor, "eventRepeat");
+        repeat->setCurrentIndex(repeat->findText(QStringLiteral("农历每年")));
+        QCOMPARE(child<QComboBox>(editor, "eventCalendar")->currentText(), QStringLiteral("农历"));
+        auto* month = child<QComboBox>(editor, "eventLunarMonth");
+        auto* day = child<QComboBox>(editor, "eventLunarDay");
+        QCOMPARE(month->currentText(), QStringLiteral("八月"));
+        QCOMPARE(day->currentText(), QStringLiteral("初八"));
+        QCOMPARE(child<QComboBox>(editor, "eventSkip")->currentData().toInt(), int(lunar_calendar::Skip::Backward));
+        day->setCurrentIndex(day->findText(QStringLiteral("十五")));
+        QVERIFY(!editor->findChild<QLabel*>(QStringLiteral("eventSeriesNote")));
+        child<QDialogButtonBox>(editor, "")->button(QDialogButtonBox::Save)->click();
+        QTRY_VERIFY(!shown.editor());
+
+        QCOMPARE(shown.book().events().size(), size_t(1));
+        const agenda::Event& event = shown.book().events().front();
+        QCOMPARE(event.recurrence.kind, agenda::Recurrence::Kind::LunarYearly);
+        QCOMPARE(event.details.start.day, dayNumberOf(QDate(2024, 9, 17)));
+        // The grid marks 中秋 at once, and the next year's too.
+        QVERIFY(!shown.cell(17).agendaMark.isEmpty());
+        QVERIFY(shown.cell(10).agendaMark.isEmpty());
+        shown.window->showDate(2024, 9, 17);
+        QVERIFY(shown.window->info()->text().contains(QStringLiteral("\r\n日程：全天 妈妈生日\r\n")));
+        shown.window->showDate(2025, 10, 1);
+        QVERIFY(!shown.cell(6).agendaMark.isEmpty());
+        QVERIFY(shown.window->grid()->model().dayFacts(6).tooltip().contains(QStringLiteral("日程：全天 妈妈生日")));
+    }
+
+    void theEditorsLunarListsFollowTheYear() {
+        EventForm::Fields fields = EventForm::newOn(QDate(2023, 3, 22)); // 闰二月初一
+        fields.lunarDate = true;
+        EventEditor editor(fields, true, false);
+        auto* month = child<QComboBox>(&editor, "eventLunarMonth");
+        auto* day = child<QComboBox>(&editor, "eventLunarDay");
+        QCOMPARE(month->currentText(), QStringLiteral("闰二月"));
+        QCOMPARE(month->count(), 13);
+        child<QSpinBox>(&editor, "eventLunarYear")->setValue(2024);
+        // 2024 has no leap month: the regular month takes its place.
+        QCOMPARE(month->count(), 12);
+        QCOMPARE(month->currentText(), QStringLiteral("二月"));
+        // 腊月 of lunar 2025 has 29 days; 三十 chosen elsewhere becomes 廿九 there.
+        child<QSpinBox>(&editor, "eventLunarYear")->setValue(2023);
+        month->setCurrentIndex(month->findText(QStringLiteral("腊月")));
+        QCOMPARE(day->count(), 30);
+        day->setCurrentIndex(29);
+        emit day->activated(29);
+        child<QSpinBox>(&editor, "eventLunarYear")->setValue(2025);
+        QCOMPARE(day->count(), 29);
+        QCOMPARE(day->currentText(), QStringLiteral("廿九"));
+        QCOMPARE(editor.fields().lunarDay, 29);
+        child<QSpinBox>(&editor, "eventLunarYear")->setValue(2023);
+        QCOMPARE(day->currentText(), QStringLiteral("三十"));
+    }
+
+    void aDoubleClickSelectsTheDayAndOpensANewEventThere() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        QTest::mouseDClick(shown.window->grid(), Qt::LeftButton, {}, centreOf(shown.cell(20)));
+        QCOMPARE(shown.window->model().selectedDate(), QDate(2024, 9, 20));
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QDateEdit>(shown.editor(), "eventDate")->date(), QDate(2024, 9, 20));
+        shown.editor()->reject();
+        QTRY_VERIFY(!shown.editor());
+        QVERIFY(shown.book().events().empty());
+    }
+
+    void theDaysLinesAreEditedAndDeletedFromTheirContextMenu() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        agenda::Event event;
+        event.uid = "weekly";
+        event.details.title = "例会";
+        event.details.allDay = false;
+        event.details.start = {dayNumberOf(QDate(2024, 9, 3)), 9 * 60};
+        event.details.end = {event.details.start.day, 10 * 60};
+        event.recurrence.kind = agenda::Recurrence::Kind::Gregorian;
+        event.recurrence.frequency = agenda::Frequency::Weekly;
+        QString error;
+        QVERIFY(shown.book().save(event, &error));
+        shown.window->showDate(2024, 9, 10);
+        QPlainTextEdit* text = shown.window->info()->Text1();
+        const QTextBlock block = text->document()->findBlockByNumber(kFirstAgendaLine);
+        QCOMPARE(block.text(), QStringLiteral("日程：09:00–10:00 例会"));
+        const QPoint onLine = text->cursorRect(QTextCursor(block)).center() + QPoint(20, 0);
+        const QPoint elsewhere =
+            text->cursorRect(QTextCursor(text->document()->findBlockByNumber(1))).center();
+
+        const auto menuFor = [&](QPoint position) {
+            emit text->customContextMenuRequested(position);
+            QMenu* menu = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(widget); m && m->isVisible())
+                    menu = m;
+            return menu;
+        };
+        QMenu* plain = menuFor(elsewhere);
+        QVERIFY(plain);
+        QVERIFY(!plain->actions().front()->text().contains(QStringLiteral("日程")));
+        plain->close();
+
+        QMenu* menu = menuFor(onLine);
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("编辑日程(&E)…"));
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTRY_VERIFY(shown.editor());
+        QVERIFY(shown.editor()->findChild<QLabel*>(QStringLiteral("eventSeriesNote")));
+        child<QLineEdit>(shown.editor(), "eventTitle")->setText(QStringLiteral("周会"));
+        shown.editor()->accept();
+        QTRY_VERIFY(!shown.editor());
+        QCOMPARE(text->document()->findBlockByNumber(kFirstAgendaLine).text(), QStringLiteral("日程：09:00–10:00 周会"));
+        QCOMPARE(shown.book().events().front().recurrence, event.recurrence); // the whole series
+
+        // Deleting asks; No keeps it, Yes removes every occurrence.
+        menu = menuFor(onLine);
+        QString question;
+        answerNextBox(QMessageBox::No, &question);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QVERIFY(question.contains(QStringLiteral("周会")));
+        QCOMPARE(shown.book().events().size(), size_t(1));
+        menu = menuFor(onLine);
+        answerNextBox(QMessageBox::Yes);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QVERIFY(shown.book().events().empty());
+        QVERIFY(!shown.window->info()->text().contains(QStringLiteral("日程：")));
+        QVERIFY(shown.cell(17).agendaMark.isEmpty());
+    }
+
+    // The mark is drawn in its colour set's colour in the cell's corner, and nothing else
+    // of the cell moves.
+    void theMarkIsDrawnInTheCornerAndTheLinesKeepTheirPlace() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        const DayCell before = shown.cell(17);
+        agenda::Event event;
+        event.uid = "moon";
+        event.details.title = "赏月";
+        event.details.start = {dayNumberOf(QDate(2024, 9, 17)), 0};
+        event.details.end = {event.details.start.day + 1, 0};
+        QString error;
+        QVERIFY(shown.book().save(event, &error));
+        const DayCell& after = shown.cell(17);
+        QCOMPARE(after.drawn.size(), before.drawn.size());
+        for (qsizetype i = 0; i < after.drawn.size(); ++i)
+            QCOMPARE(after.drawn[i].rect, before.drawn[i].rect);
+        QVERIFY(after.rect.contains(after.agendaMark));
+        const QImage picture = shown.window->grid()->grab().toImage();
+        const QRect mark = after.agendaMark;
+        QCOMPARE(picture.pixelColor(mark.bottomRight()), GridColours::light.agendaMark);
+        QCOMPARE(picture.pixelColor(mark.bottomLeft()), GridColours::light.agendaMark);
+        QCOMPARE(picture.pixelColor(mark.topLeft()), GridColours::light.background); // above the diagonal
+        // The same corner of a day without events is the grid's background.
+        const QPoint corner = mark.bottomRight() - after.rect.topLeft() + shown.cell(16).rect.topLeft();
+        QCOMPARE(picture.pixelColor(corner), GridColours::light.background);
+    }
+
+    void unreadableFilesAreNamedOnce() {
+        QTemporaryDir home;
+        QDir().mkpath(home.path() + QStringLiteral("/agenda"));
+        QFile bad(home.path() + QStringLiteral("/agenda/bad.ics"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:x\r\n");
+        bad.close();
+        frmMain::Services services;
+        services.clock = std::make_shared<FixedClock>(QDate(2024, 9, 10));
+        services.agendaDirectory = home.path() + QStringLiteral("/agenda");
+        frmMain window(services);
+        window.Load();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox*>(QStringLiteral("agendaUnreadable"))));
+        QVERIFY(box->text().contains(home.path() + QStringLiteral("/agenda/bad.ics")));
+        box->accept();
+        QTRY_VERIFY(!window.findChild<QMessageBox*>(QStringLiteral("agendaUnreadable")));
+        window.agenda()->reload(); // the same list again is not told again
+        QTest::qWait(20);
+        QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("agendaUnreadable")));
+    }
+};
+
+QTEST_MAIN(AgendaWindowsTest)
+#include "agenda_windows_test.moc"

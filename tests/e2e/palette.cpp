@@ -26,6 +26,7 @@ void printMembers(const GridColourSet& set) {
         {"selectedBackground", set.selectedBackground},
         {"offMark", set.offMark},
         {"workMark", set.workMark},
+        {"agendaMark", set.agendaMark},
         {"title", set.title},
         {"titleShadow", set.titleShadow},
     };

@@ -4,12 +4,18 @@
 // screen-sized window onto it as the toolkit does for the visible part.
 #include "ui/main/MonthPainter.h"
 #include "ui/main/MonthPlan.h"
+#include "ui/model/AgendaBook.h"
 #include "ui/model/MonthModel.h"
+
+#include "agenda/Ical.h"
+#include "full_agenda.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +83,58 @@ void keyRedraw(benchmark::State& state, QSize picture) {
     }
 }
 
+// A store folder holding the benchmarks' 1,000 events, one file each.
+struct FullStore {
+    QTemporaryDir dir;
+    FullStore() {
+        std::vector<agenda::Event> events = bench::fullAgenda(false);
+        for (size_t i = 0; i < events.size(); ++i) {
+            events[i].uid = "bench-" + std::to_string(i);
+            const std::string text = agenda::writeCalendar({events[i]});
+            QSaveFile file(dir.filePath(QString::fromStdString(events[i].uid) + QStringLiteral(".ics")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0 || !file.commit())
+                std::abort();
+        }
+    }
+};
+
+// Reading the 1,000 events of the store, as the window does after its first paint.
+void BM_AgendaLoad(benchmark::State& state) {
+    FullStore store;
+    AgendaBook book(store.dir.path());
+    for (auto _ : state) {
+        book.reload();
+        benchmark::DoNotOptimize(book.events().data());
+    }
+    state.counters["events"] = double(book.events().size());
+}
+
+// A month move (Page Down) plans a month the agenda has not been asked about: its
+// events are expanded afresh. Arg 1: the 1,000 events (100 lunar rules); 0: none.
+void BM_PlanNextMonth(benchmark::State& state) {
+    FullStore store;
+    AgendaBook book(store.dir.path());
+    if (state.range(0))
+        book.reload();
+    const QFont base = QApplication::font();
+    const QImage probe = screenPicture({1, 1});
+    const QSize size = minimumGridPicture(base, &probe);
+    QImage image = screenPicture(size);
+    MonthModel model(std::make_shared<FixedClock>(QDate(2024, 2, 14)));
+    model.setAgenda(&book);
+    int months = 0;
+    int marked = 0;
+    for (auto _ : state) {
+        months = (months + 1) % 240;
+        model.select(2010 + months / 12, 1 + months % 12, 1);
+        const MonthPlan plan = planMonth(model, QSizeF(size), base, &image);
+        for (const DayCell& cell : plan.cells)
+            marked += !cell.agendaMark.isEmpty();
+        benchmark::DoNotOptimize(plan.cells.data());
+    }
+    state.counters["marked_per_month"] = benchmark::Counter(double(marked) / double(state.iterations()));
+}
+
 void BM_KeyDefault(benchmark::State& state) {
     keyRedraw(state, {});
 }
@@ -102,6 +160,8 @@ BENCHMARK(BM_RedrawEnlarged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawHugeWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyDefault)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyEnlarged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgendaLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanNextMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -24,8 +24,8 @@ QT_END_NAMESPACE
 
 namespace {
 
-using lunar_calendar::Skip;
 using EventForm::Repeat;
+using lunar_calendar::Skip;
 
 class FixedDay : public Clock {
 public:
@@ -50,7 +50,8 @@ agenda::Event entered(const EventForm::Fields& fields, const std::string& uid) {
     return EventForm::eventOf(fields, base);
 }
 
-EventForm::Fields lunarYearly(const QString& title, int year, int month, bool leap, int day, Skip skip) {
+EventForm::Fields lunarYearly(const QString& title, int year, int month, bool leap, int day,
+                              Skip skip) {
     EventForm::Fields f = EventForm::newOn(QDate(2000, 1, 1));
     f.title = title;
     f.lunarDate = true;
@@ -81,10 +82,12 @@ TEST_F(AgendaBookTest, unreadableFilesAreNamedWithTheirReasonAndTheOthersLoad) {
     {
         AgendaBook writer(folder());
         QString error;
-        ASSERT_TRUE(writer.save(entered(lunarYearly("中秋", 2024, 8, false, 15, Skip::Backward), "a"), &error))
+        ASSERT_TRUE(writer.save(
+            entered(lunarYearly("中秋", 2024, 8, false, 15, Skip::Backward), "a"), &error))
             << error.toStdString();
     }
-    const QByteArray broken = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:2024013\r\nEND:VEVENT\r\n";
+    const QByteArray broken =
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:2024013\r\nEND:VEVENT\r\n";
     write(folder() + QStringLiteral("/broken.ics"), broken);
     AgendaBook book(folder());
     int changed = 0, edited = 0;
@@ -94,7 +97,8 @@ TEST_F(AgendaBookTest, unreadableFilesAreNamedWithTheirReasonAndTheOthersLoad) {
     ASSERT_EQ(book.events().size(), 1u);
     EXPECT_EQ(book.events()[0].details.title, "中秋");
     const QString message = book.unreadableMessage();
-    EXPECT_TRUE(message.contains(folder() + QStringLiteral("/broken.ics"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(folder() + QStringLiteral("/broken.ics")))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("第 "))) << message.toStdString();
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(edited, 0); // a load is not the user's change
@@ -111,7 +115,8 @@ TEST_F(AgendaBookTest, savesAndRemovalsReachTheDiskAndSignal) {
     QObject::connect(&book, &AgendaBook::edited, [&] { ++edited; });
     const uint64_t before = book.revision();
     QString error;
-    agenda::Event event = entered(lunarYearly("生日", 2020, 4, true, 1, Skip::Backward), AgendaBook::newUid());
+    agenda::Event event =
+        entered(lunarYearly("生日", 2020, 4, true, 1, Skip::Backward), AgendaBook::newUid());
     ASSERT_TRUE(book.save(event, &error));
     event.details.title = "奶奶生日";
     ASSERT_TRUE(book.save(event, &error)); // the same UID replaces
@@ -158,7 +163,8 @@ TEST_F(AgendaBookTest, importSavesTheWholeEventsAndNamesTheLinesOfTheOthers) {
     ASSERT_FALSE(report.saved.empty());
     EXPECT_EQ(book.events().size(), report.saved.size());
     ASSERT_FALSE(report.problems.isEmpty());
-    EXPECT_TRUE(report.problems.front().startsWith(path + u':')) << report.problems.front().toStdString();
+    EXPECT_TRUE(report.problems.front().startsWith(path + u':'))
+        << report.problems.front().toStdString();
     EXPECT_EQ(edited, 1);
     AgendaBook again(folder());
     again.reload();
@@ -183,8 +189,8 @@ TEST(AgendaText, skipNotesNameTheMissingMonthOrDay) {
         // 闰四月初一 in a year without 闰四月
         {entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "a"), QDate(2024, 5, 8),
          QStringLiteral("日程：全天 奶奶生日（今年无闰四月，按四月初一）")},
-        {entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "a"), QDate(2020, 5, 23),
-         QStringLiteral("日程：全天 奶奶生日")},
+        {entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "a"),
+         QDate(2020, 5, 23), QStringLiteral("日程：全天 奶奶生日")},
         // 腊月三十 of lunar 2023 repeats; lunar 2026's 腊月 has 29 days
         {entered(lunarYearly("忌日", 2023, 12, false, 30, Skip::Backward), "b"), QDate(2027, 2, 5),
          QStringLiteral("日程：全天 忌日（今年腊月无三十，按腊月廿九）")},
@@ -235,7 +241,8 @@ TEST(AgendaText, theMonthMarksTheDaysWithEventsAndTheirTooltipsAndNamesListThem)
     QTemporaryDir dir;
     AgendaBook book(dir.path());
     QString error;
-    ASSERT_TRUE(book.save(entered(lunarYearly("中秋", 2024, 8, false, 15, Skip::Backward), "m"), &error));
+    ASSERT_TRUE(
+        book.save(entered(lunarYearly("中秋", 2024, 8, false, 15, Skip::Backward), "m"), &error));
     EventForm::Fields trip = EventForm::newOn(QDate(2024, 9, 30));
     trip.title = QStringLiteral("旅行");
     agenda::Event event = entered(trip, "t");
@@ -261,7 +268,8 @@ TEST(AgendaText, theMonthMarksTheDaysWithEventsAndTheirTooltipsAndNamesListThem)
 }
 
 TEST(EventFormTest, fieldsAndEventsRoundTrip) {
-    agenda::Event birthday = entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "u");
+    agenda::Event birthday =
+        entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "u");
     EXPECT_EQ(birthday.recurrence.kind, agenda::Recurrence::Kind::LunarYearly);
     EXPECT_EQ(birthday.recurrence.months, (std::vector<agenda::LunarMonth>{{4, true}}));
     EXPECT_EQ(birthday.recurrence.days, std::vector<int32_t>{1});
@@ -316,13 +324,20 @@ TEST(EventFormTest, problemsAreNamed) {
     };
     const Case cases[] = {
         {[](EventForm::Fields&) {}, QString()},
-        {[](EventForm::Fields& f) { f.title = QStringLiteral("  "); }, QStringLiteral("请填写标题。")},
+        {[](EventForm::Fields& f) { f.title = QStringLiteral("  "); },
+         QStringLiteral("请填写标题。")},
         // lunar 2024 has no leap month, and its 四月 has 29 days
-        {[](EventForm::Fields& f) { f.lunarLeap = true; }, QStringLiteral("农历2024年没有这一天。")},
-        {[](EventForm::Fields& f) { f.lunarMonth = 4, f.lunarDay = 30; }, QStringLiteral("农历2024年没有这一天。")},
-        {[](EventForm::Fields& f) { f.allDay = false, f.start = QTime(10, 0), f.end = QTime(10, 0); },
+        {[](EventForm::Fields& f) { f.lunarLeap = true; },
+         QStringLiteral("农历2024年没有这一天。")},
+        {[](EventForm::Fields& f) { f.lunarMonth = 4, f.lunarDay = 30; },
+         QStringLiteral("农历2024年没有这一天。")},
+        {[](EventForm::Fields& f) {
+             f.allDay = false, f.start = QTime(10, 0), f.end = QTime(10, 0);
+         },
          QStringLiteral("结束时间须晚于开始时间。")},
-        {[](EventForm::Fields& f) { f.reminder = {agenda::Reminder::Kind::Before, 0, agenda::Reminder::Unit::Hours}; },
+        {[](EventForm::Fields& f) {
+             f.reminder = {agenda::Reminder::Kind::Before, 0, agenda::Reminder::Unit::Hours};
+         },
          QStringLiteral("提醒的提前量至少为 1。")},
         {[](EventForm::Fields& f) { f.lunarDate = false, f.gregorian = QDate(1850, 1, 1); },
          QStringLiteral("农历重复只能用于农历1900—2100年之间的日期。")},

@@ -101,7 +101,8 @@ private slots:
         auto* day = child<QComboBox>(editor, "eventLunarDay");
         QCOMPARE(month->currentText(), QStringLiteral("八月"));
         QCOMPARE(day->currentText(), QStringLiteral("初八"));
-        QCOMPARE(child<QComboBox>(editor, "eventSkip")->currentData().toInt(), int(lunar_calendar::Skip::Backward));
+        QCOMPARE(child<QComboBox>(editor, "eventSkip")->currentData().toInt(),
+                 int(lunar_calendar::Skip::Backward));
         day->setCurrentIndex(day->findText(QStringLiteral("十五")));
         QVERIFY(!editor->findChild<QLabel*>(QStringLiteral("eventSeriesNote")));
         child<QDialogButtonBox>(editor, "")->button(QDialogButtonBox::Save)->click();
@@ -115,10 +116,12 @@ private slots:
         QVERIFY(!shown.cell(17).agendaMark.isEmpty());
         QVERIFY(shown.cell(10).agendaMark.isEmpty());
         shown.window->showDate(2024, 9, 17);
-        QVERIFY(shown.window->info()->text().contains(QStringLiteral("\r\n日程：全天 妈妈生日\r\n")));
+        QVERIFY(
+            shown.window->info()->text().contains(QStringLiteral("\r\n日程：全天 妈妈生日\r\n")));
         shown.window->showDate(2025, 10, 1);
         QVERIFY(!shown.cell(6).agendaMark.isEmpty());
-        QVERIFY(shown.window->grid()->model().dayFacts(6).tooltip().contains(QStringLiteral("日程：全天 妈妈生日")));
+        QVERIFY(shown.window->grid()->model().dayFacts(6).tooltip().contains(
+            QStringLiteral("日程：全天 妈妈生日")));
     }
 
     void theEditorsLunarListsFollowTheYear() {
@@ -203,7 +206,8 @@ private slots:
         child<QLineEdit>(shown.editor(), "eventTitle")->setText(QStringLiteral("周会"));
         shown.editor()->accept();
         QTRY_VERIFY(!shown.editor());
-        QCOMPARE(text->document()->findBlockByNumber(kFirstAgendaLine).text(), QStringLiteral("日程：09:00–10:00 周会"));
+        QCOMPARE(text->document()->findBlockByNumber(kFirstAgendaLine).text(),
+                 QStringLiteral("日程：09:00–10:00 周会"));
         QCOMPARE(shown.book().events().front().recurrence, event.recurrence); // the whole series
 
         // Deleting asks; No keeps it, Yes removes every occurrence.
@@ -245,9 +249,11 @@ private slots:
         const QRect mark = after.agendaMark;
         QCOMPARE(picture.pixelColor(mark.bottomRight()), GridColours::light.agendaMark);
         QCOMPARE(picture.pixelColor(mark.bottomLeft()), GridColours::light.agendaMark);
-        QCOMPARE(picture.pixelColor(mark.topLeft()), GridColours::light.background); // above the diagonal
+        QCOMPARE(picture.pixelColor(mark.topLeft()),
+                 GridColours::light.background); // above the diagonal
         // The same corner of a day without events is the grid's background.
-        const QPoint corner = mark.bottomRight() - after.rect.topLeft() + shown.cell(16).rect.topLeft();
+        const QPoint corner =
+            mark.bottomRight() - after.rect.topLeft() + shown.cell(16).rect.topLeft();
         QCOMPARE(picture.pixelColor(corner), GridColours::light.background);
     }
 

@@ -53,15 +53,18 @@ void AgendaActions::removeEvent(const std::string& uid) {
     const agenda::Event* event = book_.find(uid);
     if (!event)
         return;
-    QString question = QStringLiteral("删除日程“%1”？").arg(QString::fromStdString(event->details.title));
+    QString question =
+        QStringLiteral("删除日程“%1”？").arg(QString::fromStdString(event->details.title));
     if (event->recurrence.kind != agenda::Recurrence::Kind::None)
         question += QStringLiteral("\n这是重复日程，它的每一次都将删除。");
     if (QMessageBox::question(&window_, QStringLiteral("删除日程"), question,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
         return;
     QString error;
     if (!book_.remove(uid, &error))
-        QMessageBox::warning(&window_, QStringLiteral("删除日程"), QStringLiteral("无法删除日程：%1").arg(error));
+        QMessageBox::warning(&window_, QStringLiteral("删除日程"),
+                             QStringLiteral("无法删除日程：%1").arg(error));
 }
 
 void AgendaActions::tell(const QString& title, const TransferReport& report) {
@@ -88,7 +91,8 @@ void AgendaActions::importFile() {
 void AgendaActions::exportFile() {
     const QString path = QFileDialog::getSaveFileName(
         &window_, QStringLiteral("导出日程"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/日程.ics"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+            QStringLiteral("/日程.ics"),
         QStringLiteral("iCalendar 文件 (*.ics)"));
     if (!path.isEmpty())
         tell(QStringLiteral("导出日程"), book_.exportFile(path));
@@ -101,7 +105,8 @@ void AgendaActions::reportUnreadable() {
     reported_ = message;
     if (message.isEmpty())
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("日程"), message, QMessageBox::Ok, &window_);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("日程"), message,
+                                QMessageBox::Ok, &window_);
     box->setObjectName(QStringLiteral("agendaUnreadable"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

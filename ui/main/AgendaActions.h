@@ -38,7 +38,8 @@ public:
 
     // The context menu of the day information's text at `position`: on one of the day's
     // event lines (`lines`, from kFirstAgendaLine) editing and deleting it come first.
-    void showInfoMenu(QPlainTextEdit& text, const QPoint& position, const std::vector<AgendaLine>& lines);
+    void showInfoMenu(QPlainTextEdit& text, const QPoint& position,
+                      const std::vector<AgendaLine>& lines);
 
     EventEditor* editor() const { return editor_; }
 

@@ -36,7 +36,8 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
 
 } // namespace
 
-EventEditor::EventEditor(const EventForm::Fields& fields, bool isNew, bool recurring, QWidget* parent)
+EventEditor::EventEditor(const EventForm::Fields& fields, bool isNew, bool recurring,
+                         QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("EventEditor"));
     setWindowTitle(isNew ? QStringLiteral("新建日程") : QStringLiteral("编辑日程"));
@@ -91,7 +92,8 @@ void EventEditor::buildWidgets(bool recurring) {
     end_->setObjectName(QStringLiteral("eventEnd"));
     end_->setDisplayFormat(QStringLiteral("HH:mm"));
     end_->setAccessibleName(QStringLiteral("结束时间"));
-    form->addRow(QStringLiteral("时间："), row({allDay_, start_, new QLabel(QStringLiteral("至")), end_}));
+    form->addRow(QStringLiteral("时间："),
+                 row({allDay_, start_, new QLabel(QStringLiteral("至")), end_}));
 
     repeat_ = new QComboBox;
     repeat_->setObjectName(QStringLiteral("eventRepeat"));
@@ -119,7 +121,8 @@ void EventEditor::buildWidgets(bool recurring) {
     unit_->addItem(QStringLiteral("小时"), int(Unit::Hours));
     unit_->addItem(QStringLiteral("天"), int(Unit::Days));
     form->addRow(QStringLiteral("提醒(&M)："), row({reminder_, amount_, unit_}));
-    static_cast<QLabel*>(form->labelForField(form->itemAt(form->rowCount() - 1, QFormLayout::FieldRole)->widget()))
+    static_cast<QLabel*>(
+        form->labelForField(form->itemAt(form->rowCount() - 1, QFormLayout::FieldRole)->widget()))
         ->setBuddy(reminder_);
 
     notes_ = new QPlainTextEdit;
@@ -146,7 +149,8 @@ void EventEditor::buildWidgets(bool recurring) {
     connect(calendar_, &QComboBox::currentIndexChanged, this, &EventEditor::calendarChosen);
     connect(lunarYear_, &QSpinBox::valueChanged, this, &EventEditor::fillLunarMonths);
     connect(lunarMonth_, &QComboBox::currentIndexChanged, this, &EventEditor::fillLunarDays);
-    connect(lunarDay_, &QComboBox::activated, this, [this] { wanted_.lunarDay = lunarDay_->currentIndex() + 1; });
+    connect(lunarDay_, &QComboBox::activated, this,
+            [this] { wanted_.lunarDay = lunarDay_->currentIndex() + 1; });
     connect(allDay_, &QCheckBox::toggled, this, &EventEditor::syncEnabled);
     connect(reminder_, &QComboBox::currentIndexChanged, this, &EventEditor::syncEnabled);
     connect(repeat_, &QComboBox::currentIndexChanged, this, [this] {

@@ -22,7 +22,8 @@ class EventEditor : public QDialog {
 public:
     // `recurring`: the event edited repeats, and the dialog says its changes apply to all
     // of its occurrences.
-    EventEditor(const EventForm::Fields& fields, bool isNew, bool recurring, QWidget* parent = nullptr);
+    EventEditor(const EventForm::Fields& fields, bool isNew, bool recurring,
+                QWidget* parent = nullptr);
 
     EventForm::Fields fields() const;
     void setFields(const EventForm::Fields& fields);

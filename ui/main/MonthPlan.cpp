@@ -57,9 +57,10 @@ QRect GridGeometry::cellRect(int column, int row) const {
 }
 
 QRect agendaMarkRect(const QRect& rect, const QFontMetrics& text) {
+    // Two pixels in, clear of today's frame.
+    constexpr int kInset = 2;
     const int side = std::max(5, text.height() * 2 / 5);
-    const QRect corner(rect.right() - CellPadding::right - side + 1,
-                       rect.bottom() - CellPadding::bottom - side + 1, side, side);
+    const QRect corner(rect.right() - kInset - side + 1, rect.bottom() - kInset - side + 1, side, side);
     return rect.contains(corner) ? corner : QRect();
 }
 

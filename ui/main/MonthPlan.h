@@ -79,7 +79,7 @@ inline constexpr int markGap = 2; // between the first line and the mark
 } // namespace CellPadding
 
 // The corner square of the events' mark in a cell of `rect`, its side two fifths of the
-// text's height (at least 5 pixels), inside the cell's padding.
+// text's height (at least 5 pixels), inside today's frame.
 QRect agendaMarkRect(const QRect& rect, const QFontMetrics& text);
 
 // Places the lines of a cell by the font's real line spacing: a line is kept only where

@@ -101,6 +101,5 @@ std::vector<agenda::Occurrence> AgendaBook::occurrences(int64_t firstDay, int64_
 }
 
 std::string AgendaBook::newUid() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() +
-           "@chengxing-calendar";
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + "@chengxing-calendar";
 }

@@ -1,9 +1,9 @@
 #include "ui/model/AgendaText.h"
 
-#include "ui/model/AgendaBook.h"
-#include "ui/model/GoToDate.h"
 #include "engine/calendar_days.h"
 #include "engine/clsDate.h"
+#include "ui/model/AgendaBook.h"
+#include "ui/model/GoToDate.h"
 
 #include <algorithm>
 
@@ -19,23 +19,28 @@ QString dayName(int day) {
 }
 
 QString clockText(int32_t minute) {
-    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minute / 60, 2, 10, QLatin1Char('0'))
+        .arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
 // A kept line of the named property says `value` (names are case-blind, values too).
-bool hasProperty(const agenda::Details& details, std::string_view name, std::string_view value = {}) {
+bool hasProperty(const agenda::Details& details, std::string_view name,
+                 std::string_view value = {}) {
     for (const std::string& line : details.keptLines) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos)
             continue;
         const size_t end = std::min(colon, line.find(';'));
         const QString lineName = QString::fromUtf8(line.data(), qsizetype(end));
-        if (lineName.compare(QString::fromUtf8(name.data(), qsizetype(name.size())), Qt::CaseInsensitive) != 0)
+        if (lineName.compare(QString::fromUtf8(name.data(), qsizetype(name.size())),
+                             Qt::CaseInsensitive) != 0)
             continue;
         if (value.empty())
             return true;
         const QString lineValue = QString::fromStdString(line.substr(colon + 1)).trimmed();
-        if (lineValue.compare(QString::fromUtf8(value.data(), qsizetype(value.size())), Qt::CaseInsensitive) == 0)
+        if (lineValue.compare(QString::fromUtf8(value.data(), qsizetype(value.size())),
+                              Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -45,7 +50,8 @@ QString timeText(const agenda::Occurrence& o, int64_t day) {
     if (o.details->allDay)
         return QStringLiteral("全天");
     if (o.start.day < day)
-        return o.end.day > day ? QStringLiteral("全天（续）") : QStringLiteral("至 ") + clockText(o.end.minute);
+        return o.end.day > day ? QStringLiteral("全天（续）")
+                               : QStringLiteral("至 ") + clockText(o.end.minute);
     if (o.end.day == o.start.day && o.end > o.start)
         return clockText(o.start.minute) + u'–' + clockText(o.end.minute);
     return clockText(o.start.minute);
@@ -86,7 +92,8 @@ QString occurrenceLine(const agenda::Occurrence& occurrence, int64_t day) {
     if (hasProperty(details, "X-CHENGXING-LUNAR-EDITED", "TRUE"))
         line += QStringLiteral("（农历规则已在别处改为固定日期）");
     if (occurrence.wanted)
-        if (const QString note = skipNote(*occurrence.wanted, occurrence.start.day); !note.isEmpty())
+        if (const QString note = skipNote(*occurrence.wanted, occurrence.start.day);
+            !note.isEmpty())
             line += u'（' + note + u'）';
     return line;
 }
@@ -97,7 +104,8 @@ std::vector<AgendaLine> agendaLinesOf(const AgendaBook& book, QDate date) {
         return lines;
     const int64_t day = dayNumberOf(date);
     for (const agenda::Occurrence& occurrence : book.occurrences(day, day))
-        lines.push_back({QStringLiteral("日程：") + occurrenceLine(occurrence, day), occurrence.event->uid});
+        lines.push_back(
+            {QStringLiteral("日程：") + occurrenceLine(occurrence, day), occurrence.event->uid});
     return lines;
 }
 

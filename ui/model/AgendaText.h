@@ -28,8 +28,8 @@ QString skipNote(const lunar_calendar::LunarDate& wanted, int64_t day);
 bool isConflictCopy(const agenda::Details& details);
 
 // One occurrence as listed on `day`: its time ("全天", "09:00–10:30"; on the later days of a
-// timed event "至 10:30" or "全天（续）"), its title and what the sync marked it with, then the SKIP
-// note in brackets. The day lies within the occurrence.
+// timed event "至 10:30" or "全天（续）"), its title and what the sync marked it with, then the
+// SKIP note in brackets. The day lies within the occurrence.
 QString occurrenceLine(const agenda::Occurrence& occurrence, int64_t day);
 
 // The day's events as the day information lists them, each "日程：" and its line.

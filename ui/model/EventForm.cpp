@@ -209,7 +209,8 @@ agenda::Event eventOf(const Fields& fields, agenda::Event base) {
             rule.until = before.until;
         }
         // The rule's months and days are those of its first day.
-        if (const std::optional<lunar_calendar::LunarDate> lunar = lunar_calendar::lunarDateOf(day)) {
+        if (const std::optional<lunar_calendar::LunarDate> lunar =
+                lunar_calendar::lunarDateOf(day)) {
             if (fields.repeat == Repeat::LunarYearly)
                 rule.months = {{lunar->month, lunar->leap}};
             if (isLunar(fields.repeat))

@@ -51,14 +51,15 @@ inline std::vector<Event> fullAgenda(bool imported) {
                                          static_cast<Skip>(i % 3)));
         }
     }
-    static const char* const written[] = {"FREQ=WEEKLY", "FREQ=MONTHLY", "FREQ=YEARLY", "FREQ=WEEKLY;COUNT=20",
-                                          "FREQ=DAILY;INTERVAL=3"};
-    static const char* const others[] = {"FREQ=WEEKLY;BYDAY=MO,WE", "FREQ=MONTHLY;BYMONTHDAY=15",
-                                         "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU", "FREQ=WEEKLY;COUNT=20;BYDAY=FR",
-                                         "FREQ=MONTHLY;BYDAY=-1FR"};
+    static const char* const written[] = {"FREQ=WEEKLY", "FREQ=MONTHLY", "FREQ=YEARLY",
+                                          "FREQ=WEEKLY;COUNT=20", "FREQ=DAILY;INTERVAL=3"};
+    static const char* const others[] = {
+        "FREQ=WEEKLY;BYDAY=MO,WE", "FREQ=MONTHLY;BYMONTHDAY=15", "FREQ=YEARLY;BYMONTH=3;BYDAY=2SU",
+        "FREQ=WEEKLY;COUNT=20;BYDAY=FR", "FREQ=MONTHLY;BYDAY=-1FR"};
     for (int i = 0; i < 300; ++i) {
         Event event = allDay(calendar_days::dayNumber(2000 + i % 24, 1 + i % 12, 1 + i % 28));
-        event.recurrence = *agenda::readRule((imported ? others : written)[i % 5], event.details, nullptr);
+        event.recurrence =
+            *agenda::readRule((imported ? others : written)[i % 5], event.details, nullptr);
         events.push_back(event);
     }
     for (int i = 0; i < 600; ++i)
@@ -66,4 +67,4 @@ inline std::vector<Event> fullAgenda(bool imported) {
     return events;
 }
 
-}  // namespace bench
+} // namespace bench

@@ -91,8 +91,10 @@ struct FullStore {
         for (size_t i = 0; i < events.size(); ++i) {
             events[i].uid = "bench-" + std::to_string(i);
             const std::string text = agenda::writeCalendar({events[i]});
-            QSaveFile file(dir.filePath(QString::fromStdString(events[i].uid) + QStringLiteral(".ics")));
-            if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0 || !file.commit())
+            QSaveFile file(
+                dir.filePath(QString::fromStdString(events[i].uid) + QStringLiteral(".ics")));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(text.data(), qint64(text.size())) < 0 || !file.commit())
                 std::abort();
         }
     }
@@ -132,7 +134,8 @@ void BM_PlanNextMonth(benchmark::State& state) {
             marked += !cell.agendaMark.isEmpty();
         benchmark::DoNotOptimize(plan.cells.data());
     }
-    state.counters["marked_per_month"] = benchmark::Counter(double(marked) / double(state.iterations()));
+    state.counters["marked_per_month"] =
+        benchmark::Counter(double(marked) / double(state.iterations()));
 }
 
 void BM_KeyDefault(benchmark::State& state) {

@@ -1,10 +1,10 @@
 // Calendar: a Chinese perpetual calendar. Shows the main window on today's month with
 // the day-information window docked beside it.
+#include "agenda/store/EventStore.h"
 #include "ui/AgendaCommand.h"
 #include "ui/DisplayEnvironment.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
-#include "agenda/store/EventStore.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>

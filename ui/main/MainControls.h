@@ -27,7 +27,7 @@ struct MainControls {
     QAction* mnuViewShowInfo = nullptr;
     QAction* mnuViewEnlarge = nullptr;  // 放大窗口, as ↗ (Command1); ticked while enlarged
     QAction* mnuViewGoToInfo = nullptr; // the keys to the information window, F6
-    QAction* mnuAgendaNew = nullptr;    // 日程 → 新建…, Ctrl+N: a new event on the selected day
+    QAction* mnuAgendaNew = nullptr; // 日程 → 新建…, Ctrl+N: a new event on the selected day
     QAction* mnuAgendaImport = nullptr; // 导入…: an iCalendar file into the agenda
     QAction* mnuAgendaExport = nullptr; // 导出…: the whole agenda into one file
     QAction* homePage = nullptr; // 访问官网

@@ -60,7 +60,8 @@ QRect agendaMarkRect(const QRect& rect, const QFontMetrics& text) {
     // Two pixels in, clear of today's frame.
     constexpr int kInset = 2;
     const int side = std::max(5, text.height() * 2 / 5);
-    const QRect corner(rect.right() - kInset - side + 1, rect.bottom() - kInset - side + 1, side, side);
+    const QRect corner(rect.right() - kInset - side + 1, rect.bottom() - kInset - side + 1, side,
+                       side);
     return rect.contains(corner) ? corner : QRect();
 }
 

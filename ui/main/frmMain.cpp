@@ -255,14 +255,16 @@ void frmMain::ReDrawCalendar() {
 
 void frmMain::UpdateDayInfo(const QString& title) {
     setWindowTitle(mainWindowCaption(title));
-    infoAgenda_ = agenda_ ? agendaLinesOf(*agenda_, model_.selectedDate()) : std::vector<AgendaLine>{};
+    infoAgenda_ =
+        agenda_ ? agendaLinesOf(*agenda_, model_.selectedDate()) : std::vector<AgendaLine>{};
     QStringList agendaLines;
     for (const AgendaLine& line : infoAgenda_)
         agendaLines << line.text;
     try {
-        info_->setText(withAgendaLines(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(),
-                                                      texts_, &model_.schedule(), model_.today()),
-                                       agendaLines));
+        info_->setText(
+            withAgendaLines(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(),
+                                           texts_, &model_.schedule(), model_.today()),
+                            agendaLines));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

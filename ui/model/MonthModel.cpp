@@ -77,7 +77,8 @@ DayFacts MonthModel::dayFacts(int day, QDate today) const {
     auto& cached = agendaMonth_;
     if (cached.book != agenda_ || cached.revision != agenda_->revision() || cached.year != year_ ||
         cached.month != month_)
-        cached = {agenda_, agenda_->revision(), year_, month_, agendaMonth(*agenda_, year_, month_)};
+        cached = {agenda_, agenda_->revision(), year_, month_,
+                  agendaMonth(*agenda_, year_, month_)};
     if (day >= 1 && size_t(day) <= cached.days.size())
         facts.agenda = cached.days[size_t(day - 1)];
     return facts;

@@ -65,9 +65,13 @@ EventForm::Fields lunarYearly(const QString& title, int year, int month, bool le
     return f;
 }
 
-QStringList texts(const std::vector<AgendaLine>& lines) {
+// The lines the month model gives a day.
+QStringList linesOn(const AgendaBook& book, QDate date) {
+    MonthModel model(std::make_shared<FixedDay>(date));
+    model.select(date.year(), date.month(), date.day());
+    model.setAgenda(&book);
     QStringList out;
-    for (const AgendaLine& line : lines)
+    for (const AgendaLine& line : model.agendaLines(date.day()))
         out << line.text;
     return out;
 }
@@ -188,21 +192,21 @@ TEST(AgendaText, skipNotesNameTheMissingMonthOrDay) {
     const Case cases[] = {
         // 闰四月初一 in a year without 闰四月
         {entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "a"), QDate(2024, 5, 8),
-         QStringLiteral("日程：全天 奶奶生日（今年无闰四月，按四月初一）")},
+         QStringLiteral("全天 奶奶生日（今年无闰四月，按四月初一）")},
         {entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "a"),
-         QDate(2020, 5, 23), QStringLiteral("日程：全天 奶奶生日")},
+         QDate(2020, 5, 23), QStringLiteral("全天 奶奶生日")},
         // 腊月三十 of lunar 2023 repeats; lunar 2026's 腊月 has 29 days
         {entered(lunarYearly("忌日", 2023, 12, false, 30, Skip::Backward), "b"), QDate(2027, 2, 5),
-         QStringLiteral("日程：全天 忌日（今年腊月无三十，按腊月廿九）")},
+         QStringLiteral("全天 忌日（今年腊月无三十，按腊月廿九）")},
         {entered(lunarYearly("忌日", 2023, 12, false, 30, Skip::Forward), "b"), QDate(2027, 2, 6),
-         QStringLiteral("日程：全天 忌日（今年腊月无三十，按正月初一）")},
+         QStringLiteral("全天 忌日（今年腊月无三十，按正月初一）")},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         AgendaBook book(dir.path());
         QString error;
         ASSERT_TRUE(book.save(c.event, &error));
-        EXPECT_EQ(texts(agendaLinesOf(book, c.day)), QStringList{c.line}) << c.line.toStdString();
+        EXPECT_EQ(linesOn(book, c.day), QStringList{c.line}) << c.line.toStdString();
     }
     // 闰四月三十 forward in 1952, whose leap month is 闰五月
     EXPECT_EQ(skipNote({1952, 4, true, 30}, dayNumberOf(QDate(1952, 6, 22))),
@@ -229,12 +233,12 @@ TEST(AgendaText, aDayListsAllDayEventsFirstThenByTimeWithTheSyncMarkers) {
     agenda::Event fixed = entered(lunarYearly("中秋", 2024, 8, false, 15, Skip::Backward), "f");
     fixed.details.keptLines = {"x-chengxing-lunar-edited:true"};
     ASSERT_TRUE(book.save(fixed, &error));
-    EXPECT_EQ(texts(agendaLinesOf(book, QDate(2024, 9, 17))),
-              (QStringList{QStringLiteral("日程：全天 中秋（农历规则已在别处改为固定日期）"),
-                           QStringLiteral("日程：09:00–10:30 例会"),
-                           QStringLiteral("日程：09:00–10:30 例会（冲突副本）"),
-                           QStringLiteral("日程：18:30–20:00 晚饭")}));
-    EXPECT_TRUE(agendaLinesOf(book, QDate(2024, 9, 18)).empty());
+    EXPECT_EQ(linesOn(book, QDate(2024, 9, 17)),
+              (QStringList{QStringLiteral("全天 中秋（农历规则已在别处改为固定日期）"),
+                           QStringLiteral("09:00–10:30 例会"),
+                           QStringLiteral("09:00–10:30 例会（冲突副本）"),
+                           QStringLiteral("18:30–20:00 晚饭")}));
+    EXPECT_TRUE(linesOn(book, QDate(2024, 9, 18)).isEmpty());
 }
 
 TEST(AgendaText, theMonthMarksTheDaysWithEventsAndTheirTooltipsAndNamesListThem) {

@@ -114,7 +114,7 @@ QString withAgendaLines(const QString& dayInfo, const QStringList& lines) {
         at = 0;
     QString events;
     for (const QString& line : lines)
-        events += line + kCrLf;
+        events += QStringLiteral("日程：") + line + kCrLf;
     events += kSeparator + kCrLf;
     return QString(dayInfo).insert(at, events);
 }

@@ -43,8 +43,8 @@ QString mainWindowCaption(const QString& title);
 QString composeDayInfo(int year, int month, int day, const TextCollections& texts,
                        const holidays::Schedule* schedule = nullptr, QDate today = {});
 
-// The day information with the day's events (its "日程：" lines) under the heading, ruled
-// off from the facts; the text as it was when there are none.
+// The day information with the day's events under the heading, each line "日程：" and
+// the event's, ruled off from the facts; the text as it was when there are none.
 QString withAgendaLines(const QString& dayInfo, const QStringList& lines);
 // The line (0-based) of that text where the first event's line is.
 inline constexpr int kFirstAgendaLine = 3;

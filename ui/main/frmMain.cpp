@@ -255,8 +255,7 @@ void frmMain::ReDrawCalendar() {
 
 void frmMain::UpdateDayInfo(const QString& title) {
     setWindowTitle(mainWindowCaption(title));
-    infoAgenda_ =
-        agenda_ ? agendaLinesOf(*agenda_, model_.selectedDate()) : std::vector<AgendaLine>{};
+    infoAgenda_ = model_.agendaLines(model_.selectedDay());
     QStringList agendaLines;
     for (const AgendaLine& line : infoAgenda_)
         agendaLines << line.text;

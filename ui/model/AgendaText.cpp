@@ -98,20 +98,9 @@ QString occurrenceLine(const agenda::Occurrence& occurrence, int64_t day) {
     return line;
 }
 
-std::vector<AgendaLine> agendaLinesOf(const AgendaBook& book, QDate date) {
-    std::vector<AgendaLine> lines;
-    if (!date.isValid())
-        return lines;
-    const int64_t day = dayNumberOf(date);
-    for (const agenda::Occurrence& occurrence : book.occurrences(day, day))
-        lines.push_back(
-            {QStringLiteral("日程：") + occurrenceLine(occurrence, day), occurrence.event->uid});
-    return lines;
-}
-
-std::vector<QStringList> agendaMonth(const AgendaBook& book, int year, int month) {
+std::vector<std::vector<AgendaLine>> agendaMonth(const AgendaBook& book, int year, int month) {
     const int length = calendar_days::daysInMonth(year, month);
-    std::vector<QStringList> days(size_t(std::max(0, length)));
+    std::vector<std::vector<AgendaLine>> days(size_t(std::max(0, length)));
     if (book.events().empty() || length == 0)
         return days;
     const int64_t first = calendar_days::dayNumber(year, month, 1);
@@ -119,7 +108,7 @@ std::vector<QStringList> agendaMonth(const AgendaBook& book, int year, int month
     for (const agenda::Occurrence& o : book.occurrences(first, last)) {
         const int64_t to = std::min(last, agenda::lastDayOf(o.details->allDay, o.start, o.end));
         for (int64_t day = std::max(first, o.start.day); day <= to; ++day)
-            days[size_t(day - first)] << occurrenceLine(o, day);
+            days[size_t(day - first)].push_back({occurrenceLine(o, day), o.event->uid});
     }
     return days;
 }

@@ -32,12 +32,12 @@ bool isConflictCopy(const agenda::Details& details);
 // SKIP note in brackets. The day lies within the occurrence.
 QString occurrenceLine(const agenda::Occurrence& occurrence, int64_t day);
 
-// The day's events as the day information lists them, each "日程：" and its line.
+// One event's line on a day, and the event it belongs to.
 struct AgendaLine {
-    QString text;
-    std::string uid; // the event it belongs to
+    QString text; // as occurrenceLine gives it
+    std::string uid;
 };
-std::vector<AgendaLine> agendaLinesOf(const AgendaBook& book, QDate date);
 
-// The lines of each day of a month (index 0 = the 1st), from one expansion of the month.
-std::vector<QStringList> agendaMonth(const AgendaBook& book, int year, int month);
+// The lines of each day of a month (index 0 = the 1st), in listing order, from one
+// expansion of the month.
+std::vector<std::vector<AgendaLine>> agendaMonth(const AgendaBook& book, int year, int month);

@@ -70,16 +70,21 @@ QString MonthModel::monthWords() const {
     return QStringLiteral("%1年%2月").arg(year_).arg(month_);
 }
 
-DayFacts MonthModel::dayFacts(int day, QDate today) const {
-    DayFacts facts = dayFactsOf(QDate(year_, month_, day), today, &schedule_);
+const std::vector<AgendaLine>& MonthModel::agendaLines(int day) const {
+    static const std::vector<AgendaLine> none;
     if (!agenda_)
-        return facts;
+        return none;
     auto& cached = agendaMonth_;
     if (cached.book != agenda_ || cached.revision != agenda_->revision() || cached.year != year_ ||
         cached.month != month_)
         cached = {agenda_, agenda_->revision(), year_, month_,
                   agendaMonth(*agenda_, year_, month_)};
-    if (day >= 1 && size_t(day) <= cached.days.size())
-        facts.agenda = cached.days[size_t(day - 1)];
+    return day >= 1 && size_t(day) <= cached.days.size() ? cached.days[size_t(day - 1)] : none;
+}
+
+DayFacts MonthModel::dayFacts(int day, QDate today) const {
+    DayFacts facts = dayFactsOf(QDate(year_, month_, day), today, &schedule_);
+    for (const AgendaLine& line : agendaLines(day))
+        facts.agenda << line.text;
     return facts;
 }

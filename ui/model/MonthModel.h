@@ -6,6 +6,7 @@
 
 #include "holidays/Schedule.h"
 #include "ui/model/Clock.h"
+#include "ui/model/AgendaText.h"
 #include "ui/model/DayFacts.h"
 
 #include <QDate>
@@ -50,6 +51,8 @@ public:
     // the model's use of it.
     void setAgenda(const AgendaBook* book) { agenda_ = book; }
     const AgendaBook* agenda() const { return agenda_; }
+    // The user's events on a day of the shown month, in listing order.
+    const std::vector<AgendaLine>& agendaLines(int day) const;
     const holidays::Schedule& schedule() const { return schedule_; }
 
     int dayCount() const;    // days of the shown month
@@ -84,6 +87,6 @@ private:
         uint64_t revision = 0;
         int year = 0;
         int month = 0;
-        std::vector<QStringList> days;
+        std::vector<std::vector<AgendaLine>> days;
     } agendaMonth_;
 };

@@ -14,7 +14,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -83,18 +83,18 @@ void keyRedraw(benchmark::State& state, QSize picture) {
     }
 }
 
-// A store folder holding the benchmarks' 1,000 events, one file each.
+// A store folder holding the benchmarks' 1,000 events, one file each (none: empty).
 struct FullStore {
     QTemporaryDir dir;
-    FullStore() {
-        std::vector<agenda::Event> events = bench::fullAgenda(false);
+    explicit FullStore(bool full = true) {
+        std::vector<agenda::Event> events = full ? bench::fullAgenda(false) : std::vector<agenda::Event>{};
         for (size_t i = 0; i < events.size(); ++i) {
             events[i].uid = "bench-" + std::to_string(i);
             const std::string text = agenda::writeCalendar({events[i]});
-            QSaveFile file(
+            QFile file(
                 dir.filePath(QString::fromStdString(events[i].uid) + QStringLiteral(".ics")));
             if (!file.open(QIODevice::WriteOnly) ||
-                file.write(text.data(), qint64(text.size())) < 0 || !file.commit())
+                file.write(text.data(), qint64(text.size())) < 0 || !file.flush())
                 std::abort();
         }
     }
@@ -114,10 +114,9 @@ void BM_AgendaLoad(benchmark::State& state) {
 // A month move (Page Down) plans a month the agenda has not been asked about: its
 // events are expanded afresh. Arg 1: the 1,000 events (100 lunar rules); 0: none.
 void BM_PlanNextMonth(benchmark::State& state) {
-    FullStore store;
+    FullStore store(state.range(0) != 0);
     AgendaBook book(store.dir.path());
-    if (state.range(0))
-        book.reload();
+    book.reload();
     const QFont base = QApplication::font();
     const QImage probe = screenPicture({1, 1});
     const QSize size = minimumGridPicture(base, &probe);

@@ -12,7 +12,7 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QSaveFile>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,9 +28,9 @@ void BM_InfoNextDay(benchmark::State& state) {
     for (size_t i = 0; i < events.size() && state.range(0); ++i) {
         events[i].uid = "bench-" + std::to_string(i);
         const std::string text = agenda::writeCalendar({events[i]});
-        QSaveFile file(dir.filePath(QString::fromStdString(events[i].uid) + QStringLiteral(".ics")));
+        QFile file(dir.filePath(QString::fromStdString(events[i].uid) + QStringLiteral(".ics")));
         if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0 ||
-            !file.commit())
+            !file.flush())
             std::abort();
     }
     AgendaBook book(dir.path());

@@ -255,15 +255,17 @@ void frmMain::ReDrawCalendar() {
 
 void frmMain::UpdateDayInfo(const QString& title) {
     setWindowTitle(mainWindowCaption(title));
-    infoAgenda_ = model_.agendaLines(model_.selectedDay());
+    const std::vector<AgendaLine>& events = model_.agendaLines(model_.selectedDay());
     QStringList agendaLines;
-    for (const AgendaLine& line : infoAgenda_)
+    for (const AgendaLine& line : events)
         agendaLines << line.text;
     try {
         info_->setText(
             withAgendaLines(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(),
                                            texts_, &model_.schedule(), model_.today()),
                             agendaLines));
+        // The context menu's events are those of the text shown.
+        infoAgenda_ = events;
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

@@ -92,6 +92,10 @@ private slots:
         QTRY_VERIFY(shown.editor());
         EventEditor* editor = shown.editor();
         QCOMPARE(child<QDateEdit>(editor, "eventDate")->date(), QDate(2024, 9, 10));
+        // Without a title it stays open and says why.
+        editor->accept();
+        QVERIFY(shown.editor());
+        QCOMPARE(child<QLabel>(editor, "eventProblem")->text(), QStringLiteral("请填写标题。"));
         child<QLineEdit>(editor, "eventTitle")->setText(QStringLiteral("妈妈生日"));
         // 农历每年 shows the lunar date the rule follows: 2024 八月初八
         auto* repeat = child<QComboBox>(editor, "eventRepeat");

@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -139,6 +139,12 @@ void EventEditor::buildWidgets(bool recurring) {
         series->setWordWrap(true);
         layout->addWidget(series);
     }
+    problem_ = new QLabel;
+    problem_->setObjectName(QStringLiteral("eventProblem"));
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #c00000"));
+    problem_->hide();
+    layout->addWidget(problem_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("保存"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -272,9 +278,13 @@ void EventEditor::syncEnabled() {
 }
 
 void EventEditor::accept() {
+    // Said inside the dialog: no second window to answer before going on typing.
     const QString problem = EventForm::problemOf(fields());
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
     if (!problem.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), problem);
+        QAccessibleEvent told(problem_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&told);
         return;
     }
     QDialog::accept();

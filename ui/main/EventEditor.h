@@ -28,7 +28,7 @@ public:
     EventForm::Fields fields() const;
     void setFields(const EventForm::Fields& fields);
 
-    // Takes the fields when they can be saved; otherwise says why and stays open.
+    // Takes the fields when they can be saved; otherwise says why below them and stays open.
     void accept() override;
 
 private:
@@ -54,6 +54,7 @@ private:
     QSpinBox* amount_ = nullptr;
     QComboBox* unit_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
+    QLabel* problem_ = nullptr;
     // The lunar month and day last chosen, taken again where a year has them.
     EventForm::Fields wanted_;
 };

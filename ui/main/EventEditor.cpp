@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QAccessible>
+#include <QApplication>
+#include <QWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>

@@ -5,12 +5,24 @@
 #include "ui/model/AgendaBook.h"
 #include "ui/model/EventForm.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTextBlock>
+
+namespace {
+
+// The user's documents, or the home folder where there are none; never the folder the
+// program happened to be started in, whose files the dialogs could rename or delete.
+QString startFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
 
 AgendaActions::AgendaActions(AgendaBook& book, QWidget& window)
     : QObject(&window), book_(book), window_(window) {}
@@ -46,7 +58,12 @@ void AgendaActions::openEditor(const agenda::Event& base, bool isNew) {
             QMessageBox::warning(&window_, QStringLiteral("保存日程"),
                                  QStringLiteral("无法保存日程：%1").arg(error));
     });
-    editor_->open();
+    editor_->show();
+}
+
+void AgendaActions::closeDialogs() {
+    if (editor_)
+        editor_->reject();
 }
 
 void AgendaActions::removeEvent(const std::string& uid) {
@@ -81,8 +98,7 @@ void AgendaActions::tell(const QString& title, const TransferReport& report) {
 
 void AgendaActions::importFile() {
     const QString path = QFileDialog::getOpenFileName(
-        &window_, QStringLiteral("导入日程"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        &window_, QStringLiteral("导入日程"), startFolder(),
         QStringLiteral("iCalendar 文件 (*.ics);;所有文件 (*)"));
     if (!path.isEmpty())
         tell(QStringLiteral("导入日程"), book_.importFile(path));
@@ -109,7 +125,8 @@ void AgendaActions::reportUnreadable() {
                                 QMessageBox::Ok, &window_);
     box->setObjectName(QStringLiteral("agendaUnreadable"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    box->setModal(false);
+    box->show();
 }
 
 void AgendaActions::showInfoMenu(QPlainTextEdit& text, const QPoint& position,

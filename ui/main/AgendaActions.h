@@ -42,6 +42,8 @@ public:
                       const std::vector<AgendaLine>& lines);
 
     EventEditor* editor() const { return editor_; }
+    // The editor closed unsaved, as the program ends.
+    void closeDialogs();
 
 private:
     void openEditor(const agenda::Event& base, bool isNew);

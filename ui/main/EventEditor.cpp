@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QAccessible>
-#include <QApplication>
-#include <QWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>

@@ -1,6 +1,7 @@
 // The event editor: title, date (Gregorian or lunar), all day or times, repeat with the
 // choice for a lunar date a year lacks, reminder and notes. It shows EventForm's fields
-// and takes them back; what they mean and what is wrong with them is EventForm's.
+// and takes them back; what they mean and what is wrong with them is EventForm's. It
+// blocks no window: the calendar can be looked at while an event is written.
 #pragma once
 
 #include "ui/model/EventForm.h"

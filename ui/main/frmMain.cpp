@@ -236,6 +236,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         fontListing_->stop();
     pair_->stop();
     midnight_->stop();
+    if (agendaActions_)
+        agendaActions_->closeDialogs();
     if (info_)
         info_->unload();
     event->accept();

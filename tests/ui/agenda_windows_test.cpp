@@ -261,6 +261,43 @@ private slots:
         QCOMPARE(picture.pixelColor(corner), GridColours::light.background);
     }
 
+    // With no events the grid and the day information are exactly what they are without an
+    // agenda at all.
+    void anEmptyAgendaChangesNoPixel() {
+        Shown withAgenda;
+        QTRY_VERIFY(withAgenda.book().revision() > 0);
+        frmMain::Services services;
+        services.clock = std::make_shared<FixedClock>(QDate(2024, 9, 10));
+        frmMain without(services);
+        without.Load();
+        QCOMPARE(without.size(), withAgenda.window->size());
+        for (const QDate& day : {QDate(2024, 9, 10), QDate(2024, 2, 14), QDate(2023, 6, 22)}) {
+            withAgenda.window->showDate(day.year(), day.month(), day.day());
+            without.showDate(day.year(), day.month(), day.day());
+            QCOMPARE(withAgenda.window->grid()->grab().toImage(), without.grid()->grab().toImage());
+            QCOMPARE(withAgenda.window->info()->grab().toImage(), without.info()->grab().toImage());
+        }
+    }
+
+    void theMarkFollowsTheDarkColourSet() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        agenda::Event event;
+        event.uid = "dark";
+        event.details.title = "夜";
+        event.details.start = {dayNumberOf(QDate(2024, 9, 17)), 0};
+        event.details.end = {event.details.start.day + 1, 0};
+        QString error;
+        QVERIFY(shown.book().save(event, &error));
+        QPalette dark = shown.window->palette();
+        dark.setColor(QPalette::Window, QColor(32, 32, 32));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        shown.window->setPalette(dark);
+        QTRY_VERIFY(isDarkPalette(shown.window->grid()->palette()));
+        const QImage picture = shown.window->grid()->grab().toImage();
+        QCOMPARE(picture.pixelColor(shown.cell(17).agendaMark.bottomRight()), GridColours::dark.agendaMark);
+    }
+
     void unreadableFilesAreNamedOnce() {
         QTemporaryDir home;
         QDir().mkpath(home.path() + QStringLiteral("/agenda"));

@@ -2,6 +2,7 @@
 
 #include "ui/model/GoToDate.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>

@@ -1,0 +1,134 @@
+"""CalDAV servers from Debian for the sync tests: Radicale and Xandikos, each with its own
+folder, a port the kernel picks on 127.0.0.1, and a plain client (curl) beside the sync."""
+import os
+import shutil
+import signal
+import subprocess
+import time
+import urllib.parse
+
+
+def listening_port(pid, timeout=10.0):
+    """The TCP port the process listens on, read from /proc (neither server prints the
+    port it was given for port 0 in the same way)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        inodes = set()
+        try:
+            for fd in os.listdir(f"/proc/{pid}/fd"):
+                try:
+                    target = os.readlink(f"/proc/{pid}/fd/{fd}")
+                except OSError:
+                    continue
+                if target.startswith("socket:["):
+                    inodes.add(target[8:-1])
+        except FileNotFoundError:
+            raise RuntimeError("server ended at start")
+        with open("/proc/net/tcp") as table:
+            for line in table.readlines()[1:]:
+                fields = line.split()
+                if fields[3] == "0A" and fields[9] in inodes:  # LISTEN
+                    return int(fields[1].split(":")[1], 16)
+        time.sleep(0.05)
+    raise RuntimeError("server did not listen")
+
+
+class Server:
+    user = "alice"
+    password = "s3cret-pässword"
+    calendar = "/alice/cal/"
+    needs_login = True
+    port = 0
+
+    def __init__(self, folder):
+        self.folder = folder
+        os.makedirs(folder, exist_ok=True)
+        self.process = None
+
+    @property
+    def url(self):
+        return f"http://127.0.0.1:{self.port}/"
+
+    def stop(self):
+        if self.process:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            self.process = None
+
+    def start(self):
+        """Starts the server; again on the port it had, after a stop."""
+        with open(os.path.join(self.folder, "server.log"), "ab") as log:
+            self.process = subprocess.Popen(self.command(), stdout=subprocess.DEVNULL, stderr=log)
+        self.port = listening_port(self.process.pid)
+
+    def curl(self, method, path, body=None, headers=(), check=True):
+        """(status, headers, body) of one request by a second client."""
+        args = ["curl", "-s", "-S", "-X", method, "-D", "-", "-o", "-"]
+        if body is not None:
+            args += ["-H", "Content-Type: " + ("application/xml" if method in ("REPORT", "PROPFIND") else "text/calendar")]
+        if self.needs_login:
+            # The password goes to curl in a config file on stdin, not on its command line.
+            args += ["-K", "-"]
+        for header in headers:
+            args += ["-H", header]
+        config = f'user = "{self.user}:{self.password}"\n' if self.needs_login else ""
+        if body is not None:
+            data_file = os.path.join(self.folder, "curl-body")
+            with open(data_file, "wb") as f:
+                f.write(body.encode() if isinstance(body, str) else body)
+            args += ["--data-binary", "@" + data_file]
+        args.append(urllib.parse.urljoin(self.url, urllib.parse.quote(path)))
+        out = subprocess.run(args, input=config.encode(), capture_output=True, check=check, timeout=30).stdout
+        head, _, rest = out.partition(b"\r\n\r\n")
+        while head.startswith(b"HTTP/1.1 100"):
+            head, _, rest = rest.partition(b"\r\n\r\n")
+        lines = head.decode("latin-1").split("\r\n")
+        status = int(lines[0].split()[1]) if lines and lines[0] else 0
+        heads = {l.split(":", 1)[0].lower(): l.split(":", 1)[1].strip() for l in lines[1:] if ":" in l}
+        return status, heads, rest.decode("utf-8", "replace")
+
+
+class Radicale(Server):
+    name = "radicale"
+
+    def __init__(self, folder):
+        super().__init__(folder)
+        with open(os.path.join(folder, "users"), "w") as f:
+            f.write(f"{self.user}:{self.password}\n")
+        self.collections = os.path.join(folder, "collections")
+
+    def command(self):
+        config = os.path.join(self.folder, "config")
+        with open(config, "w") as f:
+            f.write(f"[server]\nhosts = 127.0.0.1:{self.port}\n"
+                    f"[auth]\ntype = htpasswd\nhtpasswd_filename = {self.folder}/users\n"
+                    "htpasswd_encryption = plain\n"
+                    f"[storage]\nfilesystem_folder = {self.collections}\n"
+                    "[logging]\nlevel = warning\n")
+        # Debian's own command (Debian's python3), whatever python3 is first on PATH.
+        return ["/usr/bin/radicale", "--config", config]
+
+    def start(self):
+        super().start()
+        if not os.path.isdir(os.path.join(self.collections, "collection-root", "alice", "cal")):
+            status, _, _ = self.curl("MKCALENDAR", self.calendar)
+            assert status == 201, status
+
+
+class Xandikos(Server):
+    name = "xandikos"
+    user = "user"
+    calendar = "/user/calendars/calendar/"
+    needs_login = False  # Xandikos leaves logins to a proxy in front of it
+
+    def command(self):
+        return ["/usr/bin/xandikos", "--defaults", "-d", os.path.join(self.folder, "root"),
+                "-l", "127.0.0.1", "-p", str(self.port)]
+
+
+def available(server_class):
+    return os.path.exists("/usr/bin/" + server_class.name) and shutil.which("curl") is not None

@@ -1,0 +1,402 @@
+"""The sync (chengxing-calendar-sync) against real CalDAV servers from Debian, with curl as
+a second client: discovery, both directions, lunar rules through the RDATE form, merges
+and conflict copies, an unknown sync token, deletes both ways, offline edits, kill -9
+during a sync, the keyring, and the time of a 100-event sync."""
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from servers import Radicale, Xandikos, available  # noqa: E402
+
+SYNC = None
+WORK = None
+ORACLE = None  # tests/data/lunar-rules.txt
+
+DAV = "{DAV:}"
+CAL = "{urn:ietf:params:xml:ns:caldav}"
+
+
+def ics(uid, summary, start="20270101", lines=()):
+    """One all-day event as the store writes it: a file per event."""
+    body = [f"UID:{uid}", "DTSTAMP:20261201T000000Z", f"DTSTART;VALUE=DATE:{start}",
+            f"DTEND;VALUE=DATE:{int(start) + 1}", f"SUMMARY:{summary}", *lines]
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n" + \
+        "".join(l + "\r\n" for l in body) + "END:VEVENT\r\nEND:VCALENDAR\r\n"
+
+
+def unfolded(text):
+    return re.sub(r"\r?\n[ \t]", "", text)
+
+
+def value(text, name):
+    """The value of the first property `name` (parameters skipped), or None."""
+    for line in unfolded(text).splitlines():
+        if re.match(rf"{name}[;:]", line):
+            return line.split(":", 1)[1]
+    return None
+
+
+class Device:
+    """One machine: its own home, data and config folders, no keyring (its session bus
+    is one that does not exist), and the sync command."""
+
+    def __init__(self, root):
+        self.root = root
+        self.env = {"HOME": root, "XDG_DATA_HOME": os.path.join(root, "data"),
+                    "XDG_CONFIG_HOME": os.path.join(root, "config"), "LC_ALL": "C.UTF-8",
+                    "PATH": "/usr/bin:/bin", "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-bus"),
+                    "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", ""), "LSAN_OPTIONS": os.environ.get("LSAN_OPTIONS", ""),
+                    "TZ": "UTC"}
+        self.agenda = os.path.join(root, "data", "Calendar", "Calendar", "agenda")
+        self.sync_folder = os.path.join(root, "data", "Calendar", "Calendar", "sync")
+        os.makedirs(self.agenda, exist_ok=True)
+        self.account = None
+        self.password = None
+
+    def run(self, *args, stdin="", timeout=120):
+        return subprocess.run([SYNC, *args], env=self.env, input=stdin.encode(), capture_output=True, timeout=timeout)
+
+    def add_account(self, server, calendar):
+        done = self.run("add-account", "--url", server.url, "--user", server.user, "--calendar", calendar,
+                        "--default", calendar, stdin=server.password + "\n")
+        assert done.returncode == 4, (done.returncode, done.stderr.decode())  # no keyring here
+        self.account = done.stdout.decode().strip()
+        self.password = server.password
+        return self.account
+
+    def sync(self, expect=0):
+        done = self.run("sync", "--password-stdin", stdin=f"{self.account}\t{self.password}\n")
+        if expect is not None and done.returncode != expect:
+            raise AssertionError(f"sync ended {done.returncode}: {done.stderr.decode()}")
+        return done
+
+    def start_sync(self):
+        process = subprocess.Popen([SYNC, "sync", "--password-stdin"], env=self.env, stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process.stdin.write(f"{self.account}\t{self.password}\n".encode())
+        process.stdin.close()
+        return process
+
+    def write(self, uid, text):
+        with open(os.path.join(self.agenda, uid + ".ics"), "w", newline="") as f:
+            f.write(text)
+
+    def remove(self, uid):
+        os.remove(os.path.join(self.agenda, uid + ".ics"))
+
+    def events(self):
+        out = {}
+        for name in os.listdir(self.agenda):
+            if name.endswith(".ics"):
+                with open(os.path.join(self.agenda, name), newline="") as f:
+                    text = f.read()
+                out[value(text, "UID")] = text
+        return out
+
+
+class SyncSuite:
+    """The cases, run against each server by the classes below."""
+    server_class = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix=cls.server_class.name + "-", dir=WORK)
+        cls.server = cls.server_class(os.path.join(cls.work, "server"))
+        cls.server.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        # A calendar of its own for each case: collections stay small, cases independent.
+        self.calendar = self.home() + self._testMethodName.replace("_", "-") + "/"
+        status, _, body = self.server.curl("MKCALENDAR", self.calendar)
+        self.assertEqual(status, 201, body)
+        self.devices = 0
+
+    def home(self):
+        return self.server.calendar.rsplit("/", 2)[0] + "/"
+
+    def device(self, with_account=True):
+        self.devices += 1
+        d = Device(os.path.join(self.work, f"{self._testMethodName}-{self.devices}"))
+        if with_account:
+            d.add_account(self.server, self.calendar)
+        return d
+
+    # --- the server, as a second client sees it ------------------------------------------
+
+    def server_items(self):
+        """uid → (href, etag, text) of every event of the test's calendar."""
+        body = ('<?xml version="1.0"?><C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">'
+                '<D:prop><D:getetag/><C:calendar-data/></D:prop>'
+                '<C:filter><C:comp-filter name="VCALENDAR"><C:comp-filter name="VEVENT"/></C:comp-filter></C:filter>'
+                '</C:calendar-query>')
+        status, _, answer = self.server.curl("REPORT", self.calendar, body, ["Depth: 1"])
+        self.assertEqual(status, 207, answer)
+        items = {}
+        for response in ET.fromstring(answer).iter(DAV + "response"):
+            data = response.find(f".//{CAL}calendar-data")
+            if data is None or not data.text:
+                continue
+            uid = value(data.text, "UID")
+            self.assertNotIn(uid, items, "a UID at two hrefs")
+            items[uid] = (response.find(DAV + "href").text, response.find(f".//{DAV}getetag").text, data.text)
+        return items
+
+    def put(self, uid, text, etag=None, href=None):
+        href = href or self.calendar + uid + ".ics"
+        headers = [f"If-Match: {etag}"] if etag else ["If-None-Match: *"]
+        status, _, body = self.server.curl("PUT", href, text, headers)
+        return status
+
+    def edit_on_server(self, uid, change):
+        href, etag, text = self.server_items()[uid]
+        status = self.put(uid, change(text.replace("\n", "\r\n").replace("\r\r", "\r")), etag, href)
+        self.assertIn(status, (201, 204))
+        return etag
+
+    def found_on(self, day):
+        """UIDs the server's own time-range query finds on the day (YYYYMMDD)."""
+        nxt = time.strftime("%Y%m%d", time.gmtime(time.mktime(time.strptime(day, "%Y%m%d")) + 86400 + 3600))
+        body = ('<?xml version="1.0"?><C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">'
+                '<D:prop><D:getetag/><C:calendar-data/></D:prop><C:filter><C:comp-filter name="VCALENDAR">'
+                f'<C:comp-filter name="VEVENT"><C:time-range start="{day}T000000Z" end="{nxt}T000000Z"/>'
+                '</C:comp-filter></C:comp-filter></C:filter></C:calendar-query>')
+        status, _, answer = self.server.curl("REPORT", self.calendar, body, ["Depth: 1"])
+        self.assertEqual(status, 207, answer)
+        return {value(d.text, "UID") for d in ET.fromstring(answer).iter(CAL + "calendar-data") if d.text}
+
+    # --- the cases ------------------------------------------------------------------------
+
+    def test_discovery(self):
+        d = self.device(with_account=False)
+        done = d.run("discover", "--url", self.server.url, "--user", self.server.user,
+                     stdin=self.server.password + "\n")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        found = json.loads(done.stdout)
+        self.assertTrue(found["insecure"])
+        self.assertTrue(found["url"].startswith(self.server.url))
+        self.assertTrue(found["home"])
+        mine = [c for c in found["calendars"] if c["href"] == self.calendar]
+        self.assertEqual(len(mine), 1, found)
+        self.assertFalse(mine[0]["lunar"])  # neither server lists chinese in supported-rscale-set
+        if self.server.needs_login:
+            refused = d.run("discover", "--url", self.server.url, "--user", self.server.user, stdin="wrong\n")
+            self.assertEqual(refused.returncode, 2)
+            self.assertTrue(refused.stderr.decode().strip())
+        unreachable = d.run("discover", "--url", "http://127.0.0.1:9/", "--user", "x", stdin="y\n")
+        self.assertEqual(unreachable.returncode, 1)
+        self.assertIn("无法连接", unreachable.stderr.decode())
+
+    def test_both_directions(self):
+        d = self.device()
+        d.write("here", ics("here", "在这里建的"))
+        self.assertIn("上传 1", d.sync().stdout.decode())
+        self.assertEqual(value(self.server_items()["here"][2], "SUMMARY"), "在这里建的")
+        self.assertEqual(self.put("there", ics("there", "curl 建的", "20270202")), 201)
+        self.assertIn("下载 1", d.sync().stdout.decode())
+        self.assertEqual(value(d.events()["there"], "SUMMARY"), "curl 建的")
+        self.assertEqual(d.sync().stdout.decode().strip(), "同步完成：上传 0，下载 0，删除 0，冲突 0")
+        self.assertEqual(set(self.server_items()), {"here", "there"})
+
+    def test_lunar_rule_round_trip(self):
+        rule = "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15;SKIP=OMIT"
+        with open(ORACLE) as f:
+            oracle = next(l.split()[1:] for l in f if l.split()[0] == rule)
+        a = self.device()
+        a.write("moon", ics("moon", "中秋", "20270915", ["RRULE:" + rule]))
+        a.sync()
+        text = unfolded(self.server_items()["moon"][2])
+        self.assertNotRegex(text, r"(?m)^RRULE")
+        self.assertIn("X-CHENGXING-LUNAR-RRULE:" + rule.replace(";", "\\;"), text)
+        rdates = re.findall(r"RDATE;VALUE=DATE:(\d{8})", text)
+        self.assertEqual([f"{d[:4]}-{d[4:6]}-{d[6:]}" for d in rdates if d <= "20491231"],
+                         [d for d in oracle if "2028" <= d <= "2049-12-31"])
+        self.assertEqual(rdates[-1][:4], "2100")
+        self.assertIn("moon", self.found_on("20300912"))
+        self.assertNotIn("moon", self.found_on("20300913"))
+
+        b = self.device()
+        b.sync()
+        back = unfolded(b.events()["moon"])
+        self.assertIn("RRULE:" + rule, back)
+        self.assertNotIn("RDATE", back)
+        self.assertNotIn("X-CHENGXING-LUNAR", back)
+
+        # Another client drops one date: the event keeps its dates and says so.
+        self.edit_on_server("moon", lambda t: re.sub(r"RDATE;VALUE=DATE:20300912\r\n", "", unfolded(t)))
+        a.sync()
+        edited = unfolded(a.events()["moon"])
+        self.assertIn("X-CHENGXING-LUNAR-EDITED:TRUE", edited)
+        self.assertNotRegex(edited, r"(?m)^RRULE")
+        self.assertNotIn("20300912", edited)
+        self.assertIn("RDATE;VALUE=DATE:20311001", edited)
+
+    def test_edits_on_both_sides_merge(self):
+        d = self.device()
+        d.write("m", ics("m", "原标题"))
+        d.sync()
+        d.write("m", ics("m", "本地改的标题"))
+        stale = self.edit_on_server("m", lambda t: t.replace("END:VEVENT", "DESCRIPTION:curl 加的备注\r\nEND:VEVENT"))
+        # The server refuses a write from the stale copy.
+        self.assertEqual(self.put("m", ics("m", "过时"), stale, self.server_items()["m"][0]), 412)
+        out = d.sync().stdout.decode()
+        self.assertIn("冲突 0", out)
+        for text in (d.events()["m"], self.server_items()["m"][2]):
+            self.assertEqual(value(text, "SUMMARY"), "本地改的标题")
+            self.assertEqual(value(text, "DESCRIPTION"), "curl 加的备注")
+        self.assertEqual(len(d.events()), 1)
+
+    def test_same_property_on_both_sides_keeps_a_conflict_copy(self):
+        d = self.device()
+        d.write("c", ics("c", "原标题"))
+        d.sync()
+        d.write("c", ics("c", "本地的标题"))
+        self.edit_on_server("c", lambda t: t.replace("SUMMARY:原标题", "SUMMARY:远端的标题"))
+        self.assertIn("冲突 1", d.sync().stdout.decode())
+        local = d.events()
+        self.assertEqual(value(local["c"], "SUMMARY"), "远端的标题")
+        copies = [t for u, t in local.items() if u != "c"]
+        self.assertEqual(len(copies), 1)
+        self.assertEqual(value(copies[0], "SUMMARY"), "本地的标题")
+        self.assertEqual(value(copies[0], "X-CHENGXING-CONFLICT-OF"), "c")
+        d.sync()
+        self.assertEqual(len(d.events()), 2)
+        self.assertEqual(set(self.server_items()), set(d.events()))
+
+    def test_unknown_sync_token_means_a_full_sync(self):
+        d = self.device()
+        for uid in ("t1", "t2"):
+            d.write(uid, ics(uid, "标题 " + uid))
+        d.sync()
+        self.edit_on_server("t1", lambda t: t.replace("SUMMARY:标题 t1", "SUMMARY:远端改过"))
+        state_file = os.path.join(d.sync_folder, d.account, "state.json")
+        with open(state_file) as f:
+            state = json.load(f)
+        for calendar in state["calendars"].values():
+            self.assertTrue(calendar["syncToken"])
+            calendar["syncToken"] = calendar["syncToken"] + "-unknown"
+        with open(state_file, "w") as f:
+            json.dump(state, f)
+        d.sync()
+        self.assertEqual(value(d.events()["t1"], "SUMMARY"), "远端改过")
+        self.assertEqual(sorted(d.events()), ["t1", "t2"])
+        self.assertEqual(sorted(self.server_items()), ["t1", "t2"])
+
+    def test_deletes(self):
+        d = self.device()
+        for uid in ("gone-there", "gone-here", "edited-there", "edited-here"):
+            d.write(uid, ics(uid, "原 " + uid))
+        d.sync()
+        items = self.server_items()
+        self.server.curl("DELETE", items["gone-there"][0], headers=[f"If-Match: {items['gone-there'][1]}"])
+        d.remove("gone-here")
+        # A change on the server beats a delete here; an edit here outlives a delete there.
+        d.remove("edited-there")
+        self.edit_on_server("edited-there", lambda t: t.replace("SUMMARY:原 edited-there", "SUMMARY:远端改过"))
+        d.write("edited-here", ics("edited-here", "本地改过"))
+        self.server.curl("DELETE", items["edited-here"][0], headers=[f"If-Match: {items['edited-here'][1]}"])
+        d.sync()
+        local, remote = d.events(), self.server_items()
+        self.assertEqual(sorted(local), ["edited-here", "edited-there"])
+        self.assertEqual(sorted(remote), ["edited-here", "edited-there"])
+        self.assertEqual(value(local["edited-there"], "SUMMARY"), "远端改过")
+        self.assertEqual(value(remote["edited-here"][2], "SUMMARY"), "本地改过")
+
+    def test_offline_edits_are_pushed_later(self):
+        d = self.device()
+        d.write("before", ics("before", "离线前"))
+        d.sync()
+        self.server.stop()
+        try:
+            d.write("before", ics("before", "离线时改的"))
+            d.write("offline", ics("offline", "离线时建的"))
+            failed = d.sync(expect=None)
+            self.assertEqual(failed.returncode, 1)
+            self.assertIn("无法连接", failed.stderr.decode())
+        finally:
+            self.server.start()
+        self.assertIn("上传 2", d.sync().stdout.decode())
+        remote = self.server_items()
+        self.assertEqual(value(remote["before"][2], "SUMMARY"), "离线时改的")
+        self.assertEqual(value(remote["offline"][2], "SUMMARY"), "离线时建的")
+
+    def test_kill_during_sync_loses_and_duplicates_nothing(self):
+        d = self.device()
+        uids = [f"k{i}" for i in range(12)]
+        for uid in uids:
+            d.write(uid, ics(uid, "第 0 版"))
+        rng = random.Random(20261224)
+        for round_ in range(1, 13):
+            edited = rng.choice(uids)
+            d.write(edited, ics(edited, f"第 {round_} 版"))
+            new = f"n{round_}"
+            d.write(new, ics(new, "新建"))
+            self.put(f"s{round_}", ics(f"s{round_}", "服务器上新建"))
+            process = d.start_sync()
+            time.sleep(rng.uniform(0.0, 0.15))
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+        local_before = d.events()
+        d.sync()
+        d.sync()
+        local, remote = d.events(), self.server_items()
+        self.assertEqual(sorted(local), sorted(remote))
+        for uid, text in local.items():
+            self.assertEqual(value(text, "SUMMARY"), value(remote[uid][2], "SUMMARY"), uid)
+        for uid, text in local_before.items():  # every local version made it to both sides
+            self.assertEqual(value(local[uid], "SUMMARY"), value(text, "SUMMARY"), uid)
+        self.assertFalse([u for u in local if "conflict" in u])
+
+    def test_hundred_events(self):
+        d = self.device()
+        for i in range(100):
+            d.write(f"h{i}", ics(f"h{i}", f"日程 {i}", f"2027{1 + i % 12:02d}{1 + i % 28:02d}"))
+        started = time.monotonic()
+        self.assertIn("上传 100", d.sync().stdout.decode())
+        up = time.monotonic() - started
+        other = self.device()
+        started = time.monotonic()
+        self.assertIn("下载 100", other.sync().stdout.decode())
+        down = time.monotonic() - started
+        print(f"\n{self.server.name}: sync of 100 new events {up:.2f} s up, {down:.2f} s down", file=sys.stderr)
+
+
+@unittest.skipUnless(available(Radicale), "radicale and curl are needed")
+class RadicaleSync(SyncSuite, unittest.TestCase):
+    server_class = Radicale
+
+
+@unittest.skipUnless(available(Xandikos), "xandikos and curl are needed")
+class XandikosSync(SyncSuite, unittest.TestCase):
+    server_class = Xandikos
+
+
+def main():
+    global SYNC, WORK, ORACLE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sync", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--oracle", required=True)
+    args, rest = parser.parse_known_args()
+    SYNC, WORK, ORACLE = args.sync, args.work, args.oracle
+    os.makedirs(WORK, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

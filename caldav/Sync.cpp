@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <set>
 
 namespace caldav {
@@ -457,6 +458,30 @@ private:
                 return;
         }
         refetchBases();
+        if (!pushes.empty() || !deleted.empty())
+            for (const CalendarInfo& calendar : account_.calendars)
+                settleToken(calendar);
+    }
+
+    // The token taken before this run's uploads would show them as changes next time and,
+    // worse, hide an upload removed elsewhere before then (created and deleted since the
+    // token is no change at all). So it moves past them, unless someone else changed
+    // something meanwhile: then the next run takes that from the old token.
+    void settleToken(const CalendarInfo& calendar) {
+        CalendarState& known = state_.calendars[calendar.href];
+        if (known.syncToken.isEmpty() || outcome_.failure != Failure::None)
+            return;
+        std::optional<Changes> changes = collectionChanges(calendar, known.syncToken);
+        if (!changes)
+            return;
+        std::map<QString, std::string> byHref = uidsByHref(calendar.href);
+        bool othersChanged = !changes->changed.empty() ||
+                             std::any_of(changes->gone.begin(), changes->gone.end(),
+                                         [&](const QString& href) { return byHref.count(href) > 0; });
+        if (!othersChanged && !changes->token.isEmpty()) {
+            known.syncToken = changes->token;
+            saveState();
+        }
     }
 
     void pushed(const Push& push, const QByteArray& sent, const HttpReply& reply) {

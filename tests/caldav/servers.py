@@ -38,6 +38,7 @@ class Server:
     password = "s3cret-pässword"
     calendar = "/alice/cal/"
     needs_login = True
+    time_range_reads_rdate = True
     port = 0
 
     def __init__(self, folder):
@@ -124,6 +125,7 @@ class Xandikos(Server):
     user = "user"
     calendar = "/user/calendars/calendar/"
     needs_login = False  # Xandikos leaves logins to a proxy in front of it
+    time_range_reads_rdate = False  # 0.2.8 indexes the DTSTART day only
 
     def command(self):
         return ["/usr/bin/xandikos", "--defaults", "-d", os.path.join(self.folder, "root"),

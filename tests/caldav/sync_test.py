@@ -227,8 +227,13 @@ class SyncSuite:
         self.assertEqual([f"{d[:4]}-{d[4:6]}-{d[6:]}" for d in rdates if d <= "20491231"],
                          [d for d in oracle if "2028" <= d <= "2049-12-31"])
         self.assertEqual(rdates[-1][:4], "2100")
-        self.assertIn("moon", self.found_on("20300912"))
-        self.assertNotIn("moon", self.found_on("20300913"))
+        if self.server.time_range_reads_rdate:
+            self.assertIn("moon", self.found_on("20300912"))
+            self.assertNotIn("moon", self.found_on("20300913"))
+        else:
+            self.assertIn("moon", self.found_on("20270915"))
+            self.assertNotIn("moon", self.found_on("20300912"))
+            print(f"\n{self.server.name}: its time-range query finds DTSTART's day, not RDATE's", file=sys.stderr)
 
         b = self.device()
         b.sync()

@@ -139,8 +139,11 @@ int addAccountCommand(const Arguments& args, const SyncFolder& folder) {
         }
         account.calendars.push_back(*it);
     }
+    // None chosen (the main program's --add-account): every calendar of events there.
+    if (args.all(QStringLiteral("--calendar")).isEmpty())
+        account.calendars = found->calendars;
     if (account.calendars.empty()) {
-        say(stderr, QStringLiteral("请至少选择一个日历（--calendar）"));
+        say(stderr, QStringLiteral("服务器上没有可以存放日程的日历"));
         return kOther;
     }
     QString wanted = args.option(QStringLiteral("--default"));

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from servers import Radicale, Xandikos, available  # noqa: E402
 
 SYNC = None
+PROGRAM = None  # chengxing-calendar, whose --add-account and --sync run SYNC
 WORK = None
 ORACLE = None  # tests/data/lunar-rules.txt
 
@@ -381,6 +382,89 @@ class SyncSuite:
         print(f"\n{self.server.name}: sync of 100 new events {up:.2f} s up, {down:.2f} s down", file=sys.stderr)
 
 
+KEYRING_STEPS = r"""
+printf '%s' 'unlock-the-test-keyring' | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+"$PROGRAM" --add-account "$URL" --user "$USER_NAME" <"$PASSWORD_FILE" >add.out 2>add.err; echo $? >add.rc
+"$PROGRAM" --sync >sync.out 2>sync.err; echo $? >sync.rc
+"$SYNC" accounts >accounts.out 2>accounts.err
+secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >lookup.out 2>lookup.err
+"$SYNC" remove-account "$(cat add.out)" >remove.out 2>remove.err; echo $? >remove.rc
+secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >lookup-after.out 2>&1 || true
+"""
+
+
+@unittest.skipUnless(available(Radicale) and shutil.which("gnome-keyring-daemon") and shutil.which("dbus-run-session")
+                     and shutil.which("secret-tool"), "radicale, gnome-keyring, dbus and secret-tool are needed")
+class Keyring(unittest.TestCase):
+    """The main program's --add-account and --sync, with and without a keyring."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="keyring-", dir=WORK)
+        cls.server = Radicale(os.path.join(cls.work, "server"))
+        cls.server.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_password_in_the_keyring_only(self):
+        d = Device(os.path.join(self.work, "desktop"))
+        d.write("k", ics("k", "钥匙"))
+        password_file = os.path.join(self.work, "password")  # outside the searched folders
+        with open(password_file, "w") as f:
+            f.write(self.server.password + "\n")
+        steps = os.path.join(self.work, "steps")
+        os.makedirs(steps)
+        env = dict(d.env, PROGRAM=PROGRAM, SYNC=SYNC, URL=self.server.url, USER_NAME=self.server.user,
+                   PASSWORD_FILE=password_file)
+        del env["DBUS_SESSION_BUS_ADDRESS"]
+        subprocess.run(["dbus-run-session", "--", "sh", "-c", KEYRING_STEPS], cwd=steps, env=env, timeout=120,
+                       check=True)
+
+        def read(name):
+            with open(os.path.join(steps, name)) as f:
+                return f.read().strip()
+        self.assertEqual(read("add.rc"), "0", read("add.err"))
+        self.assertEqual(read("sync.rc"), "0", read("sync.err"))
+        self.assertIn("上传 1", read("sync.out"))
+        self.assertFalse(json.loads(read("accounts.out"))[0]["needsPassword"])
+        self.assertEqual(read("lookup.out"), self.server.password)
+        self.assertEqual(read("remove.rc"), "0", read("remove.err"))
+        self.assertNotIn(self.server.password, read("lookup-after.out"))
+        self.assertIn("k", {value(t, "UID") for _, _, t in self.server_items(d)})
+        # The whole home: config, data, sync folder and the keyring's own (encrypted) files.
+        found = subprocess.run(["grep", "-r", "-l", "-F", self.server.password, d.root],
+                               capture_output=True, timeout=60)
+        self.assertEqual(found.returncode, 1, found.stdout.decode())
+
+    def test_without_a_keyring(self):
+        d = Device(os.path.join(self.work, "no-keyring"))
+        added = subprocess.run([PROGRAM, "--add-account", self.server.url, "--user", self.server.user],
+                               input=(self.server.password + "\n").encode(), env=d.env, capture_output=True,
+                               timeout=60)
+        self.assertEqual(added.returncode, 4, added.stderr.decode())
+        self.assertIn("密钥环", added.stderr.decode())
+        accounts = json.loads(d.run("accounts").stdout)
+        self.assertEqual([a["id"] for a in accounts], [added.stdout.decode().strip()])
+        self.assertTrue(accounts[0]["needsPassword"])
+        synced = subprocess.run([PROGRAM, "--sync"], env=d.env, capture_output=True, timeout=60)
+        self.assertEqual(synced.returncode, 4)
+        self.assertIn("没有密码", synced.stderr.decode())
+        found = subprocess.run(["grep", "-r", "-l", "-F", self.server.password, d.root], capture_output=True)
+        self.assertEqual(found.returncode, 1, found.stdout.decode())
+
+    def server_items(self, d):
+        status, _, answer = self.server.curl(
+            "REPORT", "/alice/cal/",
+            '<?xml version="1.0"?><C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">'
+            '<D:prop><C:calendar-data/></D:prop><C:filter><C:comp-filter name="VCALENDAR"/></C:filter>'
+            '</C:calendar-query>', ["Depth: 1"])
+        self.assertEqual(status, 207)
+        return [(None, None, e.text) for e in ET.fromstring(answer).iter(CAL + "calendar-data") if e.text]
+
+
 @unittest.skipUnless(available(Radicale), "radicale and curl are needed")
 class RadicaleSync(SyncSuite, unittest.TestCase):
     server_class = Radicale
@@ -392,13 +476,14 @@ class XandikosSync(SyncSuite, unittest.TestCase):
 
 
 def main():
-    global SYNC, WORK, ORACLE
+    global SYNC, PROGRAM, WORK, ORACLE
     parser = argparse.ArgumentParser()
     parser.add_argument("--sync", required=True)
+    parser.add_argument("--program", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--oracle", required=True)
     args, rest = parser.parse_known_args()
-    SYNC, WORK, ORACLE = args.sync, args.work, args.oracle
+    SYNC, PROGRAM, WORK, ORACLE = (os.path.abspath(p) for p in (args.sync, args.program, args.work, args.oracle))
     os.makedirs(WORK, exist_ok=True)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 

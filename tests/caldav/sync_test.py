@@ -267,6 +267,29 @@ class SyncSuite:
             self.assertEqual(value(text, "DESCRIPTION"), "curl 加的备注")
         self.assertEqual(len(d.events()), 1)
 
+    def test_upload_refused_as_stale_is_merged(self):
+        d = self.device()
+        d.write("s", ics("s", "原标题"))
+        d.sync()
+        d.write("s", ics("s", "本地改的标题"))
+        self.edit_on_server("s", lambda t: t.replace("END:VEVENT", "DESCRIPTION:curl 加的备注\r\nEND:VEVENT"))
+        # As if the change came just after this side's listing: the token already past it,
+        # the ETag kept for the upload stale.
+        status, _, answer = self.server.curl(
+            "REPORT", self.calendar, '<?xml version="1.0"?><D:sync-collection xmlns:D="DAV:"><D:sync-token/>'
+            '<D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop></D:sync-collection>', ["Depth: 0"])
+        self.assertEqual(status, 207, answer)
+        state_file = os.path.join(d.sync_folder, d.account, "state.json")
+        with open(state_file) as f:
+            state = json.load(f)
+        state["calendars"][self.calendar]["syncToken"] = ET.fromstring(answer).find(DAV + "sync-token").text
+        with open(state_file, "w") as f:
+            json.dump(state, f)
+        d.sync()
+        for text in (d.events()["s"], self.server_items()["s"][2]):
+            self.assertEqual(value(text, "SUMMARY"), "本地改的标题")
+            self.assertEqual(value(text, "DESCRIPTION"), "curl 加的备注")
+
     def test_same_property_on_both_sides_keeps_a_conflict_copy(self):
         d = self.device()
         d.write("c", ics("c", "原标题"))
@@ -347,16 +370,20 @@ class SyncSuite:
         for uid in uids:
             d.write(uid, ics(uid, "第 0 版"))
         rng = random.Random(20261224)
-        for round_ in range(1, 13):
+        interrupted = 0
+        for round_ in range(1, 21):
             edited = rng.choice(uids)
             d.write(edited, ics(edited, f"第 {round_} 版"))
             new = f"n{round_}"
             d.write(new, ics(new, "新建"))
             self.put(f"s{round_}", ics(f"s{round_}", "服务器上新建"))
             process = d.start_sync()
-            time.sleep(rng.uniform(0.0, 0.15))
+            time.sleep(rng.uniform(0.0, 0.1))
             process.send_signal(signal.SIGKILL)
-            process.wait()
+            if process.wait() == -signal.SIGKILL:
+                interrupted += 1
+        print(f"\n{self.server.name}: {interrupted} of 20 syncs killed before their end", file=sys.stderr)
+        self.assertGreaterEqual(interrupted, 5)  # else the kills missed the syncs
         local_before = d.events()
         d.sync()
         d.sync()

@@ -35,7 +35,7 @@ public:
     AccountSync(const Account& account, DavClient& client, const EventStore& store, const SyncFolder& folder,
                 bool takesNewEvents)
         : account_(account), client_(client), store_(store), folder_(folder), takesNewEvents_(takesNewEvents),
-          state_(folder.state(account.id)) {}
+          state_(folder.state(account.id)), uploads_(folder.uploads(account.id)) {}
 
     SyncOutcome run() {
         loadLocal();
@@ -45,6 +45,10 @@ public:
         }
         loadLocal();
         pushLocal();
+        // Every upload's outcome is in the state now.
+        QString error;
+        if (outcome_.failure == Failure::None && saveState())
+            folder_.saveUploads(account_.id, {}, &error);
         return outcome_;
     }
 
@@ -326,13 +330,42 @@ private:
         const std::string uid = event->uid;
         auto local = local_.find(uid);
         auto item = state_.items.find(uid);
-        bool localChanged = local != local_.end() &&
-                            (item == state_.items.end() || item->second.localDigest != local->second.digest);
+        std::optional<QByteArray> synced;
+        if (item != state_.items.end())
+            synced = item->second.localDigest;
+        std::optional<agenda::Event> base = baseOf(uid);
+        if (const Upload* own = ownUpload(uid, *event)) {
+            // This side's own upload, whose answer a killed run never recorded.
+            synced = own->localDigest;
+            base = *event;
+        }
+        bool localChanged = local != local_.end() && (!synced || *synced != local->second.digest);
         if (!localChanged) {
             adopt(calendar, remote, *event);
             return;
         }
-        reconcile(calendar, remote, *event, local->second, baseOf(uid));
+        reconcile(calendar, remote, *event, local->second, base);
+    }
+
+    const Upload* ownUpload(const std::string& uid, const agenda::Event& remote) const {
+        auto upload = uploads_.find(uid);
+        if (upload == uploads_.end())
+            return nullptr;
+        std::optional<agenda::Event> sent = eventOf(upload->second.text);
+        return sent && sameEvent(*sent, remote) ? &upload->second : nullptr;
+    }
+
+    // Journals uploads before they are sent; the last run's stay until this run's state
+    // is saved with their outcome.
+    bool journal(const std::map<std::string, Upload>& uploads) {
+        std::map<std::string, Upload> all = uploads_;
+        for (const auto& [uid, upload] : uploads)
+            all[uid] = upload;
+        QString error;
+        if (folder_.saveUploads(account_.id, all, &error))
+            return true;
+        fail(Failure::Network, error);
+        return false;
     }
 
     // Takes the server's copy here as it is.
@@ -362,7 +395,10 @@ private:
             adopt(calendar, remote, remoteEvent);
             return;
         }
-        HttpReply reply = client_.send({"PUT", urlOf(remote.href), serverText(merged.event, calendar),
+        QByteArray text = serverText(merged.event, calendar);
+        if (!journal({{merged.event.uid, {text, local.digest}}}))
+            return;
+        HttpReply reply = client_.send({"PUT", urlOf(remote.href), text,
                                         {{"If-Match", remote.etag}, {"Content-Type", "text/calendar; charset=utf-8"}}});
         if (!succeeded(reply.status)) {
             failOn(reply, QStringLiteral("无法上传合并后的日程"));
@@ -451,6 +487,11 @@ private:
                 requests.push_back({"PUT", urlOf(push.href), serverText(local_[push.uid].event, push.calendar),
                                     {{condition, value}, {"Content-Type", "text/calendar; charset=utf-8"}}});
             }
+            std::map<std::string, Upload> journaled;
+            for (std::size_t k = 0; k < chunk.size(); ++k)
+                journaled[chunk[k].uid] = {requests[k].body, local_[chunk[k].uid].digest};
+            if (!journal(journaled))
+                return;
             std::vector<HttpReply> replies = client_.sendAll(requests);
             for (std::size_t k = 0; k < chunk.size(); ++k)
                 pushed(chunk[k], requests[k].body, replies[k]);
@@ -511,6 +552,8 @@ private:
             return;
         }
         std::optional<agenda::Event> base = push.created ? std::nullopt : baseOf(push.uid);
+        if (ownUpload(push.uid, *remoteEvent))
+            base = *remoteEvent;
         reconcile(push.calendar, *remote, *remoteEvent, local, base);
     }
 
@@ -566,6 +609,7 @@ private:
     AccountState state_;
     std::map<std::string, Local> local_;
     std::set<std::string> recreate_;
+    std::map<std::string, Upload> uploads_;  // the last run's, until this one settles them
     std::vector<std::string> refetch_;
     SyncOutcome outcome_;
 };

@@ -179,6 +179,28 @@ void SyncFolder::removeBase(const QString& accountId, const std::string& uid) co
     QFile::remove(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/bases/") + fileName(uid));
 }
 
+std::map<std::string, Upload> SyncFolder::uploads(const QString& accountId) const {
+    std::map<std::string, Upload> out;
+    QJsonObject root = readJson(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/uploads.json")).object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        QJsonObject o = it.value().toObject();
+        out[it.key().toStdString()] = {o["text"].toString().toUtf8(), o["local"].toString().toLatin1()};
+    }
+    return out;
+}
+
+bool SyncFolder::saveUploads(const QString& accountId, const std::map<std::string, Upload>& uploads,
+                             QString* error) const {
+    QString dir = directory_ + QLatin1Char('/') + accountId;
+    if (!ensure(dir, error))
+        return false;
+    QJsonObject root;
+    for (const auto& [uid, upload] : uploads)
+        root[QString::fromStdString(uid)] =
+            QJsonObject{{"text", QString::fromUtf8(upload.text)}, {"local", QString::fromLatin1(upload.localDigest)}};
+    return writeWhole(dir + QStringLiteral("/uploads.json"), QJsonDocument(root).toJson(QJsonDocument::Compact), error);
+}
+
 bool SyncFolder::removeAccountState(const QString& accountId) const {
     return QDir(directory_ + QLatin1Char('/') + accountId).removeRecursively();
 }

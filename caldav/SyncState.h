@@ -46,6 +46,11 @@ struct AccountState {
     std::map<std::string, ItemState> items;  // by UID
 };
 
+struct Upload {
+    QByteArray text;         // as sent
+    QByteArray localDigest;  // of the event's file when it was sent
+};
+
 class SyncFolder {
 public:
     explicit SyncFolder(QString directory);
@@ -61,6 +66,12 @@ public:
     std::optional<QByteArray> base(const QString& accountId, const std::string& uid) const;
     bool saveBase(const QString& accountId, const std::string& uid, const QByteArray& text, QString* error) const;
     void removeBase(const QString& accountId, const std::string& uid) const;
+
+    // The uploads about to be sent, written before they go: a run killed after the server
+    // took one but before the state says so knows it on its next run as its own upload, not
+    // as someone else's change to merge with (or conflict with) a later local edit.
+    std::map<std::string, Upload> uploads(const QString& accountId) const;
+    bool saveUploads(const QString& accountId, const std::map<std::string, Upload>& uploads, QString* error) const;
 
     bool removeAccountState(const QString& accountId) const;
 

@@ -12,7 +12,7 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool i
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
       clang libclang-rt-14-dev dbus-daemon python3-dbus qt6ct at-spi2-core python3-pyatspi)
 test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
-test+=(radicale xandikos curl gnome-keyring libsecret-tools)
+test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")

@@ -46,9 +46,11 @@ class Server:
         os.makedirs(folder, exist_ok=True)
         self.process = None
 
+    scheme = "http"
+
     @property
     def url(self):
-        return f"http://127.0.0.1:{self.port}/"
+        return f"{self.scheme}://127.0.0.1:{self.port}/"
 
     def stop(self):
         if self.process:
@@ -95,9 +97,11 @@ class Server:
 
 class Radicale(Server):
     name = "radicale"
+    scheme = "http"
 
-    def __init__(self, folder):
+    def __init__(self, folder, certificate=None):
         super().__init__(folder)
+        self.certificate = certificate  # (certificate file, key file) for https
         with open(os.path.join(folder, "users"), "w") as f:
             f.write(f"{self.user}:{self.password}\n")
         self.collections = os.path.join(folder, "collections")
@@ -105,7 +109,9 @@ class Radicale(Server):
     def command(self):
         config = os.path.join(self.folder, "config")
         with open(config, "w") as f:
-            f.write(f"[server]\nhosts = 127.0.0.1:{self.port}\n"
+            tls = (f"ssl = True\ncertificate = {self.certificate[0]}\nkey = {self.certificate[1]}\n"
+                   if self.certificate else "")
+            f.write(f"[server]\nhosts = 127.0.0.1:{self.port}\n{tls}"
                     f"[auth]\ntype = htpasswd\nhtpasswd_filename = {self.folder}/users\n"
                     "htpasswd_encryption = plain\n"
                     f"[storage]\nfilesystem_folder = {self.collections}\n"

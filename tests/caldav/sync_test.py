@@ -492,6 +492,35 @@ class Keyring(unittest.TestCase):
         return [(None, None, e.text) for e in ET.fromstring(answer).iter(CAL + "calendar-data") if e.text]
 
 
+@unittest.skipUnless(available(Radicale) and shutil.which("openssl"), "radicale and openssl are needed")
+class Certificate(unittest.TestCase):
+    """HTTPS with a certificate the system does not trust: refused, and the reason said."""
+
+    def test_self_signed_certificate_is_refused(self):
+        work = tempfile.mkdtemp(prefix="tls-", dir=WORK)
+        cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, capture_output=True, timeout=60)
+        server = Radicale(os.path.join(work, "server"), certificate=(cert, key))
+        server.scheme = "https"
+        server.process = subprocess.Popen(server.command(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            from servers import listening_port
+            server.port = listening_port(server.process.pid)
+            d = Device(os.path.join(work, "device"))
+            done = d.run("discover", "--url", server.url, "--user", server.user, stdin=server.password + "\n")
+            self.assertEqual(done.returncode, 3, done.stderr.decode())
+            self.assertIn("自签名", done.stderr.decode())
+            print("\n" + done.stderr.decode().strip(), file=sys.stderr)
+            added = d.run("add-account", "--url", server.url, "--user", server.user, stdin=server.password + "\n")
+            self.assertEqual(added.returncode, 3)
+            self.assertFalse(os.path.exists(os.path.join(d.sync_folder, "accounts.json")))
+        finally:
+            server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+
+
 @unittest.skipUnless(available(Radicale), "radicale and curl are needed")
 class RadicaleSync(SyncSuite, unittest.TestCase):
     server_class = Radicale

@@ -322,9 +322,13 @@ private:
 
     // The server changed the event (or has it first).
     void takeRemote(const QString& calendar, const Remote& remote) {
+        agenda::Reading reading = agenda::readCalendar(std::string_view(remote.text.constData(), remote.text.size()));
+        if (reading.events.empty() && reading.problems.empty())
+            return;  // a task or a journal entry: not this program's to sync
         std::optional<agenda::Event> event = eventOf(remote.text);
         if (!event) {
-            fail(Failure::Network, QStringLiteral("服务器上的日程 %1 无法读出").arg(remote.href));
+            // Left as it is on the server; one unreadable item does not stop the others.
+            outcome_.skipped << QStringLiteral("服务器上的 %1 无法读出，未同步").arg(remote.href);
             return;
         }
         const std::string uid = event->uid;

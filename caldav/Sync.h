@@ -8,6 +8,8 @@
 #include "caldav/Dav.h"
 #include "caldav/SyncState.h"
 
+#include <QStringList>
+
 namespace caldav {
 
 struct SyncCounts {
@@ -21,6 +23,7 @@ struct SyncOutcome {
     Failure failure = Failure::None;  // None when every change went through
     QString error;                    // plain Chinese
     SyncCounts counts;
+    QStringList skipped;  // items left alone, each with the reason (plain Chinese)
 };
 
 // `takesNewEvents`: this account's default calendar receives the events no account has yet.

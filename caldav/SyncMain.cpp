@@ -272,6 +272,8 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
         total.downloaded += outcome.counts.downloaded;
         total.removed += outcome.counts.removed;
         total.conflicts += outcome.counts.conflicts;
+        for (const QString& skipped : outcome.skipped)
+            say(stderr, skipped);
         account.lastError = outcome.error;
         if (outcome.failure == Failure::None) {
             account.lastSync = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);

@@ -213,6 +213,21 @@ class SyncSuite:
         self.assertEqual(value(d.events()["there"], "SUMMARY"), "curl 建的")
         self.assertEqual(d.sync().stdout.decode().strip(), "同步完成：上传 0，下载 0，删除 0，冲突 0")
         self.assertEqual(set(self.server_items()), {"here", "there"})
+        # A task in the same calendar and an event this side cannot read (a year past the
+        # engine's) are left alone on the server, and the rest still syncs.
+        todo = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:task\r\n"
+                "DTSTAMP:20261201T000000Z\r\nSUMMARY:待办\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
+        self.assertEqual(self.put("task", todo), 201)
+        self.assertEqual(self.put("far", ics("far", "很远", "30270303")), 201)
+        self.assertEqual(self.put("fine", ics("fine", "照常", "20270304")), 201)
+        done = d.sync()
+        self.assertIn("下载 1", done.stdout.decode())
+        self.assertIn("far.ics 无法读出", done.stderr.decode())
+        self.assertNotIn("task", done.stderr.decode())
+        self.assertEqual(sorted(d.events()), ["fine", "here", "there"])
+        status, _, body = self.server.curl("GET", self.calendar + "task.ics")
+        self.assertEqual(status, 200)
+        self.assertIn("far", self.server_items())
 
     def test_lunar_rule_round_trip(self):
         rule = "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15;SKIP=OMIT"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -31,6 +32,8 @@ struct LunarCase {
     std::string body;
     int64_t firstLater;  // the first RDATE expected
 };
+
+void PrintTo(const LunarCase& c, std::ostream* os) { *os << c.name; }
 
 class LunarForm : public testing::TestWithParam<LunarCase> {};
 

@@ -39,6 +39,7 @@ class Server:
     calendar = "/alice/cal/"
     needs_login = True
     time_range_reads_rdate = True
+    has_sync_collection = True
     port = 0
 
     def __init__(self, folder):
@@ -139,4 +140,27 @@ class Xandikos(Server):
 
 
 def available(server_class):
-    return os.path.exists("/usr/bin/" + server_class.name) and shutil.which("curl") is not None
+    command = server_class.name.split("-")[0]
+    return os.path.exists("/usr/bin/" + command) and shutil.which("curl") is not None
+
+
+class RadicaleWithoutSyncCollection(Radicale):
+    """Radicale behind a proxy that refuses sync-collection: the ctag and ETags decide."""
+    name = "radicale-without-sync-collection"
+    has_sync_collection = False
+
+    def __init__(self, folder):
+        super().__init__(folder)
+        self.inner = Radicale(os.path.join(folder, "inner"))
+        self.proxy_port = 0
+
+    def start(self):
+        self.inner.start()
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "no_sync_collection.py"),
+             "--target-port", str(self.inner.port), "--port", str(self.port)], stdout=subprocess.DEVNULL)
+        self.port = listening_port(self.process.pid)
+
+    def stop(self):
+        super().stop()
+        self.inner.stop()

@@ -17,7 +17,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from servers import Radicale, Xandikos, available  # noqa: E402
+from servers import Radicale, RadicaleWithoutSyncCollection, Xandikos, available  # noqa: E402
 
 SYNC = None
 PROGRAM = None  # chengxing-calendar, whose --add-account and --sync run SYNC
@@ -283,6 +283,8 @@ class SyncSuite:
         self.assertEqual(len(d.events()), 1)
 
     def test_upload_refused_as_stale_is_merged(self):
+        if not self.server.has_sync_collection:
+            self.skipTest("the case is set up through a sync token")
         d = self.device()
         d.write("s", ics("s", "原标题"))
         d.sync()
@@ -323,6 +325,8 @@ class SyncSuite:
         self.assertEqual(set(self.server_items()), set(d.events()))
 
     def test_unknown_sync_token_means_a_full_sync(self):
+        if not self.server.has_sync_collection:
+            self.skipTest("no sync tokens here")
         d = self.device()
         for uid in ("t1", "t2"):
             d.write(uid, ics(uid, "标题 " + uid))
@@ -539,6 +543,11 @@ class Certificate(unittest.TestCase):
 @unittest.skipUnless(available(Radicale), "radicale and curl are needed")
 class RadicaleSync(SyncSuite, unittest.TestCase):
     server_class = Radicale
+
+
+@unittest.skipUnless(available(RadicaleWithoutSyncCollection), "radicale and curl are needed")
+class RadicaleWithoutSyncCollectionSync(SyncSuite, unittest.TestCase):
+    server_class = RadicaleWithoutSyncCollection
 
 
 @unittest.skipUnless(available(Xandikos), "xandikos and curl are needed")

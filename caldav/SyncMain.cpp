@@ -12,8 +12,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
+#include <QFile>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -223,6 +227,33 @@ int removeAccountCommand(const Arguments& args, const SyncFolder& folder) {
     return kOk;
 }
 
+// One sync at a time: the window's timer and a script may start one together. The kernel's
+// lock (flock) ends with its process, so a killed run leaves nothing to wait for (a lock
+// file's owner written after the file, as QLockFile does, can be cut off by a kill).
+class SyncLock {
+public:
+    explicit SyncLock(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+    ~SyncLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SyncLock(const SyncLock&) = delete;
+    SyncLock& operator=(const SyncLock&) = delete;
+
+    bool wait(int seconds) {
+        for (int tries = 0; fd_ >= 0 && tries <= seconds * 10; ++tries) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+};
+
 int syncCommand(const Arguments& args, const SyncFolder& folder) {
     std::map<QString, QString> given;
     if (args.options.count(QStringLiteral("--password-stdin"))) {
@@ -234,9 +265,6 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
                 given[text.left(tab)] = text.mid(tab + 1);
         }
     }
-    // One sync at a time: the window's timer and a script may start one together. A lock
-    // left by a killed run is taken over.
-    QLockFile lock(folder.directory() + QStringLiteral("/sync.lock"));
     QString error;
     std::vector<Account> accounts = folder.accounts(&error);
     if (!error.isEmpty()) {
@@ -247,7 +275,8 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
         say(stderr, QStringLiteral("还没有同步账户"));
         return kOther;
     }
-    if (!lock.tryLock(60000)) {
+    SyncLock lock(folder.directory() + QStringLiteral("/sync.lock"));
+    if (!lock.wait(60)) {
         say(stderr, QStringLiteral("另一次同步正在进行"));
         return kOther;
     }

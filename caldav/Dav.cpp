@@ -164,8 +164,12 @@ std::optional<Multistatus> parseMultistatus(const QByteArray& bytes, QString* er
         out.syncToken = token->text;
     for (const XmlNode* r : root->childrenNamed(kDav, QStringLiteral("response"))) {
         DavResponse response;
-        if (const XmlNode* href = r->child(kDav, QStringLiteral("href")))
-            response.href = QUrl::fromPercentEncoding(href->text.toUtf8());
+        if (const XmlNode* href = r->child(kDav, QStringLiteral("href"))) {
+            // Some servers answer with whole addresses: the path is what names the item.
+            QUrl url(href->text);
+            response.href = QUrl::fromPercentEncoding(
+                (url.isRelative() ? href->text : url.path(QUrl::FullyEncoded)).toUtf8());
+        }
         if (const XmlNode* status = r->child(kDav, QStringLiteral("status")))
             response.status = statusOf(status->text);
         for (const XmlNode* propstat : r->childrenNamed(kDav, QStringLiteral("propstat"))) {

@@ -18,7 +18,7 @@ TEST(Multistatus, ReadsNamespacesNotPrefixes) {
    <other:getetag>not this one</other:getetag></prop><status>HTTP/1.1 200 OK</status></propstat>
   <propstat><prop><displayname/></prop><status>HTTP/1.1 404 Not Found</status></propstat>
  </response>
- <response><href>/alice/cal/gone.ics</href><status>HTTP/1.1 404 Not Found</status></response>
+ <response><href>https://dav.example.org/alice/cal/gone%40x.ics</href><status>HTTP/1.1 404 Not Found</status></response>
  <sync-token>http://example/sync/2</sync-token>
 </multistatus>)";
     QString error;
@@ -32,6 +32,7 @@ TEST(Multistatus, ReadsNamespacesNotPrefixes) {
     EXPECT_EQ(first.prop(kDav, QStringLiteral("getetag"))->text, QStringLiteral("\"1\""));
     EXPECT_TRUE(first.prop(kCalDav, QStringLiteral("calendar-data")));
     EXPECT_FALSE(first.prop(kDav, QStringLiteral("displayname")));
+    EXPECT_EQ(parsed->responses[1].href, QStringLiteral("/alice/cal/gone@x.ics"));
     EXPECT_EQ(parsed->responses[1].status, 404);
 }
 

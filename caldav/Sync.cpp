@@ -156,7 +156,6 @@ private:
         std::set<QString> gone;
         QString token;
         QString ctag;
-        bool ok = false;
     };
 
     std::map<QString, std::string> uidsByHref(const QString& calendar) const {
@@ -204,7 +203,6 @@ private:
             for (const auto& [href, uid] : known)
                 if (!listed.count(href))
                     changes.gone.insert(href);
-        changes.ok = true;
         return changes;
     }
 
@@ -219,10 +217,8 @@ private:
             if (const XmlNode* value = ctag->responses.front().prop(kCalendarServer, QStringLiteral("getctag")))
                 changes.ctag = value->text;
         const CalendarState& known = state_.calendars[calendar.href];
-        if (!changes.ctag.isEmpty() && changes.ctag == known.ctag) {
-            changes.ok = true;
+        if (!changes.ctag.isEmpty() && changes.ctag == known.ctag)
             return changes;
-        }
         std::optional<Multistatus> answer = client_.multistatus(
             "PROPFIND", urlOf(calendar.href), 1, propfindBody({{kDav, QStringLiteral("getetag")}}), &reply);
         if (!answer) {
@@ -243,7 +239,6 @@ private:
         for (const auto& [href, uid] : byHref)
             if (!listed.count(href))
                 changes.gone.insert(href);
-        changes.ok = true;
         return changes;
     }
 

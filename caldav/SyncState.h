@@ -1,10 +1,11 @@
 // What the sync keeps between runs, under <AppData>/sync/ (mode 0700): the accounts (no
 // password), and per account the calendars' sync tokens, each event's href and ETag, a
 // digest of its local file as last synced, and the server's copy as last synced (the
-// base a merge compares both sides with). Every file is replaced whole (QSaveFile, then
-// the folder synced), and each is written after the change it records, so a run killed
-// at any moment leaves files that a new run completes from: the steps it redoes find
-// their work already done (an upload already there, a download already written).
+// base a merge compares both sides with), and the uploads about to be sent. Every file is
+// replaced whole (QSaveFile, then the folder synced); uploads are written down before they
+// go, everything else after the change it records. So a run killed at any moment leaves
+// files that a new run completes from: the steps it redoes find their work already done
+// (an upload already there and known as its own, a download already written).
 #pragma once
 
 #include "caldav/Discovery.h"

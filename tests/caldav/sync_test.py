@@ -425,7 +425,11 @@ class SyncSuite:
         started = time.monotonic()
         self.assertIn("下载 100", other.sync().stdout.decode())
         down = time.monotonic() - started
-        print(f"\n{self.server.name}: sync of 100 new events {up:.2f} s up, {down:.2f} s down", file=sys.stderr)
+        started = time.monotonic()
+        self.assertIn("上传 0，下载 0", d.sync().stdout.decode())
+        idle = time.monotonic() - started
+        print(f"\n{self.server.name}: sync of 100 new events {up:.2f} s up, {down:.2f} s down;"
+              f" nothing new {idle:.2f} s", file=sys.stderr)
 
 
 KEYRING_STEPS = r"""

@@ -89,6 +89,8 @@ Arguments parse(const QStringList& args) {
 
 QUrl addressOf(const QString& text) {
     QUrl url = QUrl::fromUserInput(text);
+    // A password typed into the address would be stored and printed with it.
+    url.setUserInfo(QString());
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
                ? url
                : QUrl();

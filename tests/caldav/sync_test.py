@@ -199,6 +199,11 @@ class SyncSuite:
             refused = d.run("discover", "--url", self.server.url, "--user", self.server.user, stdin="wrong\n")
             self.assertEqual(refused.returncode, 2)
             self.assertTrue(refused.stderr.decode().strip())
+        # A login written into the address is not kept in what is printed.
+        typed = self.server.url.replace("://", "://someone:typed-secret@")
+        done = d.run("discover", "--url", typed, "--user", self.server.user, stdin=self.server.password + "\n")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertNotIn("typed-secret", done.stdout.decode())
         unreachable = d.run("discover", "--url", "http://127.0.0.1:9/", "--user", "x", stdin="y\n")
         self.assertEqual(unreachable.returncode, 1)
         self.assertIn("无法连接", unreachable.stderr.decode())

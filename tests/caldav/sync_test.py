@@ -510,6 +510,39 @@ class Keyring(unittest.TestCase):
         found = subprocess.run(["grep", "-r", "-l", "-F", self.server.password, d.root], capture_output=True)
         self.assertEqual(found.returncode, 1, found.stdout.decode())
 
+    def test_password_asked_on_a_terminal_without_echo(self):
+        import pty
+        import select
+        d = Device(os.path.join(self.work, "terminal"))
+        master, slave = pty.openpty()
+        process = subprocess.Popen([PROGRAM, "--add-account", self.server.url, "--user", self.server.user],
+                                   stdin=slave, stdout=slave, stderr=slave, env=d.env, close_fds=True)
+        os.close(slave)
+        seen, answered = b"", False
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.2)
+            if ready:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break  # the terminal's other end closed
+                if not chunk:
+                    break
+                seen += chunk
+            if not answered and "密码：".encode() in seen:
+                os.write(master, (self.server.password + "\n").encode())
+                answered = True
+            if process.poll() is not None and not ready:
+                break
+        process.wait(10)
+        os.close(master)
+        text = seen.decode("utf-8", "replace")
+        self.assertTrue(answered, text)
+        self.assertEqual(process.returncode, 4, text)  # stored, but no keyring for the password
+        self.assertNotIn(self.server.password, text)
+        self.assertEqual(len(json.loads(d.run("accounts").stdout)), 1)
+
     def server_items(self, d):
         status, _, answer = self.server.curl(
             "REPORT", "/alice/cal/",

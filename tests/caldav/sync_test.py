@@ -233,6 +233,13 @@ class SyncSuite:
         status, _, body = self.server.curl("GET", self.calendar + "task.ics")
         self.assertEqual(status, 200)
         self.assertIn("far", self.server_items())
+        if self.server.needs_login:
+            d.password = "wrong"
+            refused = d.sync(expect=2)
+            self.assertIn("拒绝", refused.stderr.decode())
+            account = json.loads(d.run("accounts").stdout)[0]
+            self.assertIn("拒绝", account["lastError"])
+            self.assertTrue(account["lastSync"])  # the last sync that went through
 
     def test_lunar_rule_round_trip(self):
         rule = "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15;SKIP=OMIT"

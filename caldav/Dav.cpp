@@ -38,7 +38,8 @@ QString certificateProblem(const QSslError& error) {
 
 QNetworkRequest networkRequest(const HttpRequest& request) {
     QNetworkRequest out(request.url);
-    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::ManualRedirectPolicy);
     out.setTransferTimeout(kTimeoutMs);
     for (const auto& [name, value] : request.headers)
         out.setRawHeader(name, value);
@@ -108,7 +109,7 @@ void startDocument(QXmlStreamWriter& xml) {
     xml.writeNamespace(kApple, QStringLiteral("A"));
 }
 
-}  // namespace
+} // namespace
 
 const XmlNode* XmlNode::child(const QString& ns, const QString& name) const {
     for (const XmlNode& c : children)
@@ -177,14 +178,16 @@ std::optional<Multistatus> parseMultistatus(const QByteArray& bytes, QString* er
             const XmlNode* prop = propstat->child(kDav, QStringLiteral("prop"));
             int code = status ? statusOf(status->text) : 200;
             if (prop && code >= 200 && code < 300)
-                response.props.insert(response.props.end(), prop->children.begin(), prop->children.end());
+                response.props.insert(response.props.end(), prop->children.begin(),
+                                      prop->children.end());
         }
         out.responses.push_back(std::move(response));
     }
     return out;
 }
 
-DavClient::DavClient(QString user, QString password) : user_(std::move(user)), password_(std::move(password)) {
+DavClient::DavClient(QString user, QString password)
+    : user_(std::move(user)), password_(std::move(password)) {
     // The system's certificates decide; an error is reported, never ignored.
     manager_.setAutoDeleteReplies(false);
     QObject::connect(&manager_, &QNetworkAccessManager::authenticationRequired, &manager_,
@@ -209,13 +212,15 @@ std::vector<HttpReply> DavClient::sendAll(const std::vector<HttpRequest>& reques
     int open = static_cast<int>(requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const HttpRequest& request = requests[i];
-        QNetworkReply* reply = request.body.isEmpty() && request.method != "PUT"
-                                   ? manager_.sendCustomRequest(networkRequest(request), request.method)
-                                   : manager_.sendCustomRequest(networkRequest(request), request.method, request.body);
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&certificateErrors, i](const QList<QSslError>& errors) {
-            for (const QSslError& error : errors)
-                certificateErrors[i] << certificateProblem(error);
-        });
+        QNetworkReply* reply =
+            request.body.isEmpty() && request.method != "PUT"
+                ? manager_.sendCustomRequest(networkRequest(request), request.method)
+                : manager_.sendCustomRequest(networkRequest(request), request.method, request.body);
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                         [&certificateErrors, i](const QList<QSslError>& errors) {
+                             for (const QSslError& error : errors)
+                                 certificateErrors[i] << certificateProblem(error);
+                         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&open, &loop] {
             if (--open == 0)
                 loop.quit();
@@ -232,8 +237,9 @@ std::vector<HttpReply> DavClient::sendAll(const std::vector<HttpRequest>& reques
     return out;
 }
 
-std::optional<Multistatus> DavClient::multistatus(const QByteArray& method, const QUrl& url, int depth,
-                                                  const QByteArray& body, HttpReply* reply) {
+std::optional<Multistatus> DavClient::multistatus(const QByteArray& method, const QUrl& url,
+                                                  int depth, const QByteArray& body,
+                                                  HttpReply* reply) {
     HttpRequest request{method, url, body, {{"Depth", QByteArray::number(depth)}}};
     *reply = send(request);
     if (reply->status != 207)
@@ -280,7 +286,8 @@ QByteArray multigetBody(const std::vector<QString>& hrefs) {
     writeProp(xml, kCalDav, QStringLiteral("calendar-data"));
     xml.writeEndElement();
     for (const QString& href : hrefs)
-        xml.writeTextElement(kDav, QStringLiteral("href"), QString::fromUtf8(QUrl::toPercentEncoding(href, "/@:")));
+        xml.writeTextElement(kDav, QStringLiteral("href"),
+                             QString::fromUtf8(QUrl::toPercentEncoding(href, "/@:")));
     xml.writeEndDocument();
     return out;
 }
@@ -291,4 +298,4 @@ QString describeFailure(const HttpReply& reply, const QString& what) {
     return QStringLiteral("%1：服务器回答 HTTP %2").arg(what).arg(reply.status);
 }
 
-}  // namespace caldav
+} // namespace caldav

@@ -25,7 +25,7 @@ struct XmlNode {
     QString ns;
     QString name;
     QString text;
-    QHash<QString, QString> attributes;  // by local name
+    QHash<QString, QString> attributes; // by local name
     std::vector<XmlNode> children;
 
     const XmlNode* child(const QString& ns, const QString& name) const;
@@ -37,9 +37,9 @@ struct XmlNode {
 std::optional<XmlNode> parseXml(const QByteArray& bytes, QString* error);
 
 struct DavResponse {
-    QString href;                 // percent-decoded path as the server wrote it
-    int status = 200;             // the response's own status, when it gives one
-    std::vector<XmlNode> props;   // the properties found (2xx propstats)
+    QString href;               // percent-decoded path as the server wrote it
+    int status = 200;           // the response's own status, when it gives one
+    std::vector<XmlNode> props; // the properties found (2xx propstats)
     const XmlNode* prop(const QString& ns, const QString& name) const;
 };
 
@@ -57,9 +57,9 @@ struct HttpReply {
     int status = 0;
     QByteArray body;
     QByteArray etag;
-    QUrl location;  // a redirect's target, resolved
+    QUrl location; // a redirect's target, resolved
     Failure failure = Failure::None;
-    QString error;  // plain Chinese, for the user
+    QString error; // plain Chinese, for the user
 };
 
 struct HttpRequest {
@@ -96,4 +96,4 @@ QByteArray multigetBody(const std::vector<QString>& hrefs);
 // Plain Chinese for an answer that is not what was asked for.
 QString describeFailure(const HttpReply& reply, const QString& what);
 
-}  // namespace caldav
+} // namespace caldav

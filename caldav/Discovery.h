@@ -13,32 +13,33 @@
 namespace caldav {
 
 struct CalendarInfo {
-    QString href;    // path on the server, ending in '/'
+    QString href; // path on the server, ending in '/'
     QString name;
-    QString colour;  // "#rrggbb", or empty
-    bool lunar = false;  // its supported-rscale-set lists chinese
+    QString colour;     // "#rrggbb", or empty
+    bool lunar = false; // its supported-rscale-set lists chinese
 };
 
 struct Discovered {
-    QUrl url;  // the address that answered, after redirects
+    QUrl url; // the address that answered, after redirects
     QString principal;
     QString home;
-    bool insecure = false;  // plain http
+    bool insecure = false; // plain http
     std::vector<CalendarInfo> calendars;
 };
 
 struct DiscoveryResult {
     std::optional<Discovered> found;
-    Failure failure = Failure::None;  // why not, when not found
-    QString error;                    // plain Chinese
+    Failure failure = Failure::None; // why not, when not found
+    QString error;                   // plain Chinese
 };
 
 DiscoveryResult discover(DavClient& client, const QUrl& address);
 
 // The calendars of a home collection.
-std::optional<std::vector<CalendarInfo>> listCalendars(DavClient& client, const QUrl& home, HttpReply* reply);
+std::optional<std::vector<CalendarInfo>> listCalendars(DavClient& client, const QUrl& home,
+                                                       HttpReply* reply);
 
 // "#rrggbbaa" and "#rrggbb" as "#rrggbb"; anything else empty.
 QString colourOf(const QString& value);
 
-}  // namespace caldav
+} // namespace caldav

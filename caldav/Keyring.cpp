@@ -26,7 +26,7 @@ KeyringResult finish(QKeychain::Job& job, QString* error) {
     }
 }
 
-}  // namespace
+} // namespace
 
 KeyringResult storePassword(const QString& accountId, const QString& password, QString* error) {
     QKeychain::WritePasswordJob job(kKeyringService);
@@ -50,4 +50,4 @@ KeyringResult removePassword(const QString& accountId, QString* error) {
     return finish(job, error);
 }
 
-}  // namespace caldav
+} // namespace caldav

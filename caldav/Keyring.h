@@ -17,4 +17,4 @@ KeyringResult storePassword(const QString& accountId, const QString& password, Q
 KeyringResult readPassword(const QString& accountId, QString* password, QString* error);
 KeyringResult removePassword(const QString& accountId, QString* error);
 
-}  // namespace caldav
+} // namespace caldav

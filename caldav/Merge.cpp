@@ -4,8 +4,8 @@
 #include "caldav/ServerForm.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 namespace caldav {
@@ -22,7 +22,8 @@ bool isStamp(const std::string& line) {
 
 std::vector<std::string> withoutStamps(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(out), [](const std::string& l) { return !isStamp(l); });
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
+                 [](const std::string& l) { return !isStamp(l); });
     return out;
 }
 
@@ -50,14 +51,16 @@ const std::vector<Part>& parts() {
         {[](const Event& a, const Event& b) { return a.details.notes == b.details.notes; },
          [](Event& to, const Event& from) { to.details.notes = from.details.notes; }},
         {[](const Event& a, const Event& b) {
-             return a.details.reminder == b.details.reminder && a.details.alarmLines == b.details.alarmLines;
+             return a.details.reminder == b.details.reminder &&
+                    a.details.alarmLines == b.details.alarmLines;
          },
          [](Event& to, const Event& from) {
              to.details.reminder = from.details.reminder;
              to.details.alarmLines = from.details.alarmLines;
          }},
         {[](const Event& a, const Event& b) {
-             return a.recurrence == b.recurrence && a.excluded == b.excluded && a.added == b.added && a.moved == b.moved;
+             return a.recurrence == b.recurrence && a.excluded == b.excluded &&
+                    a.added == b.added && a.moved == b.moved;
          },
          [](Event& to, const Event& from) {
              to.recurrence = from.recurrence;
@@ -77,8 +80,9 @@ const std::vector<Part>& parts() {
 // meets the same conflict, so a merge done again after an interruption makes no second one.
 std::string conflictUid(const agenda::Event& local) {
     std::string key = local.details.title + '\x1f' + local.details.notes + '\x1f' +
-                      std::to_string(local.details.start.day) + ':' + std::to_string(local.details.start.minute);
-    uint64_t digest = 14695981039346656037ull;  // FNV-1a: the same on every run and build
+                      std::to_string(local.details.start.day) + ':' +
+                      std::to_string(local.details.start.minute);
+    uint64_t digest = 14695981039346656037ull; // FNV-1a: the same on every run and build
     for (unsigned char c : key)
         digest = (digest ^ c) * 1099511628211ull;
     char hex[17];
@@ -86,7 +90,7 @@ std::string conflictUid(const agenda::Event& local) {
     return local.uid + "-conflict-" + hex;
 }
 
-}  // namespace
+} // namespace
 
 bool sameEvent(const agenda::Event& a, const agenda::Event& b) {
     if (a.uid != b.uid)
@@ -94,7 +98,8 @@ bool sameEvent(const agenda::Event& a, const agenda::Event& b) {
     return std::all_of(parts().begin(), parts().end(), [&](const Part& p) { return p.same(a, b); });
 }
 
-Merged merge(const std::optional<agenda::Event>& base, const agenda::Event& local, const agenda::Event& remote) {
+Merged merge(const std::optional<agenda::Event>& base, const agenda::Event& local,
+             const agenda::Event& remote) {
     Merged result{remote, std::nullopt};
     bool conflict = false;
     for (const Part& part : parts()) {
@@ -111,7 +116,8 @@ Merged merge(const std::optional<agenda::Event>& base, const agenda::Event& loca
         agenda::Event copy = local;
         copy.uid = conflictUid(local);
         std::erase_if(copy.details.keptLines, [](const std::string& l) {
-            return l.rfind(std::string(kConflictProperty) + ":", 0) == 0 || l.rfind("DTSTAMP", 0) == 0;
+            return l.rfind(std::string(kConflictProperty) + ":", 0) == 0 ||
+                   l.rfind("DTSTAMP", 0) == 0;
         });
         copy.details.keptLines.push_back(std::string(kConflictProperty) + ":" + local.uid);
         result.conflictCopy = std::move(copy);
@@ -119,4 +125,4 @@ Merged merge(const std::optional<agenda::Event>& base, const agenda::Event& loca
     return result;
 }
 
-}  // namespace caldav
+} // namespace caldav

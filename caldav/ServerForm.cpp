@@ -14,7 +14,8 @@ namespace {
 std::string nameOf(const std::string& line) {
     std::size_t end = line.find_first_of(";:");
     std::string name = line.substr(0, end);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return name;
 }
 
@@ -35,15 +36,17 @@ void removeKept(agenda::Details& details, const std::string& name) {
 }
 
 bool isLunar(const agenda::Recurrence& rule) {
-    return rule.kind == agenda::Recurrence::Kind::LunarYearly || rule.kind == agenda::Recurrence::Kind::LunarMonthly;
+    return rule.kind == agenda::Recurrence::Kind::LunarYearly ||
+           rule.kind == agenda::Recurrence::Kind::LunarMonthly;
 }
 
 // The starts the rule gives after the first, less the excluded ones, in order.
-std::vector<agenda::DateTime> laterStarts(const agenda::Recurrence& rule, const agenda::Event& event) {
+std::vector<agenda::DateTime> laterStarts(const agenda::Recurrence& rule,
+                                          const agenda::Event& event) {
     const agenda::DateTime& start = event.details.start;
     std::vector<agenda::DateTime> starts;
-    for (const agenda::LunarStart& s :
-         agenda::lunarStarts(rule, start.day, start.minute, start.day + 1, calendar_days::kLastDay)) {
+    for (const agenda::LunarStart& s : agenda::lunarStarts(
+             rule, start.day, start.minute, start.day + 1, calendar_days::kLastDay)) {
         agenda::DateTime at{s.day, start.minute};
         if (std::find(event.excluded.begin(), event.excluded.end(), at) == event.excluded.end())
             starts.push_back(at);
@@ -51,7 +54,7 @@ std::vector<agenda::DateTime> laterStarts(const agenda::Recurrence& rule, const 
     return starts;
 }
 
-}  // namespace
+} // namespace
 
 std::string escapeText(const std::string& text) {
     std::string out;
@@ -96,8 +99,9 @@ agenda::Event toServerForm(const agenda::Event& event, bool rscale) {
     out.recurrence = {};
     removeKept(out.details, kLunarRuleProperty);
     removeKept(out.details, kLunarEditedProperty);
-    out.details.keptLines.push_back(std::string(kLunarRuleProperty) + ":" +
-                                    escapeText(agenda::ruleTextOf(event.recurrence, event.details)));
+    out.details.keptLines.push_back(
+        std::string(kLunarRuleProperty) + ":" +
+        escapeText(agenda::ruleTextOf(event.recurrence, event.details)));
     return out;
 }
 
@@ -121,4 +125,4 @@ agenda::Event fromServerForm(const agenda::Event& event) {
     return out;
 }
 
-}  // namespace caldav
+} // namespace caldav

@@ -30,4 +30,4 @@ std::string unescapeText(const std::string& text);
 // The value of the first kept line named `name` (unfolded), or empty.
 std::string keptValue(const agenda::Details& details, const std::string& name);
 
-}  // namespace caldav
+} // namespace caldav

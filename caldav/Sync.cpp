@@ -14,8 +14,8 @@
 namespace caldav {
 namespace {
 
-constexpr std::size_t kBatch = 8;      // requests side by side
-constexpr std::size_t kMultiget = 50;  // hrefs per calendar-multiget
+constexpr std::size_t kBatch = 8;     // requests side by side
+constexpr std::size_t kMultiget = 50; // hrefs per calendar-multiget
 
 struct Local {
     agenda::Event event;
@@ -28,14 +28,17 @@ struct Remote {
     QByteArray text;
 };
 
-bool succeeded(int status) { return status >= 200 && status < 300; }
+bool succeeded(int status) {
+    return status >= 200 && status < 300;
+}
 
 class AccountSync {
 public:
-    AccountSync(const Account& account, DavClient& client, const EventStore& store, const SyncFolder& folder,
-                bool takesNewEvents)
-        : account_(account), client_(client), store_(store), folder_(folder), takesNewEvents_(takesNewEvents),
-          state_(folder.state(account.id)), uploads_(folder.uploads(account.id)) {}
+    AccountSync(const Account& account, DavClient& client, const EventStore& store,
+                const SyncFolder& folder, bool takesNewEvents)
+        : account_(account), client_(client), store_(store), folder_(folder),
+          takesNewEvents_(takesNewEvents), state_(folder.state(account.id)),
+          uploads_(folder.uploads(account.id)) {}
 
     SyncOutcome run() {
         loadLocal();
@@ -99,11 +102,13 @@ private:
 
     QByteArray serverText(const agenda::Event& event, const QString& calendar) const {
         const CalendarInfo* info = calendarOf(calendar);
-        return QByteArray::fromStdString(agenda::writeCalendar({toServerForm(event, info && info->lunar)}));
+        return QByteArray::fromStdString(
+            agenda::writeCalendar({toServerForm(event, info && info->lunar)}));
     }
 
     static std::optional<agenda::Event> eventOf(const QByteArray& text) {
-        agenda::Reading reading = agenda::readCalendar(std::string_view(text.constData(), text.size()));
+        agenda::Reading reading =
+            agenda::readCalendar(std::string_view(text.constData(), text.size()));
         if (reading.events.size() != 1)
             return std::nullopt;
         return fromServerForm(reading.events.front());
@@ -137,7 +142,8 @@ private:
     }
 
     // Records the server's copy as the base both sides now share.
-    void record(const std::string& uid, const QString& calendar, const Remote& remote, const QByteArray& digest) {
+    void record(const std::string& uid, const QString& calendar, const Remote& remote,
+                const QByteArray& digest) {
         QString error;
         if (!folder_.saveBase(account_.id, uid, remote.text, &error))
             fail(Failure::Network, error);
@@ -152,7 +158,7 @@ private:
     // --- the server's changes ---------------------------------------------------------
 
     struct Changes {
-        std::map<QString, QByteArray> changed;  // href → ETag
+        std::map<QString, QByteArray> changed; // href → ETag
         std::set<QString> gone;
         QString token;
         QString ctag;
@@ -174,8 +180,8 @@ private:
     // server does not do it or no longer knows the token.
     std::optional<Changes> collectionChanges(const CalendarInfo& calendar, const QString& token) {
         HttpReply reply;
-        std::optional<Multistatus> answer =
-            client_.multistatus("REPORT", urlOf(calendar.href), 0, syncCollectionBody(token), &reply);
+        std::optional<Multistatus> answer = client_.multistatus("REPORT", urlOf(calendar.href), 0,
+                                                                syncCollectionBody(token), &reply);
         if (!answer) {
             if (reply.failure != Failure::None)
                 failOn(reply, QStringLiteral("无法取得日历的变化"));
@@ -212,15 +218,18 @@ private:
         Changes changes;
         HttpReply reply;
         std::optional<Multistatus> ctag = client_.multistatus(
-            "PROPFIND", urlOf(calendar.href), 0, propfindBody({{kCalendarServer, QStringLiteral("getctag")}}), &reply);
+            "PROPFIND", urlOf(calendar.href), 0,
+            propfindBody({{kCalendarServer, QStringLiteral("getctag")}}), &reply);
         if (ctag && !ctag->responses.empty())
-            if (const XmlNode* value = ctag->responses.front().prop(kCalendarServer, QStringLiteral("getctag")))
+            if (const XmlNode* value =
+                    ctag->responses.front().prop(kCalendarServer, QStringLiteral("getctag")))
                 changes.ctag = value->text;
         const CalendarState& known = state_.calendars[calendar.href];
         if (!changes.ctag.isEmpty() && changes.ctag == known.ctag)
             return changes;
-        std::optional<Multistatus> answer = client_.multistatus(
-            "PROPFIND", urlOf(calendar.href), 1, propfindBody({{kDav, QStringLiteral("getetag")}}), &reply);
+        std::optional<Multistatus> answer =
+            client_.multistatus("PROPFIND", urlOf(calendar.href), 1,
+                                propfindBody({{kDav, QStringLiteral("getetag")}}), &reply);
         if (!answer) {
             failOn(reply, QStringLiteral("无法列出日历中的日程"));
             return std::nullopt;
@@ -242,10 +251,12 @@ private:
         return changes;
     }
 
-    std::vector<Remote> fetch(const CalendarInfo& calendar, const std::vector<QString>& hrefs, std::set<QString>* gone) {
+    std::vector<Remote> fetch(const CalendarInfo& calendar, const std::vector<QString>& hrefs,
+                              std::set<QString>* gone) {
         std::vector<Remote> out;
         for (std::size_t i = 0; i < hrefs.size(); i += kMultiget) {
-            std::vector<QString> chunk(hrefs.begin() + i, hrefs.begin() + std::min(hrefs.size(), i + kMultiget));
+            std::vector<QString> chunk(hrefs.begin() + i,
+                                       hrefs.begin() + std::min(hrefs.size(), i + kMultiget));
             HttpReply reply;
             std::optional<Multistatus> answer =
                 client_.multistatus("REPORT", urlOf(calendar.href), 1, multigetBody(chunk), &reply);
@@ -261,7 +272,8 @@ private:
                         gone->insert(response.href);
                     continue;
                 }
-                out.push_back({response.href, etag ? etag->text.toUtf8() : QByteArray(), data->text.toUtf8()});
+                out.push_back({response.href, etag ? etag->text.toUtf8() : QByteArray(),
+                               data->text.toUtf8()});
             }
         }
         return out;
@@ -317,9 +329,10 @@ private:
 
     // The server changed the event (or has it first).
     void takeRemote(const QString& calendar, const Remote& remote) {
-        agenda::Reading reading = agenda::readCalendar(std::string_view(remote.text.constData(), remote.text.size()));
+        agenda::Reading reading =
+            agenda::readCalendar(std::string_view(remote.text.constData(), remote.text.size()));
         if (reading.events.empty() && reading.problems.empty())
-            return;  // a task or a journal entry: not this program's to sync
+            return; // a task or a journal entry: not this program's to sync
         std::optional<agenda::Event> event = eventOf(remote.text);
         if (!event) {
             // Left as it is on the server; one unreadable item does not stop the others.
@@ -397,8 +410,11 @@ private:
         QByteArray text = serverText(merged.event, calendar);
         if (!journal({{merged.event.uid, {text, local.digest}}}))
             return;
-        HttpReply reply = client_.send({"PUT", urlOf(remote.href), text,
-                                        {{"If-Match", remote.etag}, {"Content-Type", "text/calendar; charset=utf-8"}}});
+        HttpReply reply = client_.send(
+            {"PUT",
+             urlOf(remote.href),
+             text,
+             {{"If-Match", remote.etag}, {"Content-Type", "text/calendar; charset=utf-8"}}});
         if (!succeeded(reply.status)) {
             failOn(reply, QStringLiteral("无法上传合并后的日程"));
             return;
@@ -446,7 +462,9 @@ private:
         return account_.defaultCalendar + name + QStringLiteral(".ics");
     }
 
-    bool ownedByOthers(const std::string& uid) const { return !takesNewEvents_ && !state_.items.count(uid); }
+    bool ownedByOthers(const std::string& uid) const {
+        return !takesNewEvents_ && !state_.items.count(uid);
+    }
 
     struct Push {
         std::string uid;
@@ -474,17 +492,23 @@ private:
                     continue;
                 pushes.push_back({uid, account_.defaultCalendar, newHref(uid), true});
             } else if (item->second.localDigest != local.digest || recreate_.count(uid)) {
-                pushes.push_back({uid, item->second.calendar, item->second.href, recreate_.count(uid) > 0});
+                pushes.push_back(
+                    {uid, item->second.calendar, item->second.href, recreate_.count(uid) > 0});
             }
         }
         for (std::size_t i = 0; i < pushes.size(); i += kBatch) {
-            std::vector<Push> chunk(pushes.begin() + i, pushes.begin() + std::min(pushes.size(), i + kBatch));
+            std::vector<Push> chunk(pushes.begin() + i,
+                                    pushes.begin() + std::min(pushes.size(), i + kBatch));
             std::vector<HttpRequest> requests;
             for (const Push& push : chunk) {
-                QByteArray condition = push.created ? QByteArray("If-None-Match") : QByteArray("If-Match");
+                QByteArray condition =
+                    push.created ? QByteArray("If-None-Match") : QByteArray("If-Match");
                 QByteArray value = push.created ? QByteArray("*") : state_.items[push.uid].etag;
-                requests.push_back({"PUT", urlOf(push.href), serverText(local_[push.uid].event, push.calendar),
-                                    {{condition, value}, {"Content-Type", "text/calendar; charset=utf-8"}}});
+                requests.push_back(
+                    {"PUT",
+                     urlOf(push.href),
+                     serverText(local_[push.uid].event, push.calendar),
+                     {{condition, value}, {"Content-Type", "text/calendar; charset=utf-8"}}});
             }
             std::map<std::string, Upload> journaled;
             for (std::size_t k = 0; k < chunk.size(); ++k)
@@ -515,9 +539,10 @@ private:
         if (!changes)
             return;
         std::map<QString, std::string> byHref = uidsByHref(calendar.href);
-        bool othersChanged = !changes->changed.empty() ||
-                             std::any_of(changes->gone.begin(), changes->gone.end(),
-                                         [&](const QString& href) { return byHref.count(href) > 0; });
+        bool othersChanged =
+            !changes->changed.empty() ||
+            std::any_of(changes->gone.begin(), changes->gone.end(),
+                        [&](const QString& href) { return byHref.count(href) > 0; });
         if (!othersChanged && !changes->token.isEmpty()) {
             known.syncToken = changes->token;
             saveState();
@@ -534,7 +559,8 @@ private:
             return;
         }
         if (reply.status != 412) {
-            failOn(reply, QStringLiteral("无法上传日程“%1”").arg(QString::fromStdString(local.event.details.title)));
+            failOn(reply, QStringLiteral("无法上传日程“%1”")
+                              .arg(QString::fromStdString(local.event.details.title)));
             return;
         }
         // Changed on the server meanwhile (or already there from a run cut short).
@@ -608,12 +634,12 @@ private:
     AccountState state_;
     std::map<std::string, Local> local_;
     std::set<std::string> recreate_;
-    std::map<std::string, Upload> uploads_;  // the last run's, until this one settles them
+    std::map<std::string, Upload> uploads_; // the last run's, until this one settles them
     std::vector<std::string> refetch_;
     SyncOutcome outcome_;
 };
 
-}  // namespace
+} // namespace
 
 SyncOutcome syncAccount(const Account& account, DavClient& client, const EventStore& store,
                         const SyncFolder& folder, bool takesNewEvents) {
@@ -628,4 +654,4 @@ QString summaryOf(const SyncCounts& counts) {
         .arg(counts.conflicts);
 }
 
-}  // namespace caldav
+} // namespace caldav

@@ -20,10 +20,10 @@ struct SyncCounts {
 };
 
 struct SyncOutcome {
-    Failure failure = Failure::None;  // None when every change went through
-    QString error;                    // plain Chinese
+    Failure failure = Failure::None; // None when every change went through
+    QString error;                   // plain Chinese
     SyncCounts counts;
-    QStringList skipped;  // items left alone, each with the reason (plain Chinese)
+    QStringList skipped; // items left alone, each with the reason (plain Chinese)
 };
 
 // `takesNewEvents`: this account's default calendar receives the events no account has yet.
@@ -33,4 +33,4 @@ SyncOutcome syncAccount(const Account& account, DavClient& client, const EventSt
 // "同步完成：上传 2，下载 5，删除 0，冲突 0"
 QString summaryOf(const SyncCounts& counts);
 
-}  // namespace caldav
+} // namespace caldav

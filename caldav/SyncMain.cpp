@@ -9,10 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -80,8 +80,7 @@ Arguments parse(const QStringList& args) {
         else if (args[i].startsWith(QLatin1String("--")) && i + 1 < args.size()) {
             out.options.insert({args[i], args[i + 1]});
             ++i;
-        }
-        else
+        } else
             out.words << args[i];
     }
     return out;
@@ -91,12 +90,14 @@ QUrl addressOf(const QString& text) {
     QUrl url = QUrl::fromUserInput(text);
     // A password typed into the address would be stored and printed with it.
     url.setUserInfo(QString());
-    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+    return url.isValid() &&
+                   (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
                ? url
                : QUrl();
 }
 
-std::optional<Discovered> discoverOrSay(const Arguments& args, const QString& password, int* status) {
+std::optional<Discovered> discoverOrSay(const Arguments& args, const QString& password,
+                                        int* status) {
     QUrl url = addressOf(args.option(QStringLiteral("--url")));
     if (!url.isValid() || args.option(QStringLiteral("--user")).isEmpty()) {
         say(stderr, QStringLiteral("需要服务器地址（http:// 或 https://）和用户名"));
@@ -119,9 +120,13 @@ int discoverCommand(const Arguments& args) {
         return status;
     QJsonArray calendars;
     for (const CalendarInfo& c : found->calendars)
-        calendars.append(QJsonObject{{"href", c.href}, {"name", c.name}, {"colour", c.colour}, {"lunar", c.lunar}});
-    QJsonObject out{{"url", found->url.toString()}, {"principal", found->principal}, {"home", found->home},
-                    {"insecure", found->insecure}, {"calendars", calendars}};
+        calendars.append(QJsonObject{
+            {"href", c.href}, {"name", c.name}, {"colour", c.colour}, {"lunar", c.lunar}});
+    QJsonObject out{{"url", found->url.toString()},
+                    {"principal", found->principal},
+                    {"home", found->home},
+                    {"insecure", found->insecure},
+                    {"calendars", calendars}};
     say(stdout, QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact)));
     return kOk;
 }
@@ -138,7 +143,9 @@ int addAccountCommand(const Arguments& args, const SyncFolder& folder) {
     account.user = args.option(QStringLiteral("--user"));
     for (const QString& href : args.all(QStringLiteral("--calendar"))) {
         auto it = std::find_if(found->calendars.begin(), found->calendars.end(),
-                               [&](const CalendarInfo& c) { return c.href == href || c.href == href + QLatin1Char('/'); });
+                               [&](const CalendarInfo& c) {
+                                   return c.href == href || c.href == href + QLatin1Char('/');
+                               });
         if (it == found->calendars.end()) {
             say(stderr, QStringLiteral("服务器上没有日历 %1").arg(href));
             return kOther;
@@ -154,7 +161,8 @@ int addAccountCommand(const Arguments& args, const SyncFolder& folder) {
     }
     QString wanted = args.option(QStringLiteral("--default"));
     for (const CalendarInfo& c : account.calendars)
-        if (wanted.isEmpty() ? account.defaultCalendar.isEmpty() : c.href == wanted || c.href == wanted + QLatin1Char('/'))
+        if (wanted.isEmpty() ? account.defaultCalendar.isEmpty()
+                             : c.href == wanted || c.href == wanted + QLatin1Char('/'))
             account.defaultCalendar = c.href;
     if (account.defaultCalendar.isEmpty()) {
         say(stderr, QStringLiteral("新日程所用的日历（--default）须是所选日历之一"));
@@ -214,7 +222,8 @@ int removeAccountCommand(const Arguments& args, const SyncFolder& folder) {
     QString id = args.words[1];
     QString error;
     std::vector<Account> accounts = folder.accounts(&error);
-    auto gone = std::remove_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == id; });
+    auto gone = std::remove_if(accounts.begin(), accounts.end(),
+                               [&](const Account& a) { return a.id == id; });
     if (gone == accounts.end()) {
         say(stderr, QStringLiteral("没有账户 %1").arg(id));
         return kOther;
@@ -225,7 +234,7 @@ int removeAccountCommand(const Arguments& args, const SyncFolder& folder) {
         return kOther;
     }
     folder.removeAccountState(id);
-    removePassword(id, &error);  // an entry already gone, or no keyring, leaves nothing to remove
+    removePassword(id, &error); // an entry already gone, or no keyring, leaves nothing to remove
     return kOk;
 }
 
@@ -292,8 +301,11 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
         if (auto it = given.find(account.id); it != given.end()) {
             password = it->second;
         } else if (readPassword(account.id, &password, &error) != KeyringResult::Done) {
-            account.lastError = QStringLiteral("没有密码：%1").arg(error.isEmpty() ? QStringLiteral("密钥环中没有这个账户的密码") : error);
-            failures << QStringLiteral("%1@%2：%3").arg(account.user, QUrl(account.url).host(), account.lastError);
+            account.lastError =
+                QStringLiteral("没有密码：%1")
+                    .arg(error.isEmpty() ? QStringLiteral("密钥环中没有这个账户的密码") : error);
+            failures << QStringLiteral("%1@%2：%3")
+                            .arg(account.user, QUrl(account.url).host(), account.lastError);
             status = status == kOk ? kNoKeyring : status;
             continue;
         }
@@ -309,7 +321,8 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
         if (outcome.failure == Failure::None) {
             account.lastSync = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         } else {
-            failures << QStringLiteral("%1@%2：%3").arg(account.user, QUrl(account.url).host(), outcome.error);
+            failures << QStringLiteral("%1@%2：%3")
+                            .arg(account.user, QUrl(account.url).host(), outcome.error);
             if (status == kOk)
                 status = statusOf(outcome.failure);
         }
@@ -333,11 +346,13 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
 }
 
 int usage() {
-    say(stderr, QStringLiteral("用法：chengxing-calendar-sync discover|add-account|accounts|remove-account|sync …"));
+    say(stderr,
+        QStringLiteral(
+            "用法：chengxing-calendar-sync discover|add-account|accounts|remove-account|sync …"));
     return kOther;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

@@ -31,12 +31,15 @@ QJsonObject calendarJson(const CalendarInfo& c) {
 }
 
 CalendarInfo calendarOf(const QJsonObject& o) {
-    return {o["href"].toString(), o["name"].toString(), o["colour"].toString(), o["lunar"].toBool()};
+    return {o["href"].toString(), o["name"].toString(), o["colour"].toString(),
+            o["lunar"].toBool()};
 }
 
 QString fileName(const std::string& uid) {
     return QString::fromLatin1(
-               QCryptographicHash::hash(QByteArray::fromStdString(uid), QCryptographicHash::Sha256).toHex().left(40)) +
+               QCryptographicHash::hash(QByteArray::fromStdString(uid), QCryptographicHash::Sha256)
+                   .toHex()
+                   .left(40)) +
            QStringLiteral(".ics");
 }
 
@@ -47,7 +50,7 @@ QJsonDocument readJson(const QString& path) {
     return QJsonDocument::fromJson(file.readAll());
 }
 
-}  // namespace
+} // namespace
 
 QByteArray digestOf(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -69,7 +72,8 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
 SyncFolder::SyncFolder(QString directory) : directory_(std::move(directory)) {}
 
 QString SyncFolder::defaultDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/sync");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/sync");
 }
 
 bool SyncFolder::ensure(const QString& path, QString* error) const {
@@ -90,16 +94,18 @@ std::vector<Account> SyncFolder::accounts(QString* error) const {
     if (!file.exists())
         return out;
     QJsonParseError parseError;
-    QJsonDocument document = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &parseError)
-                                                            : QJsonDocument();
+    QJsonDocument document = file.open(QIODevice::ReadOnly)
+                                 ? QJsonDocument::fromJson(file.readAll(), &parseError)
+                                 : QJsonDocument();
     if (!document.isArray()) {
         *error = QStringLiteral("无法读出账户文件 %1").arg(file.fileName());
         return out;
     }
     for (const QJsonValue& value : document.array()) {
         QJsonObject o = value.toObject();
-        Account account{o["id"].toString(), o["url"].toString(), o["user"].toString(), {},
-                        o["default"].toString(), o["lastSync"].toString(), o["lastError"].toString()};
+        Account account{
+            o["id"].toString(),      o["url"].toString(),      o["user"].toString(),     {},
+            o["default"].toString(), o["lastSync"].toString(), o["lastError"].toString()};
         for (const QJsonValue& c : o["calendars"].toArray())
             account.calendars.push_back(calendarOf(c.toObject()));
         out.push_back(account);
@@ -123,12 +129,15 @@ bool SyncFolder::saveAccounts(const std::vector<Account>& accounts, QString* err
                                  {"lastSync", account.lastSync},
                                  {"lastError", account.lastError}});
     }
-    return writeWhole(directory_ + QStringLiteral("/accounts.json"), QJsonDocument(array).toJson(), error);
+    return writeWhole(directory_ + QStringLiteral("/accounts.json"), QJsonDocument(array).toJson(),
+                      error);
 }
 
 AccountState SyncFolder::state(const QString& accountId) const {
     AccountState state;
-    QJsonObject root = readJson(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/state.json")).object();
+    QJsonObject root =
+        readJson(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/state.json"))
+            .object();
     QJsonObject calendars = root["calendars"].toObject();
     for (auto it = calendars.begin(); it != calendars.end(); ++it) {
         QJsonObject o = it.value().toObject();
@@ -138,12 +147,14 @@ AccountState SyncFolder::state(const QString& accountId) const {
     for (auto it = items.begin(); it != items.end(); ++it) {
         QJsonObject o = it.value().toObject();
         state.items[it.key().toStdString()] = {o["calendar"].toString(), o["href"].toString(),
-                                               o["etag"].toString().toUtf8(), o["local"].toString().toLatin1()};
+                                               o["etag"].toString().toUtf8(),
+                                               o["local"].toString().toLatin1()};
     }
     return state;
 }
 
-bool SyncFolder::saveState(const QString& accountId, const AccountState& state, QString* error) const {
+bool SyncFolder::saveState(const QString& accountId, const AccountState& state,
+                           QString* error) const {
     QString dir = directory_ + QLatin1Char('/') + accountId;
     if (!ensure(dir, error))
         return false;
@@ -152,16 +163,19 @@ bool SyncFolder::saveState(const QString& accountId, const AccountState& state, 
         calendars[href] = QJsonObject{{"syncToken", c.syncToken}, {"ctag", c.ctag}};
     QJsonObject items;
     for (const auto& [uid, item] : state.items)
-        items[QString::fromStdString(uid)] = QJsonObject{{"calendar", item.calendar},
-                                                         {"href", item.href},
-                                                         {"etag", QString::fromUtf8(item.etag)},
-                                                         {"local", QString::fromLatin1(item.localDigest)}};
+        items[QString::fromStdString(uid)] =
+            QJsonObject{{"calendar", item.calendar},
+                        {"href", item.href},
+                        {"etag", QString::fromUtf8(item.etag)},
+                        {"local", QString::fromLatin1(item.localDigest)}};
     QJsonObject root{{"calendars", calendars}, {"items", items}};
-    return writeWhole(dir + QStringLiteral("/state.json"), QJsonDocument(root).toJson(QJsonDocument::Compact), error);
+    return writeWhole(dir + QStringLiteral("/state.json"),
+                      QJsonDocument(root).toJson(QJsonDocument::Compact), error);
 }
 
 std::optional<QByteArray> SyncFolder::base(const QString& accountId, const std::string& uid) const {
-    QFile file(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/bases/") + fileName(uid));
+    QFile file(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/bases/") +
+               fileName(uid));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
@@ -176,15 +190,19 @@ bool SyncFolder::saveBase(const QString& accountId, const std::string& uid, cons
 }
 
 void SyncFolder::removeBase(const QString& accountId, const std::string& uid) const {
-    QFile::remove(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/bases/") + fileName(uid));
+    QFile::remove(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/bases/") +
+                  fileName(uid));
 }
 
 std::map<std::string, Upload> SyncFolder::uploads(const QString& accountId) const {
     std::map<std::string, Upload> out;
-    QJsonObject root = readJson(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/uploads.json")).object();
+    QJsonObject root =
+        readJson(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/uploads.json"))
+            .object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         QJsonObject o = it.value().toObject();
-        out[it.key().toStdString()] = {o["text"].toString().toUtf8(), o["local"].toString().toLatin1()};
+        out[it.key().toStdString()] = {o["text"].toString().toUtf8(),
+                                       o["local"].toString().toLatin1()};
     }
     return out;
 }
@@ -197,12 +215,14 @@ bool SyncFolder::saveUploads(const QString& accountId, const std::map<std::strin
     QJsonObject root;
     for (const auto& [uid, upload] : uploads)
         root[QString::fromStdString(uid)] =
-            QJsonObject{{"text", QString::fromUtf8(upload.text)}, {"local", QString::fromLatin1(upload.localDigest)}};
-    return writeWhole(dir + QStringLiteral("/uploads.json"), QJsonDocument(root).toJson(QJsonDocument::Compact), error);
+            QJsonObject{{"text", QString::fromUtf8(upload.text)},
+                        {"local", QString::fromLatin1(upload.localDigest)}};
+    return writeWhole(dir + QStringLiteral("/uploads.json"),
+                      QJsonDocument(root).toJson(QJsonDocument::Compact), error);
 }
 
 bool SyncFolder::removeAccountState(const QString& accountId) const {
     return QDir(directory_ + QLatin1Char('/') + accountId).removeRecursively();
 }
 
-}  // namespace caldav
+} // namespace caldav

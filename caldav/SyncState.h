@@ -22,19 +22,19 @@ namespace caldav {
 
 struct Account {
     QString id;
-    QString url;  // after discovery's redirects
+    QString url; // after discovery's redirects
     QString user;
     std::vector<CalendarInfo> calendars;
-    QString defaultCalendar;  // href new events go to
-    QString lastSync;         // ISO 8601, or empty
-    QString lastError;        // plain Chinese, or empty
+    QString defaultCalendar; // href new events go to
+    QString lastSync;        // ISO 8601, or empty
+    QString lastError;       // plain Chinese, or empty
 };
 
 struct ItemState {
-    QString calendar;  // href of the calendar
-    QString href;      // the event's href as the server has it
+    QString calendar; // href of the calendar
+    QString href;     // the event's href as the server has it
     QByteArray etag;
-    QByteArray localDigest;  // of the event's file here when last synced
+    QByteArray localDigest; // of the event's file here when last synced
 };
 
 struct CalendarState {
@@ -44,12 +44,12 @@ struct CalendarState {
 
 struct AccountState {
     std::map<QString, CalendarState> calendars;
-    std::map<std::string, ItemState> items;  // by UID
+    std::map<std::string, ItemState> items; // by UID
 };
 
 struct Upload {
-    QByteArray text;         // as sent
-    QByteArray localDigest;  // of the event's file when it was sent
+    QByteArray text;        // as sent
+    QByteArray localDigest; // of the event's file when it was sent
 };
 
 class SyncFolder {
@@ -65,14 +65,16 @@ public:
     bool saveState(const QString& accountId, const AccountState& state, QString* error) const;
 
     std::optional<QByteArray> base(const QString& accountId, const std::string& uid) const;
-    bool saveBase(const QString& accountId, const std::string& uid, const QByteArray& text, QString* error) const;
+    bool saveBase(const QString& accountId, const std::string& uid, const QByteArray& text,
+                  QString* error) const;
     void removeBase(const QString& accountId, const std::string& uid) const;
 
     // The uploads about to be sent, written before they go: a run killed after the server
     // took one but before the state says so knows it on its next run as its own upload, not
     // as someone else's change to merge with (or conflict with) a later local edit.
     std::map<std::string, Upload> uploads(const QString& accountId) const;
-    bool saveUploads(const QString& accountId, const std::map<std::string, Upload>& uploads, QString* error) const;
+    bool saveUploads(const QString& accountId, const std::map<std::string, Upload>& uploads,
+                     QString* error) const;
 
     bool removeAccountState(const QString& accountId) const;
 
@@ -88,4 +90,4 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
 
 QByteArray digestOf(const QByteArray& bytes);
 
-}  // namespace caldav
+} // namespace caldav

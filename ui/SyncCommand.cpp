@@ -22,7 +22,8 @@ constexpr const char* kSyncProgram = "chengxing-calendar-sync";
 #ifndef _WIN32
 bool isProgram(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // Beside this program first (a build folder, an unpacked tree), then where the package
@@ -44,7 +45,7 @@ std::string syncProgram() {
 std::string askPassword() {
     std::fputs("密码：", stderr);
     std::fflush(stderr);
-    termios old {};
+    termios old{};
     bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (quiet) {
         termios silent = old;
@@ -60,7 +61,8 @@ std::string askPassword() {
     return password;
 }
 
-int run(const std::string& program, const std::vector<std::string>& arguments, const std::string* password) {
+int run(const std::string& program, const std::vector<std::string>& arguments,
+        const std::string* password) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments)
@@ -84,7 +86,7 @@ int run(const std::string& program, const std::vector<std::string>& arguments, c
         if (!failed) {
             std::string line = *password + "\n";
             ssize_t written = ::write(pipeFds[1], line.data(), line.size());
-            (void)written;  // a child that ended early says why itself
+            (void)written; // a child that ended early says why itself
         }
         ::close(pipeFds[1]);
     }
@@ -99,7 +101,7 @@ int run(const std::string& program, const std::vector<std::string>& arguments, c
 }
 #endif
 
-}  // namespace
+} // namespace
 
 std::optional<std::vector<std::string>> syncArguments(const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && arguments[0] == "--sync")
@@ -118,7 +120,9 @@ std::optional<int> runSyncCommand(int argc, char* argv[]) {
     std::optional<std::vector<std::string>> arguments = syncArguments(given);
     if (!arguments) {
         if (!given.empty() && (given[0] == "--sync" || given[0] == "--add-account")) {
-            std::fputs("用法：chengxing-calendar --sync，或 chengxing-calendar --add-account 地址 --user 用户名\n", stderr);
+            std::fputs("用法：chengxing-calendar --sync，或 chengxing-calendar --add-account 地址 "
+                       "--user 用户名\n",
+                       stderr);
             return 1;
         }
         return std::nullopt;

@@ -66,11 +66,13 @@ TEST(Multistatus, RequestBodiesEscapeHrefs) {
 
 TEST(CalendarColour, AppleFormsToSixDigits) {
     const std::pair<const char*, const char*> cases[] = {
-        {"#FF2968FF", "#ff2968"}, {"#1BADF8", "#1badf8"}, {" #1badf8 ", "#1badf8"},
-        {"red", ""},              {"#12345", ""},         {"", ""},
+        {"#FF2968FF", "#ff2968"}, {"#1BADF8", "#1badf8"},
+        {" #1badf8 ", "#1badf8"}, {"red", ""},
+        {"#12345", ""},           {"", ""},
     };
     for (const auto& [given, wanted] : cases)
-        EXPECT_EQ(caldav::colourOf(QString::fromLatin1(given)), QString::fromLatin1(wanted)) << given;
+        EXPECT_EQ(caldav::colourOf(QString::fromLatin1(given)), QString::fromLatin1(wanted))
+            << given;
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,9 @@
 namespace {
 
 agenda::Event readOne(const std::string& body) {
-    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:u\r\nDTSTAMP:20260101T000000Z\r\n" + body +
-                       "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:u\r\nDTSTAMP:20260101T000000Z\r\n" +
+        body + "END:VEVENT\r\nEND:VCALENDAR\r\n";
     agenda::Reading reading = agenda::readCalendar(text);
     EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().reason;
     EXPECT_EQ(reading.events.size(), 1u);
@@ -22,7 +23,8 @@ agenda::Event readOne(const std::string& body) {
 
 // What a server keeps and gives back: the text written, read again.
 agenda::Event throughServer(const agenda::Event& event) {
-    agenda::Reading reading = agenda::readCalendar(agenda::writeCalendar({caldav::toServerForm(event, false)}));
+    agenda::Reading reading =
+        agenda::readCalendar(agenda::writeCalendar({caldav::toServerForm(event, false)}));
     EXPECT_EQ(reading.events.size(), 1u);
     return reading.events.at(0);
 }
@@ -30,10 +32,12 @@ agenda::Event throughServer(const agenda::Event& event) {
 struct LunarCase {
     const char* name;
     std::string body;
-    int64_t firstLater;  // the first RDATE expected
+    int64_t firstLater; // the first RDATE expected
 };
 
-void PrintTo(const LunarCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LunarCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LunarForm : public testing::TestWithParam<LunarCase> {};
 
@@ -62,8 +66,9 @@ TEST_P(LunarForm, DatesChangedElsewhereStayAndSaySo) {
     EXPECT_EQ(caldav::keptValue(back.details, caldav::kLunarEditedProperty), "TRUE");
     // Read back again, the mark is not doubled.
     agenda::Event again = caldav::fromServerForm(back);
-    EXPECT_EQ(std::count_if(again.details.keptLines.begin(), again.details.keptLines.end(),
-                            [](const std::string& l) { return l.rfind("X-CHENGXING-LUNAR-EDITED", 0) == 0; }),
+    EXPECT_EQ(std::count_if(
+                  again.details.keptLines.begin(), again.details.keptLines.end(),
+                  [](const std::string& l) { return l.rfind("X-CHENGXING-LUNAR-EDITED", 0) == 0; }),
               1);
 }
 
@@ -79,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 2029 is skipped: its 中秋 is excluded, and stays so.
         LunarCase{"Excluded",
                   "DTSTART;VALUE=DATE:20270915\r\nDTEND;VALUE=DATE:20270916\r\nSUMMARY:中秋\r\n"
-                  "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\r\nEXDATE;VALUE=DATE:20280930\r\n"
+                  "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\r\nEXDATE;VALUE=DATE:"
+                  "20280930\r\n"
                   "EXDATE;VALUE=DATE:20281003\r\n",
                   calendar_days::dayNumber(2029, 9, 22)},
         // 闰四月初一, in years without one 四月初一 (2023 has 闰二月: 四月初一 is 05-19).
@@ -95,16 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LunarCase>& info) { return info.param.name; });
 
 TEST(LunarForm, TimedStartsKeepTheirTime) {
-    agenda::Event stored = throughServer(readOne(
-        "DTSTART:20270207T093000\r\nDTEND:20270207T100000\r\nSUMMARY:初一\r\n"
-        "RRULE:RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=1\r\n"));
+    agenda::Event stored =
+        throughServer(readOne("DTSTART:20270207T093000\r\nDTEND:20270207T100000\r\nSUMMARY:初一\r\n"
+                              "RRULE:RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=1\r\n"));
     for (const agenda::DateTime& at : stored.added)
         ASSERT_EQ(at.minute, 9 * 60 + 30);
 }
 
 TEST(LunarForm, CalendarsThatReadLunarRulesGetThemAsTheyAre) {
-    agenda::Event event = readOne("DTSTART;VALUE=DATE:20270915\r\nDTEND;VALUE=DATE:20270916\r\nSUMMARY:中秋\r\n"
-                                  "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\r\n");
+    agenda::Event event =
+        readOne("DTSTART;VALUE=DATE:20270915\r\nDTEND;VALUE=DATE:20270916\r\nSUMMARY:中秋\r\n"
+                "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\r\n");
     EXPECT_EQ(caldav::toServerForm(event, true), event);
 }
 
@@ -124,7 +131,8 @@ TEST(TextEscaping, RoundTrips) {
 // --- the merge ------------------------------------------------------------------------
 
 agenda::Event titled(const std::string& title, const std::string& notes) {
-    agenda::Event event = readOne("DTSTART;VALUE=DATE:20270101\r\nDTEND;VALUE=DATE:20270102\r\nSUMMARY:x\r\n");
+    agenda::Event event =
+        readOne("DTSTART;VALUE=DATE:20270101\r\nDTEND;VALUE=DATE:20270102\r\nSUMMARY:x\r\n");
     event.details.title = title;
     event.details.notes = notes;
     return event;
@@ -141,10 +149,12 @@ TEST(Merge, PropertyByProperty) {
     const Case cases[] = {
         {"only here", titled("本地", "备注"), base, "本地", "备注", false},
         {"only there", base, titled("原", "远端"), "原", "远端", false},
-        {"different properties", titled("本地", "备注"), titled("原", "远端"), "本地", "远端", false},
+        {"different properties", titled("本地", "备注"), titled("原", "远端"), "本地", "远端",
+         false},
         {"the same change", titled("同", "备注"), titled("同", "备注"), "同", "备注", false},
         {"the same property", titled("本地", "备注"), titled("远端", "备注"), "远端", "备注", true},
-        {"one same, one not", titled("本地", "本地备注"), titled("远端", "备注"), "远端", "本地备注", true},
+        {"one same, one not", titled("本地", "本地备注"), titled("远端", "备注"), "远端",
+         "本地备注", true},
     };
     for (const Case& c : cases) {
         caldav::Merged merged = caldav::merge(base, c.local, c.remote);
@@ -154,21 +164,25 @@ TEST(Merge, PropertyByProperty) {
         if (c.conflict) {
             EXPECT_NE(merged.conflictCopy->uid, base.uid);
             EXPECT_EQ(merged.conflictCopy->details.title, c.local.details.title);
-            EXPECT_EQ(caldav::keptValue(merged.conflictCopy->details, caldav::kConflictProperty), base.uid);
+            EXPECT_EQ(caldav::keptValue(merged.conflictCopy->details, caldav::kConflictProperty),
+                      base.uid);
         }
     }
 }
 
 TEST(Merge, WithoutABaseEveryDifferenceIsAConflict) {
-    caldav::Merged merged = caldav::merge(std::nullopt, titled("本地", "备注"), titled("远端", "备注"));
+    caldav::Merged merged =
+        caldav::merge(std::nullopt, titled("本地", "备注"), titled("远端", "备注"));
     EXPECT_EQ(merged.event.details.title, "远端");
     ASSERT_TRUE(merged.conflictCopy);
-    EXPECT_FALSE(caldav::merge(std::nullopt, titled("同", "备注"), titled("同", "备注")).conflictCopy);
+    EXPECT_FALSE(
+        caldav::merge(std::nullopt, titled("同", "备注"), titled("同", "备注")).conflictCopy);
 }
 
 TEST(Merge, TheSameConflictGivesTheSameCopy) {
     agenda::Event base = titled("原", ""), local = titled("本地", ""), remote = titled("远端", "");
-    EXPECT_EQ(caldav::merge(base, local, remote).conflictCopy->uid, caldav::merge(base, local, remote).conflictCopy->uid);
+    EXPECT_EQ(caldav::merge(base, local, remote).conflictCopy->uid,
+              caldav::merge(base, local, remote).conflictCopy->uid);
     EXPECT_NE(caldav::merge(base, local, remote).conflictCopy->uid,
               caldav::merge(base, titled("另一个", ""), remote).conflictCopy->uid);
 }
@@ -181,4 +195,4 @@ TEST(Merge, StampsDoNotCount) {
     EXPECT_FALSE(caldav::sameEvent(a, b));
 }
 
-}  // namespace
+} // namespace

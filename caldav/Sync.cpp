@@ -77,13 +77,26 @@ private:
     }
 
     // Writes the event here; the digest of its file, or none (and the reason noted).
+    // None, too, when the file changed since this run read it: an edit made here during
+    // the sync is never overwritten, and the next run takes it as any other.
     std::optional<QByteArray> writeLocal(const agenda::Event& event) {
+        if (!unchangedSinceRead(event.uid))
+            return std::nullopt;
         QString error;
         if (!store_.save(event, &error)) {
             fail(Failure::Network, error);
             return std::nullopt;
         }
-        return fileDigest(event.uid);
+        std::optional<QByteArray> digest = fileDigest(event.uid);
+        if (digest)
+            local_[event.uid] = {event, *digest};
+        return digest;
+    }
+
+    bool unchangedSinceRead(const std::string& uid) const {
+        auto read = local_.find(uid);
+        std::optional<QByteArray> now = fileDigest(uid);
+        return read == local_.end() ? !now : now == read->second.digest;
     }
 
     QUrl urlOf(const QString& path) const {
@@ -360,21 +373,22 @@ private:
     }
 
     const Upload* ownUpload(const std::string& uid, const agenda::Event& remote) const {
-        auto upload = uploads_.find(uid);
-        if (upload == uploads_.end())
-            return nullptr;
-        std::optional<agenda::Event> sent = eventOf(upload->second.text);
-        return sent && sameEvent(*sent, remote) ? &upload->second : nullptr;
+        for (auto [it, end] = uploads_.equal_range(uid); it != end; ++it) {
+            std::optional<agenda::Event> sent = eventOf(it->second.text);
+            if (sent && sameEvent(*sent, remote))
+                return &it->second;
+        }
+        return nullptr;
     }
 
-    // Journals uploads before they are sent; the last run's stay until this run's state
-    // is saved with their outcome.
+    // Writes the uploads down before they are sent, beside every other not yet settled
+    // (the last runs', this run's before): all stay until this run's state holds their
+    // outcome.
     bool journal(const std::map<std::string, Upload>& uploads) {
-        std::map<std::string, Upload> all = uploads_;
         for (const auto& [uid, upload] : uploads)
-            all[uid] = upload;
+            uploads_.insert({uid, upload});
         QString error;
-        if (folder_.saveUploads(account_.id, all, &error))
+        if (folder_.saveUploads(account_.id, uploads_, &error))
             return true;
         fail(Failure::Network, error);
         return false;
@@ -437,6 +451,8 @@ private:
             return;
         }
         if (local->second.digest == item.localDigest) {
+            if (!unchangedSinceRead(uid))
+                return; // edited here during the sync: the next run uploads it again
             QString error;
             if (!store_.remove(uid, &error)) {
                 fail(Failure::Network, error);
@@ -634,7 +650,7 @@ private:
     AccountState state_;
     std::map<std::string, Local> local_;
     std::set<std::string> recreate_;
-    std::map<std::string, Upload> uploads_; // the last run's, until this one settles them
+    std::multimap<std::string, Upload> uploads_; // not yet settled, the last runs' and this one's
     std::vector<std::string> refetch_;
     SyncOutcome outcome_;
 };

@@ -194,31 +194,32 @@ void SyncFolder::removeBase(const QString& accountId, const std::string& uid) co
                   fileName(uid));
 }
 
-std::map<std::string, Upload> SyncFolder::uploads(const QString& accountId) const {
-    std::map<std::string, Upload> out;
-    QJsonObject root =
+std::multimap<std::string, Upload> SyncFolder::uploads(const QString& accountId) const {
+    std::multimap<std::string, Upload> out;
+    QJsonArray list =
         readJson(directory_ + QLatin1Char('/') + accountId + QStringLiteral("/uploads.json"))
-            .object();
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        QJsonObject o = it.value().toObject();
-        out[it.key().toStdString()] = {o["text"].toString().toUtf8(),
-                                       o["local"].toString().toLatin1()};
+            .array();
+    for (const QJsonValue& value : list) {
+        QJsonObject o = value.toObject();
+        out.insert({o["uid"].toString().toStdString(),
+                    {o["text"].toString().toUtf8(), o["local"].toString().toLatin1()}});
     }
     return out;
 }
 
-bool SyncFolder::saveUploads(const QString& accountId, const std::map<std::string, Upload>& uploads,
+bool SyncFolder::saveUploads(const QString& accountId,
+                             const std::multimap<std::string, Upload>& uploads,
                              QString* error) const {
     QString dir = directory_ + QLatin1Char('/') + accountId;
     if (!ensure(dir, error))
         return false;
-    QJsonObject root;
+    QJsonArray list;
     for (const auto& [uid, upload] : uploads)
-        root[QString::fromStdString(uid)] =
-            QJsonObject{{"text", QString::fromUtf8(upload.text)},
-                        {"local", QString::fromLatin1(upload.localDigest)}};
+        list.append(QJsonObject{{"uid", QString::fromStdString(uid)},
+                                {"text", QString::fromUtf8(upload.text)},
+                                {"local", QString::fromLatin1(upload.localDigest)}});
     return writeWhole(dir + QStringLiteral("/uploads.json"),
-                      QJsonDocument(root).toJson(QJsonDocument::Compact), error);
+                      QJsonDocument(list).toJson(QJsonDocument::Compact), error);
 }
 
 bool SyncFolder::removeAccountState(const QString& accountId) const {

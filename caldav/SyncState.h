@@ -72,8 +72,9 @@ public:
     // The uploads about to be sent, written before they go: a run killed after the server
     // took one but before the state says so knows it on its next run as its own upload, not
     // as someone else's change to merge with (or conflict with) a later local edit.
-    std::map<std::string, Upload> uploads(const QString& accountId) const;
-    bool saveUploads(const QString& accountId, const std::map<std::string, Upload>& uploads,
+    // By UID; one may have several not yet settled (each run that sent it and was cut off).
+    std::multimap<std::string, Upload> uploads(const QString& accountId) const;
+    bool saveUploads(const QString& accountId, const std::multimap<std::string, Upload>& uploads,
                      QString* error) const;
 
     bool removeAccountState(const QString& accountId) const;

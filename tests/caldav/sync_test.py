@@ -90,8 +90,11 @@ class Device:
         return process
 
     def write(self, uid, text):
-        with open(os.path.join(self.agenda, uid + ".ics"), "w", newline="") as f:
+        """Replaces the file whole, as the program's store does."""
+        path = os.path.join(self.agenda, uid + ".ics")
+        with open(path + ".new", "w", newline="") as f:
             f.write(text)
+        os.replace(path + ".new", path)
 
     def remove(self, uid):
         os.remove(os.path.join(self.agenda, uid + ".ics"))
@@ -398,33 +401,40 @@ class SyncSuite:
     def test_kill_during_sync_loses_and_duplicates_nothing(self):
         d = self.device()
         uids = [f"k{i}" for i in range(12)]
+        expected = {}  # uid → the summary last given it, here or on the server
+
+        def write(uid, summary):
+            d.write(uid, ics(uid, summary))
+            expected[uid] = summary
         for uid in uids:
-            d.write(uid, ics(uid, "第 0 版"))
+            write(uid, "第 0 版")
         rng = random.Random(20261224)
         interrupted = 0
         for round_ in range(1, 21):
-            edited = rng.choice(uids)
-            d.write(edited, ics(edited, f"第 {round_} 版"))
-            new = f"n{round_}"
-            d.write(new, ics(new, "新建"))
+            write(rng.choice(uids), f"第 {round_} 版")
+            write(f"n{round_}", "新建")
             self.put(f"s{round_}", ics(f"s{round_}", "服务器上新建"))
+            expected[f"s{round_}"] = "服务器上新建"
             process = d.start_sync()
-            time.sleep(rng.uniform(0.0, 0.1))
+            time.sleep(rng.uniform(0.0, 0.05))
+            write(rng.choice(uids), f"第 {round_} 版，同步时改的")  # an edit while the sync runs
+            time.sleep(rng.uniform(0.0, 0.05))
+            if round_ % 3 == 0:
+                self.assertEqual(process.wait(60), 0)  # every third run ends by itself
+                continue
             process.send_signal(signal.SIGKILL)
             if process.wait() == -signal.SIGKILL:
                 interrupted += 1
-        print(f"\n{self.server.name}: {interrupted} of 20 syncs killed before their end", file=sys.stderr)
+        print(f"\n{self.server.name}: {interrupted} of 14 syncs killed before their end", file=sys.stderr)
         self.assertGreaterEqual(interrupted, 5)  # else the kills missed the syncs
-        local_before = d.events()
         d.sync()
         d.sync()
         local, remote = d.events(), self.server_items()
-        self.assertEqual(sorted(local), sorted(remote))
-        for uid, text in local.items():
-            self.assertEqual(value(text, "SUMMARY"), value(remote[uid][2], "SUMMARY"), uid)
-        for uid, text in local_before.items():  # every local version made it to both sides
-            self.assertEqual(value(local[uid], "SUMMARY"), value(text, "SUMMARY"), uid)
-        self.assertFalse([u for u in local if "conflict" in u])
+        self.assertEqual(sorted(local), sorted(expected))
+        self.assertEqual(sorted(remote), sorted(expected))
+        for uid, summary in expected.items():
+            self.assertEqual(value(local[uid], "SUMMARY"), summary, uid)
+            self.assertEqual(value(remote[uid][2], "SUMMARY"), summary, uid)
 
     def test_hundred_events(self):
         d = self.device()

@@ -73,7 +73,7 @@ class Server:
         """(status, headers, body) of one request by a second client."""
         args = ["curl", "-s", "-S", "-X", method, "-D", "-", "-o", "-"]
         if body is not None:
-            args += ["-H", "Content-Type: " + ("application/xml" if method in ("REPORT", "PROPFIND") else "text/calendar")]
+            args += ["-H", "Content-Type: " + ("application/xml" if method in ("REPORT", "PROPFIND", "PROPPATCH") else "text/calendar")]
         if self.needs_login:
             # The password goes to curl in a config file on stdin, not on its command line.
             args += ["-K", "-"]

@@ -187,6 +187,13 @@ class SyncSuite:
     # --- the cases ------------------------------------------------------------------------
 
     def test_discovery(self):
+        # A name and an Apple colour, as phones set them.
+        status, _, body = self.server.curl(
+            "PROPPATCH", self.calendar,
+            '<?xml version="1.0"?><D:propertyupdate xmlns:D="DAV:" xmlns:A="http://apple.com/ns/ical/">'
+            '<D:set><D:prop><D:displayname>家庭</D:displayname><A:calendar-color>#FF2968FF</A:calendar-color>'
+            '</D:prop></D:set></D:propertyupdate>')
+        self.assertEqual(status, 207, body)
         d = self.device(with_account=False)
         done = d.run("discover", "--url", self.server.url, "--user", self.server.user,
                      stdin=self.server.password + "\n")
@@ -197,6 +204,7 @@ class SyncSuite:
         self.assertTrue(found["home"])
         mine = [c for c in found["calendars"] if c["href"] == self.calendar]
         self.assertEqual(len(mine), 1, found)
+        self.assertEqual((mine[0]["name"], mine[0]["colour"]), ("家庭", "#ff2968"))
         self.assertFalse(mine[0]["lunar"])  # neither server lists chinese in supported-rscale-set
         if self.server.needs_login:
             refused = d.run("discover", "--url", self.server.url, "--user", self.server.user, stdin="wrong\n")

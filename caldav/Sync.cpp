@@ -35,10 +35,11 @@ bool succeeded(int status) {
 class AccountSync {
 public:
     AccountSync(const Account& account, DavClient& client, const EventStore& store,
-                const SyncFolder& folder, bool takesNewEvents)
+                const SyncFolder& folder, bool takesNewEvents,
+                const std::set<std::string>& ownedElsewhere)
         : account_(account), client_(client), store_(store), folder_(folder),
-          takesNewEvents_(takesNewEvents), state_(folder.state(account.id)),
-          uploads_(folder.uploads(account.id)) {}
+          takesNewEvents_(takesNewEvents), ownedElsewhere_(ownedElsewhere),
+          state_(folder.state(account.id)), uploads_(folder.uploads(account.id)) {}
 
     SyncOutcome run() {
         loadLocal();
@@ -479,7 +480,9 @@ private:
     }
 
     bool ownedByOthers(const std::string& uid) const {
-        return !takesNewEvents_ && !state_.items.count(uid);
+        if (state_.items.count(uid))
+            return false;
+        return !takesNewEvents_ || ownedElsewhere_.count(uid) > 0;
     }
 
     struct Push {
@@ -647,6 +650,7 @@ private:
     const EventStore& store_;
     const SyncFolder& folder_;
     bool takesNewEvents_;
+    const std::set<std::string>& ownedElsewhere_;
     AccountState state_;
     std::map<std::string, Local> local_;
     std::set<std::string> recreate_;
@@ -658,8 +662,9 @@ private:
 } // namespace
 
 SyncOutcome syncAccount(const Account& account, DavClient& client, const EventStore& store,
-                        const SyncFolder& folder, bool takesNewEvents) {
-    return AccountSync(account, client, store, folder, takesNewEvents).run();
+                        const SyncFolder& folder, bool takesNewEvents,
+                        const std::set<std::string>& ownedElsewhere) {
+    return AccountSync(account, client, store, folder, takesNewEvents, ownedElsewhere).run();
 }
 
 QString summaryOf(const SyncCounts& counts) {

@@ -10,6 +10,9 @@
 
 #include <QStringList>
 
+#include <set>
+#include <string>
+
 namespace caldav {
 
 struct SyncCounts {
@@ -26,9 +29,11 @@ struct SyncOutcome {
     QStringList skipped; // items left alone, each with the reason (plain Chinese)
 };
 
-// `takesNewEvents`: this account's default calendar receives the events no account has yet.
+// `takesNewEvents`: this account's default calendar receives the events no account has
+// yet; `ownedElsewhere`: the UIDs other accounts sync, which this one leaves alone.
 SyncOutcome syncAccount(const Account& account, DavClient& client, const EventStore& store,
-                        const SyncFolder& folder, bool takesNewEvents);
+                        const SyncFolder& folder, bool takesNewEvents,
+                        const std::set<std::string>& ownedElsewhere);
 
 // "同步完成：上传 2，下载 5，删除 0，冲突 0"
 QString summaryOf(const SyncCounts& counts);

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -309,8 +310,13 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
             status = status == kOk ? kNoKeyring : status;
             continue;
         }
+        std::set<std::string> ownedElsewhere;
+        for (const Account& other : accounts)
+            if (other.id != account.id)
+                for (const auto& [uid, item] : folder.state(other.id).items)
+                    ownedElsewhere.insert(uid);
         DavClient client(account.user, password);
-        SyncOutcome outcome = syncAccount(account, client, store, folder, i == 0);
+        SyncOutcome outcome = syncAccount(account, client, store, folder, i == 0, ownedElsewhere);
         total.uploaded += outcome.counts.uploaded;
         total.downloaded += outcome.counts.downloaded;
         total.removed += outcome.counts.removed;

@@ -444,6 +444,25 @@ class SyncSuite:
             self.assertEqual(value(local[uid], "SUMMARY"), summary, uid)
             self.assertEqual(value(remote[uid][2], "SUMMARY"), summary, uid)
 
+    def test_two_accounts_keep_to_their_own_events(self):
+        d = self.device()
+        other = self.home() + "second-" + self._testMethodName.replace("_", "-") + "/"
+        self.assertEqual(self.server.curl("MKCALENDAR", other)[0], 201)
+        first = d.account
+        second = d.add_account(self.server, other)
+        self.assertEqual(self.put("elsewhere", ics("elsewhere", "第二个账户的"), href=other + "elsewhere.ics"), 201)
+        d.write("mine", ics("mine", "新建"))
+        passwords = f"{first}\t{self.server.password}\n{second}\t{self.server.password}\n"
+        for _ in range(2):
+            done = d.run("sync", "--password-stdin", stdin=passwords)
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual(sorted(d.events()), ["elsewhere", "mine"])
+        self.assertEqual(sorted(self.server_items()), ["mine"])  # the first account's calendar
+        status, _, answer = self.server.curl("PROPFIND", other, '<?xml version="1.0"?><D:propfind xmlns:D="DAV:">'
+                                             '<D:prop><D:getetag/></D:prop></D:propfind>', ["Depth: 1"])
+        self.assertEqual(sorted(h.text.rsplit("/", 1)[1] for h in ET.fromstring(answer).iter(DAV + "href")
+                                if h.text.endswith(".ics")), ["elsewhere.ics"])
+
     def test_hundred_events(self):
         d = self.device()
         for i in range(100):

@@ -88,7 +88,10 @@ Arguments parse(const QStringList& args) {
 }
 
 QUrl addressOf(const QString& text) {
-    QUrl url = QUrl::fromUserInput(text);
+    // A bare host name means https: plain http only when asked for by name.
+    QString given = text.trimmed();
+    QUrl url = QUrl::fromUserInput(given.contains(QLatin1String("://")) ? given
+                                                                        : QStringLiteral("https://") + given);
     // A password typed into the address would be stored and printed with it.
     url.setUserInfo(QString());
     return url.isValid() &&

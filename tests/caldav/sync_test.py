@@ -215,6 +215,10 @@ class SyncSuite:
         done = d.run("discover", "--url", typed, "--user", self.server.user, stdin=self.server.password + "\n")
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         self.assertNotIn("typed-secret", done.stdout.decode())
+        # A bare address is taken as https (this server speaks http only, so it fails).
+        bare = d.run("discover", "--url", f"127.0.0.1:{self.server.port}", "--user", "x", stdin="y\n")
+        self.assertEqual(bare.returncode, 1)
+        self.assertIn("无法连接", bare.stderr.decode())
         unreachable = d.run("discover", "--url", "http://127.0.0.1:9/", "--user", "x", stdin="y\n")
         self.assertEqual(unreachable.returncode, 1)
         self.assertIn("无法连接", unreachable.stderr.decode())

@@ -1,6 +1,7 @@
 #include "ui/info/frmInfo.h"
 
 #include "ui/Design.h"
+#include "ui/FontFamilies.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ QFont fittingFont(const QString& line, int width, const QStringList& fallbacks) 
     if (fits(songti))
         return songti;
     for (const QString& family : fallbacks) {
-        if (!QFontDatabase::hasFamily(family))
+        if (!fontFamilyInstalled(family))
             continue; // Qt would quietly take another face
         QFont font(family);
         font.setPointSizeF(kInfoPointSize);

@@ -80,9 +80,24 @@ profile() {
 }
 total() { awk '/^summary:|^totals:/ {print $2; exit}' "$1"; }
 
+# A program that finds fontconfig's cache older than the font folders (fonts installed
+# meanwhile, the cache being rebuilt) reads every font file itself: several times the
+# instructions of a whole start. Such a profile is taken again, once.
+rescanned() { callgrind_annotate --auto=no "$1" 2>/dev/null | grep -q FcFreeTypeQueryAll; }
+profile_clean() {
+    profile "$1" "$2"
+    if rescanned "$work/$1.callgrind.1"; then
+        echo "startup-profile: fontconfig read the font files during $1's start; again" >&2
+        sleep 5
+        profile "$1" "$2"
+        ! rescanned "$work/$1.callgrind.1" ||
+            { echo "startup-profile: fontconfig read the font files again; run fc-cache" >&2; exit 1; }
+    fi
+}
+
 keys=100
-profile floor "$bin/floor_calendar"
-profile ours "$bin/chengxing-calendar"
+profile_clean floor "$bin/floor_calendar"
+profile_clean ours "$bin/chengxing-calendar"
 ours=$(total "$work/ours.callgrind.1") floor=$(total "$work/floor.callgrind.1")
 echo "== instructions from exec until start-up is over (callgrind), $LANG =="
 printf '%-12s %14s\n' Calendar "$ours" floor "$floor"

@@ -42,8 +42,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Calendar"));
     QApplication::setApplicationVersion(QStringLiteral(CALENDAR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(CALENDAR_APP_ID));
+    // The window icon in the sizes title bars, task lists and window switchers draw; the
+    // window system is handed every size an icon has when each window is made, and the
+    // larger renderings are what desktops take from the installed icon theme.
     QIcon icon;
-    for (int side : {16, 32, 48, 64, 128, 256})
+    for (int side : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(side));
     QApplication::setWindowIcon(icon);
     // Qt's own texts (context menus, dialog buttons, also those of the message about an

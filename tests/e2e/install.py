@@ -166,11 +166,13 @@ if not app.wait_windows(60):
     print(app.log_text()[-3000:])
     run.finish()
 run.pass_("the installed program shows its windows")
-# Qt gives the window manager every size of the icon; the largest proves the set.
+# Qt gives the window manager every size of the window icon, 16 to 64 px; the largest
+# proves the set (larger icons come from the installed theme, checked above).
 for name, window in (("main", app.main), ("information", app.info)):
     sizes = window.icon_sizes()
-    run.check((256, 256) in sizes, f"window icon set on the {name} window (_NET_WM_ICON)",
-              f"the {name} window has no 256 px _NET_WM_ICON: {sizes}")
+    run.check(sorted(sizes) == [(16, 16), (32, 32), (48, 48), (64, 64)],
+              f"window icon set on the {name} window (_NET_WM_ICON)",
+              f"the {name} window's _NET_WM_ICON sizes are {sizes}, not 16 to 64 px")
 # The desktop entry names the command, which is the instance part of WM_CLASS (the class
 # part is the application's name, "Calendar", which also names its settings).
 run.check(command == "chengxing-calendar", "the command has a name of its own",

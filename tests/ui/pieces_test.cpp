@@ -3,6 +3,7 @@
 // arithmetic and the web-link check.
 #include "holidays/Schedule.h"
 #include "ui/Design.h"
+#include "ui/FontFamilies.h"
 #include "ui/Twips.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/FontBoxKeys.h"
@@ -15,6 +16,7 @@
 #include "ui/model/Clock.h"
 #include "ui/model/MonthModel.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -67,6 +69,8 @@ private slots:
     void chineseSans_data();
     void chineseSans();
     void shownFamily();
+    void installedFamilies_data();
+    void installedFamilies();
     void songtiSubstitutes_data();
     void songtiSubstitutes();
     void cellOriginRoundsHalfToEven();
@@ -341,6 +345,35 @@ void PiecesTest::chineseSans() {
     QFETCH(QStringList, chinese);
     QFETCH(QString, expected);
     QCOMPARE(chineseSansFace(chinese), expected);
+}
+
+void PiecesTest::installedFamilies_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("installed");
+    // An installed face, as Qt itself resolves it one name at a time.
+    QString face;
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::hasFamily(family) && !QFontDatabase::isPrivateFamily(family)) {
+            face = family;
+            break;
+        }
+    QVERIFY2(!face.isEmpty(), "no font installed");
+    QTest::newRow("an installed face") << face << true;
+    QTest::newRow("its name in other case") << face.toUpper() << true;
+    QTest::newRow("with a foundry") << "DejaVu Sans [Unknown Foundry]"
+                                    << QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"));
+    // Qt lists these generic names among its families; no face is called so.
+    QTest::newRow("Qt's Sans Serif") << "Sans Serif" << false;
+    QTest::newRow("Qt's Monospace") << "Monospace" << false;
+    QTest::newRow("fontconfig's serif") << "serif" << false;
+    QTest::newRow("no such face") << "Calendar Test Face" << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void PiecesTest::installedFamilies() {
+    QFETCH(QString, family);
+    QFETCH(bool, installed);
+    QCOMPARE(fontFamilyInstalled(family), installed);
 }
 
 void PiecesTest::songtiSubstitutes_data() {

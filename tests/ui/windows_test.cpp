@@ -248,6 +248,7 @@ private slots:
     void textReplacedLineByLine_data();
     void textReplacedLineByLine();
     void nextDayKeepsTheSharedRecords();
+    void newFirstLinesLeaveTheCursorAtTheStart();
     void buttonsFromMaximizedRestoreFirst();
     void keysAndMenuItems_data();
     void keysAndMenuItems();
@@ -1539,6 +1540,27 @@ void WindowsTest::nextDayKeepsTheSharedRecords() {
                             .arg(from + added)
                             .arg(animal)));
     QCOMPARE(bar->value(), 0);
+}
+
+// A text that differs from its first line on goes in without carrying the box's cursor
+// along: a cursor taken to the end and put back lays out every line it passed.
+void WindowsTest::newFirstLinesLeaveTheCursorAtTheStart() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const TextCollections texts = loadTextCollections();
+    info.setText(composeDayInfo(2024, 2, 14, texts));
+    QPlainTextEdit* box = info.Text1();
+    QList<int> positions; // where the cursor is each time the box reports it changed
+    connect(box, &QPlainTextEdit::cursorPositionChanged, this,
+            [&positions, box] { positions << box->textCursor().position(); });
+    for (const QString& text : {QStringLiteral("x\r\n") + composeDayInfo(2024, 2, 15, texts),
+                                composeDayInfo(2024, 10, 15, texts)}) {
+        info.setText(text);
+        QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    QCOMPARE(positions, QList<int>(positions.size(), 0));
+    QCOMPARE(box->textCursor().position(), 0);
 }
 
 void WindowsTest::sameDayTextIsNotSetAgain() {

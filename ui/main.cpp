@@ -2,11 +2,13 @@
 // the day-information window docked beside it.
 #include "ui/AgendaCommand.h"
 #include "ui/DisplayEnvironment.h"
+#include "ui/PlatformChoice.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -33,7 +35,18 @@ int main(int argc, char* argv[]) {
         return *status;  // --import / --export: no windows
     for (const QString& warning : boundDisplayEnvironment())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    QApplication app(argc, argv);
+    const PlatformChoice platform = choosePlatform(
+        sessionDisplaysOf(argc, argv), [&argv](const QByteArray& key) {
+            static const QByteArrayList keys =
+                installedPlatformKeys(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
+            return keys.contains(key.toLower());
+        });
+    if (!platform.failure.isEmpty()) {
+        std::fprintf(stderr, "Calendar: %s\n", platform.failure.toLocal8Bit().constData());
+        return 1;
+    }
+    PlatformArguments arguments(argc, argv, platform.platform);
+    QApplication app(arguments.argc(), arguments.argv());
     // Names the settings file's place (QSettings' standard location for the platform).
     QApplication::setOrganizationName(QStringLiteral("Calendar"));
     QApplication::setApplicationName(QStringLiteral("Calendar"));

@@ -51,7 +51,8 @@ WindowPair::WindowPair(const Controls& controls, double dpi)
     : QObject(controls.main), main_(controls.main), info_(controls.info), Combo1_(controls.Combo1),
       picToolbar_(controls.picToolbar), picMain_(controls.picMain), Image1_(controls.Image1),
       Command1_(controls.Command1), Command2_(controls.Command2),
-      mnuViewShowInfo_(controls.mnuViewShowInfo), Timer1_(new QTimer(main_)), dpi_(dpi) {
+      mnuViewShowInfo_(controls.mnuViewShowInfo), Timer1_(new QTimer(main_)), dpi_(dpi),
+      mode_(controls.mode) {
     // The window manager may place, move or minimize the information window on its own.
     info_->installEventFilter(this);
     Command1_->installEventFilter(this);
@@ -69,6 +70,11 @@ WindowPair::WindowPair(const Controls& controls, double dpi)
     if (const QScreen* where = main_->screen()) {
         main_->setMaximumSize(where->virtualSize());
         designClient_ = designClient_.boundedTo(main_->maximumSize());
+    }
+    if (mode_ == PairMode::Embedded) {
+        // Part of the main window's client area, it moves, minimizes and stacks with it.
+        info_->setParent(main_->centralWidget(), Qt::Widget);
+        paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
     }
 }
 
@@ -101,7 +107,11 @@ void WindowPair::prepare(bool infoShown) {
     }
     // The size before the first showing is the smallest the window may take.
     minimumClient_ = designClient_;
-    main_->setMinimumSize(minimumClient_);
+    if (mode_ == PairMode::Embedded) {
+        fitPaneToScreen();
+        main_->resize(main_->size() + QSize(shownPaneWidth(), 0));
+    }
+    main_->setMinimumSize(leastClientSize());
 }
 
 void WindowPair::placeAtStart(bool enlarged) {
@@ -128,6 +138,44 @@ void WindowPair::mainResized() {
     startSettling(kSettleTicksAfterEvent);
 }
 
+int WindowPair::shownPaneWidth() const {
+    return mode_ == PairMode::Embedded && !bInfoHidden_ ? paneWidth_ : 0;
+}
+
+QSize WindowPair::leastClientSize() const {
+    return minimumClient_ + QSize(shownPaneWidth(), 0);
+}
+
+void WindowPair::fitPaneToScreen() {
+    const QScreen* where = main_->screen();
+    if (!where)
+        return;
+    const int design = Twips::toPixels(Design::infoClient, dpi_).width();
+    const int frame = main_->frameGeometry().width() - main_->width();
+    // Narrower by a third at most, as the docked window, so its lines stay readable.
+    const EmbeddedWidths widths = embeddedWidths(where->availableGeometry().width() - frame,
+                                                 designClient_.width(), design, design * 2 / 3);
+    paneWidth_ = widths.pane;
+    minimumClient_.setWidth(widths.gridMinimum);
+}
+
+// The window grows or shrinks by the pane, inside the screen's available area. Enlarged,
+// it keeps its size, the grid giving or taking the room, and the size it is restored to
+// follows the pane.
+void WindowPair::resizeForPane(int change) {
+    // The size is taken before the new minimum, which would grow the window first.
+    QSize size = main_->size() + QSize(change, 0);
+    if (const QScreen* where = main_->screen())
+        size.setWidth(qMin(size.width(), where->availableGeometry().width() -
+                                             (main_->frameGeometry().width() - main_->width())));
+    main_->setMinimumSize(leastClientSize());
+    if (enlarge_.enlarged)
+        enlarge_.saved.rwidth() += change;
+    else
+        main_->resize(size.expandedTo(leastClientSize()));
+    layoutControls();
+}
+
 void WindowPair::mainMoved() {
     dockInfo();
     startSettling(kSettleTicksAfterEvent);
@@ -142,7 +190,7 @@ void WindowPair::mainStateChanged() {
 
 void WindowPair::layoutControls() {
     enforceMinimumSize();
-    const int clientWidth = main_->centralWidget()->width();
+    const int clientWidth = main_->centralWidget()->width() - shownPaneWidth();
     const ControlSizes sizes{px(Design::margin), Combo1_->width(),   picToolbar_->width(),
                              picMain_->y(),      Command1_->width(), Command2_->width()};
     Combo1_->move(combo1Left(clientWidth, sizes), Combo1_->y());
@@ -177,7 +225,7 @@ void WindowPair::enforceMinimumSize() {
     // The toolkit holds the minimum already; this catches a window manager that does not.
     if (minimumClient_.isEmpty())
         return;
-    const QSize wanted = main_->size().expandedTo(minimumClient_);
+    const QSize wanted = main_->size().expandedTo(leastClientSize());
     if (wanted != main_->size() && !main_->isMinimized())
         main_->resize(wanted);
 }
@@ -190,21 +238,24 @@ void WindowPair::placePicToolbar() {
 void WindowPair::sizePicMain() {
     ControlSizes sizes;
     sizes.picMainTop = picMain_->y();
-    if (const auto rect = picMainRect(main_->centralWidget()->size(), sizes);
+    const QSize client = main_->centralWidget()->size() - QSize(shownPaneWidth(), 0);
+    if (const auto rect = picMainRect(client, sizes);
         rect && *rect != picMain_->geometry())
         picMain_->setGeometry(*rect);
 }
 
 int WindowPair::infoFrameWidth() const {
     // Its design width: where the screen made it narrower it widens again once there is
-    // room.
-    if (!info_)
+    // room. A pane is part of the main window, which is then the whole pair.
+    if (!info_ || mode_ == PairMode::Embedded)
         return 0;
     return Twips::toPixels(Design::infoClient, dpi_).width() + info_->frameGeometry().width() -
            info_->width();
 }
 
 void WindowPair::dockInfo() {
+    if (mode_ == PairMode::Embedded)
+        return placePane();
     if (!info_ || main_->isMinimized())
         return;
     const QSize frameExtra = info_->frameGeometry().size() - info_->size();
@@ -223,15 +274,29 @@ void WindowPair::dockInfo() {
         info_->move(target.topLeft());
 }
 
+// The pane fills the client area's right part, below the menu bar.
+void WindowPair::placePane() {
+    if (!info_)
+        return;
+    const QWidget* client = main_->centralWidget();
+    const QRect pane(client->width() - paneWidth_, 0, paneWidth_, client->height());
+    if (pane.height() > 0 && pane.size() != info_->size())
+        info_->setFixedSize(pane.size());
+    if (info_->pos() != pane.topLeft())
+        info_->move(pane.topLeft());
+}
+
 void WindowPair::syncInfoVisibility() {
     if (!info_ || !main_->isVisible())
         return;
-    const bool wanted = infoShouldBeVisible(isNormal(main_), bInfoHidden_);
+    // A pane goes with its window in any state.
+    const bool embedded = mode_ == PairMode::Embedded;
+    const bool wanted = infoShouldBeVisible(embedded || isNormal(main_), bInfoHidden_);
     if (info_->isVisible() != wanted)
         info_->setVisible(wanted);
     // A window manager may offer to minimize the information window on its own; it
     // belongs to the main window and comes straight back.
-    if (wanted && info_->isMinimized())
+    if (!embedded && wanted && info_->isMinimized())
         info_->setWindowState(info_->windowState() & ~Qt::WindowMinimized);
 }
 
@@ -348,6 +413,8 @@ void WindowPair::toggleInfo() {
         Command2_->setText(QStringLiteral("←"));
         Command2_->setToolTip(QStringLiteral("隐藏日程信息"));
     }
+    if (mode_ == PairMode::Embedded)
+        resizeForPane(bInfoHidden_ ? -paneWidth_ : paneWidth_);
     // The mark tells whether the window is shown, whichever control toggled it.
     mnuViewShowInfo_->setChecked(!bInfoHidden_);
     centrePair();

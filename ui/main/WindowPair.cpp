@@ -3,6 +3,7 @@
 #include "ui/Design.h"
 #include "ui/Twips.h"
 #include "ui/main/WindowLayout.h"
+#include "ui/main/WindowPosition.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -26,6 +27,11 @@ namespace {
 constexpr int kSettleIntervalMs = 16;
 constexpr int kSettleTicksAfterEvent = 15;
 constexpr int kSettleTicksAtStart = 60;
+// How long after a showing the information window must be where it was put, and how
+// often that is looked at: a slow window manager gets a second look before the pair
+// becomes one window.
+constexpr int kDockingCheckMs = 1500;
+constexpr int kDockingChecks = 2;
 
 bool isNormal(const QWidget* window) {
     return !(window->windowState() &
@@ -120,6 +126,46 @@ void WindowPair::placeAtStart(bool enlarged) {
     startSettling(kSettleTicksAtStart);
     if (enlarged)
         toggleEnlarged();
+    checkDockingHeldSoon();
+}
+
+void WindowPair::checkDockingHeldSoon() {
+    if (mode_ != PairMode::Docked || bInfoHidden_)
+        return;
+    dockingChecks_ = kDockingChecks;
+    if (!std::exchange(dockingCheckPending_, true))
+        QTimer::singleShot(kDockingCheckMs, this, &WindowPair::checkDockingHeld);
+}
+
+void WindowPair::checkDockingHeld() {
+    dockingCheckPending_ = false;
+    if (mode_ != PairMode::Docked || !info_ || !info_->isVisible() || !isNormal(main_) ||
+        !main_->isVisible())
+        return;
+    // Within a pixel or two of where it was put, as rounding at a scale factor leaves it.
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; };
+    const std::optional<QPoint> real = serverPosition(*info_);
+    if (info_->frameGeometry().topLeft() == dockedInfoTarget().topLeft() &&
+        (!real || near(*real, info_->geometry().topLeft())))
+        return;
+    if (--dockingChecks_ > 0) {
+        dockInfo();
+        dockingCheckPending_ = true;
+        QTimer::singleShot(kDockingCheckMs, this, &WindowPair::checkDockingHeld);
+        return;
+    }
+    embedInfo();
+}
+
+void WindowPair::embedInfo() {
+    mode_ = PairMode::Embedded;
+    info_->hide();
+    info_->setParent(main_->centralWidget(), Qt::Widget);
+    paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
+    fitPaneToScreen();
+    resizeForPane(shownPaneWidth());
+    syncInfoVisibility();
+    centrePair();
 }
 
 void WindowPair::stop() {
@@ -253,20 +299,23 @@ int WindowPair::infoFrameWidth() const {
            info_->width();
 }
 
+QRect WindowPair::dockedInfoTarget() const {
+    const int width = infoFrameWidth();
+    const QRect mainFrame = main_->frameGeometry();
+    // Narrower by a third at most, so its lines stay readable; less room than that puts
+    // it over the main window.
+    const QScreen* where = main_->screen();
+    return where ? infoFrameOnScreen(where->availableGeometry(), mainFrame, width, width * 2 / 3)
+                 : dockedInfoFrame(mainFrame, width);
+}
+
 void WindowPair::dockInfo() {
     if (mode_ == PairMode::Embedded)
         return placePane();
     if (!info_ || main_->isMinimized())
         return;
     const QSize frameExtra = info_->frameGeometry().size() - info_->size();
-    const int width = infoFrameWidth();
-    const QRect mainFrame = main_->frameGeometry();
-    // Narrower by a third at most, so its lines stay readable; less room than that puts
-    // it over the main window.
-    const QScreen* where = main_->screen();
-    const QRect target =
-        where ? infoFrameOnScreen(where->availableGeometry(), mainFrame, width, width * 2 / 3)
-              : dockedInfoFrame(mainFrame, width);
+    const QRect target = dockedInfoTarget();
     const QSize client = target.size() - frameExtra;
     if (client.height() > 0 && client != info_->size())
         info_->setFixedSize(client);
@@ -415,6 +464,8 @@ void WindowPair::toggleInfo() {
     }
     if (mode_ == PairMode::Embedded)
         resizeForPane(bInfoHidden_ ? -paneWidth_ : paneWidth_);
+    else if (!bInfoHidden_)
+        checkDockingHeldSoon();
     // The mark tells whether the window is shown, whichever control toggled it.
     mnuViewShowInfo_->setChecked(!bInfoHidden_);
     centrePair();

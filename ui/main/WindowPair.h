@@ -94,6 +94,13 @@ private:
     QSize leastClientSize() const;
     void fitPaneToScreen();
     void resizeForPane(int change);
+    // A window manager that places windows itself and ignores the program's moves (weston's
+    // for XWayland) would part the pair and let one cover the other: once the windows have
+    // settled, an information window still not where it was put makes the pair one window.
+    void checkDockingHeldSoon();
+    void checkDockingHeld();
+    void embedInfo();
+    QRect dockedInfoTarget() const;
     void syncInfoVisibility();
     void centrePair();
     // "↗" and "←" act on the normal window: from a maximized one they restore it first.
@@ -117,6 +124,8 @@ private:
     double dpi_;
     PairMode mode_;
     int paneWidth_ = 0; // embedded: the pane's width, narrower on a small screen
+    int dockingChecks_ = 0; // checks left before a refused docking makes a pane
+    bool dockingCheckPending_ = false;
 
     bool bInfoHidden_ = false;
     std::array<bool, 2> bBtnDown_{false, false};

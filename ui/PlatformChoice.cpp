@@ -41,8 +41,11 @@ QString missingPlugins(const QByteArrayList& names) {
 } // namespace
 
 SessionDisplays sessionDisplaysOf(int argc, const char* const* argv) {
-    SessionDisplays session{qgetenv("QT_QPA_PLATFORM"), {}, qgetenv("WAYLAND_DISPLAY"),
-                            qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY")};
+    SessionDisplays session{qgetenv("QT_QPA_PLATFORM"),
+                            {},
+                            qgetenv("WAYLAND_DISPLAY"),
+                            qgetenv("XDG_SESSION_TYPE"),
+                            qgetenv("DISPLAY")};
     // Qt takes "-platform NAME" and "--platform NAME"; the last one given counts.
     for (int i = 1; i + 1 < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -77,7 +80,8 @@ PlatformChoice choosePlatform(const SessionDisplays& session,
 }
 
 QByteArrayList installedPlatformKeys(const QString& programFolder) {
-    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                        QStringLiteral("/platforms")};
     const QString pluginPath = qEnvironmentVariable("QT_PLUGIN_PATH");
     for (const QString& folder : pluginPath.split(QDir::listSeparator(), Qt::SkipEmptyParts))
         folders << folder + QStringLiteral("/platforms");
@@ -89,8 +93,10 @@ QByteArrayList installedPlatformKeys(const QString& programFolder) {
     for (const QString& folder : folders) {
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
             const QJsonObject meta = QPluginLoader(file.absoluteFilePath()).metaData();
-            for (const QJsonValue key : meta.value(QStringLiteral("MetaData")).toObject().value(
-                     QStringLiteral("Keys")).toArray())
+            for (const QJsonValue key : meta.value(QStringLiteral("MetaData"))
+                                            .toObject()
+                                            .value(QStringLiteral("Keys"))
+                                            .toArray())
                 keys << key.toString().toLower().toUtf8();
         }
     }

@@ -35,8 +35,9 @@ int main(int argc, char* argv[]) {
         return *status;  // --import / --export: no windows
     for (const QString& warning : boundDisplayEnvironment())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    const PlatformChoice platform = choosePlatform(
-        sessionDisplaysOf(argc, argv), [&argv](const QByteArray& key) {
+    // The plugins are looked for only when the choice needs to know.
+    const PlatformChoice platform =
+        choosePlatform(sessionDisplaysOf(argc, argv), [&argv](const QByteArray& key) {
             static const QByteArrayList keys =
                 installedPlatformKeys(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
             return keys.contains(key.toLower());

@@ -27,8 +27,8 @@ void PlatformChoiceTest::choice_data() {
     const QByteArray none;
     QTest::newRow("X11 session") << none << none << none << QByteArray("x11") << QByteArray(":0")
                                  << true << none << false;
-    QTest::newRow("X11, nothing said") << none << none << none << none << QByteArray(":0") << true
-                                       << none << false;
+    QTest::newRow("X11, nothing said")
+        << none << none << none << none << QByteArray(":0") << true << none << false;
     QTest::newRow("GNOME Wayland with XWayland")
         << none << none << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray(":0")
         << true << QByteArray("xcb") << false;
@@ -45,8 +45,8 @@ void PlatformChoiceTest::choice_data() {
         << none << none << QByteArray("calendar-test") << none << none << true
         << QByteArray("wayland") << false;
     QTest::newRow("Wayland only without the plugin")
-        << none << none << QByteArray("wayland-0") << QByteArray("wayland") << none << false
-        << none << true;
+        << none << none << QByteArray("wayland-0") << QByteArray("wayland") << none << false << none
+        << true;
     QTest::newRow("user's wayland on a Wayland session with XWayland")
         << QByteArray("wayland") << none << QByteArray("wayland-0") << QByteArray("wayland")
         << QByteArray(":0") << true << none << false;
@@ -62,8 +62,8 @@ void PlatformChoiceTest::choice_data() {
     QTest::newRow("user's platform with options")
         << QByteArray("offscreen:fontengine=freetype") << none << QByteArray("wayland-0") << none
         << QByteArray(":0") << false << none << false;
-    QTest::newRow("user's unknown platform") << QByteArray("waylnd") << none << none << none
-                                             << QByteArray(":0") << true << none << true;
+    QTest::newRow("user's unknown platform")
+        << QByteArray("waylnd") << none << none << none << QByteArray(":0") << true << none << true;
     QTest::newRow("-platform over QT_QPA_PLATFORM")
         << QByteArray("waylnd") << QByteArray("xcb") << QByteArray("wayland-0") << none << none
         << false << none << false;
@@ -87,8 +87,7 @@ void PlatformChoiceTest::choice() {
     const auto installed = [waylandPlugin](const QByteArray& key) {
         return key == "xcb" || key == "offscreen" || (waylandPlugin && key == "wayland");
     };
-    const PlatformChoice choice =
-        choosePlatform({qpa, argument, wayland, session, x11}, installed);
+    const PlatformChoice choice = choosePlatform({qpa, argument, wayland, session, x11}, installed);
     QCOMPARE(choice.platform, platform);
     QCOMPARE(!choice.failure.isEmpty(), fails);
     // A missing Wayland plugin names the package that brings it.
@@ -103,7 +102,7 @@ void PlatformChoiceTest::theCommandLineIsRead() {
     qunsetenv("XDG_SESSION_TYPE");
     qputenv("DISPLAY", ":7");
     const char* argv[] = {"chengxing-calendar", "-platform", "xcb", "--platform", "wayland",
-                          "-platform", nullptr};
+                          "-platform",          nullptr};
     const SessionDisplays session = sessionDisplaysOf(6, argv);
     QCOMPARE(session.qpaPlatform, QByteArray("offscreen"));
     QCOMPARE(session.platformArgument, QByteArray("wayland")); // the last whole one

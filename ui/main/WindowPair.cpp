@@ -285,8 +285,7 @@ void WindowPair::sizePicMain() {
     ControlSizes sizes;
     sizes.picMainTop = picMain_->y();
     const QSize client = main_->centralWidget()->size() - QSize(shownPaneWidth(), 0);
-    if (const auto rect = picMainRect(client, sizes);
-        rect && *rect != picMain_->geometry())
+    if (const auto rect = picMainRect(client, sizes); rect && *rect != picMain_->geometry())
         picMain_->setGeometry(*rect);
 }
 

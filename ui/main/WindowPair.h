@@ -123,7 +123,7 @@ private:
     QTimer* Timer1_;
     double dpi_;
     PairMode mode_;
-    int paneWidth_ = 0; // embedded: the pane's width, narrower on a small screen
+    int paneWidth_ = 0;     // embedded: the pane's width, narrower on a small screen
     int dockingChecks_ = 0; // checks left before a refused docking makes a pane
     bool dockingCheckPending_ = false;
 

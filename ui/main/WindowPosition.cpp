@@ -12,8 +12,8 @@
 #include <memory>
 
 std::optional<QPoint> serverPosition(const QWidget& window) {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !window.windowHandle() || !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
     xcb_connection_t* connection = x11->connection();

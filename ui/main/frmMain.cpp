@@ -62,9 +62,9 @@ frmMain::frmMain(Services services, QWidget* parent)
             mnuViewShowInfo_Click();
     });
     const MainControls& c = controls_;
+    const PairMode mode = services_.pairMode.value_or(pairModeFor(QGuiApplication::platformName()));
     pair_ = new WindowPair({this, info_, c.Combo1, c.picToolbar, c.picMain, c.Image1, c.Command1,
-                            c.Command2, c.mnuViewShowInfo,
-                            services_.pairMode.value_or(pairModeFor(QGuiApplication::platformName()))},
+                            c.Command2, c.mnuViewShowInfo, mode},
                            dpi_);
     connect(pair_->Timer1(), &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(pair_, &WindowPair::toggled, this, [this] {

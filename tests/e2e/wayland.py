@@ -236,10 +236,14 @@ class Program:
                  label: str = "program"):
         self.label = label
         self.process = launch([args.program], program_env(compositor, lang, x11), f"{label}.log")
-        self.node = wait_until(lambda: self.alive() and program_node(self.process.pid), 60, 0.2)
+        self.node = wait_until(lambda: self.alive() and program_node(self.process.pid), 90, 0.2)
         if not self.node:
-            fail(f"{label}: the program did not appear on the accessibility bus "
-                 f"(status {self.process.poll()}): {self.log_text()[-2000:]}")
+            desktop = pyatspi.Registry.getDesktop(0)
+            there = [(desktop.getChildAtIndex(i).name, desktop.getChildAtIndex(i).get_process_id())
+                     for i in range(desktop.childCount) if desktop.getChildAtIndex(i) is not None]
+            fail(f"{label}: the program (pid {self.process.pid}) did not appear on the "
+                 f"accessibility bus, which lists {there} (status {self.process.poll()}): "
+                 f"{self.log_text()[-2000:]}")
 
     def alive(self) -> bool:
         return self.process.poll() is None

@@ -133,6 +133,7 @@ void WindowPair::checkDockingHeldSoon() {
     if (mode_ != PairMode::Docked || bInfoHidden_)
         return;
     dockingChecks_ = kDockingChecks;
+    refusedAt_.reset();
     if (!std::exchange(dockingCheckPending_, true))
         QTimer::singleShot(kDockingCheckMs, this, &WindowPair::checkDockingHeld);
 }
@@ -142,12 +143,16 @@ void WindowPair::checkDockingHeld() {
     if (mode_ != PairMode::Docked || !info_ || !info_->isVisible() || !isNormal(main_) ||
         !main_->isVisible())
         return;
-    // Within a pixel or two of where it was put, as rounding at a scale factor leaves it.
-    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; };
+    // Refused: the server has the window, still, elsewhere than the toolkit put it (within
+    // a pixel or two, as rounding at a scale factor leaves it). A window manager that
+    // merely moves it late, or a user dragging it, moves it between the looks.
     const std::optional<QPoint> real = serverPosition(*info_);
-    if (info_->frameGeometry().topLeft() == dockedInfoTarget().topLeft() &&
-        (!real || near(*real, info_->geometry().topLeft())))
+    if (!real || (*real - info_->geometry().topLeft()).manhattanLength() <= 2 ||
+        (refusedAt_ && *refusedAt_ != *real)) {
+        refusedAt_.reset();
         return;
+    }
+    refusedAt_ = real;
     if (--dockingChecks_ > 0) {
         dockInfo();
         dockingCheckPending_ = true;

@@ -11,10 +11,12 @@
 #include "ui/main/WindowLayout.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -126,6 +128,7 @@ private:
     int paneWidth_ = 0;     // embedded: the pane's width, narrower on a small screen
     int dockingChecks_ = 0; // checks left before a refused docking makes a pane
     bool dockingCheckPending_ = false;
+    std::optional<QPoint> refusedAt_; // where the server kept it at the last look
 
     bool bInfoHidden_ = false;
     std::array<bool, 2> bBtnDown_{false, false};

@@ -27,12 +27,10 @@ import tempfile
 import time
 from pathlib import Path
 
-# A session bus of its own, which ends with the script, for the accessibility bus and
-# mutter's interfaces.
-if os.environ.get("CALENDAR_E2E_OWN_BUS") != "1":
-    os.environ["CALENDAR_E2E_OWN_BUS"] = "1"
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-
+# Each part runs under a session bus of its own (dbus-run-session), which ends with it,
+# for the accessibility bus and mutter's interfaces: a compositor or an accessibility
+# registry left in a bad way by one part cannot spoil the next.
+PARTS = ("weston", "weston-xwayland", "mutter")
 try:
     import dbus
     import pyatspi
@@ -51,8 +49,13 @@ parser = argparse.ArgumentParser(description=__doc__)
 parser.add_argument("--program", required=True)
 parser.add_argument("--palette")
 parser.add_argument("--work")
+parser.add_argument("--part", choices=PARTS, help="one part alone, under a bus of its own")
 args = parser.parse_args()
 work = Path(args.work or tempfile.mkdtemp(prefix="calendar-e2e-"))
+if args.work is None:
+    sys.argv += ["--work", str(work)]  # the parts share it, each in a folder of its own
+if args.part:
+    work = work / args.part
 work.mkdir(parents=True, exist_ok=True)
 for old in list(work.glob("*.log")) + list(work.glob("*.png")):
     old.unlink()
@@ -244,6 +247,7 @@ class Program:
             fail(f"{label}: the program (pid {self.process.pid}) did not appear on the "
                  f"accessibility bus, which lists {there} (status {self.process.poll()}): "
                  f"{self.log_text()[-2000:]}")
+            self.end()
 
     def alive(self) -> bool:
         return self.process.poll() is None
@@ -343,53 +347,73 @@ def toggle_twice(program: Program, keys=None) -> None:
         keys(17)
 
 
-if shutil.which("weston") is None:
-    print("SKIP: weston is not installed")
-    sys.exit(SKIP)
 
-# --- weston: Wayland only, then with XWayland ----------------------------------------------
-weston = Compositor("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
-                               f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--socket=SOCKET",
-                               "--idle-time=0", "--debug", "--xwayland"], x11=True)
-if not weston.up():
-    finish()
+if args.part is None:
+    failed = []
+    for part in PARTS:
+        command = [sys.executable, *sys.argv, "--part", part]
+        status = subprocess.run(["dbus-run-session", "--", *command]).returncode
+        if status not in (0, SKIP):
+            failed.append(part)
+        elif status == SKIP:
+            print(f"part {part} skipped")
+    print(f"parts failed: {failed}" if failed else "all parts passed")
+    sys.exit(1 if failed else 0)
+if os.environ.get("DBUS_SESSION_BUS_ADDRESS") is None or "--part" not in sys.argv:
+    sys.exit("a part runs under dbus-run-session")
 
-for lang, name in (("zh_CN.UTF-8", "wayland-zh"), ("C.UTF-8", "wayland-c")):
-    program = Program(weston, lang, label=name)
-    if not program.node:
-        continue
-    embedded = program.wait(lambda s: s.embedded() and day_in_title(14)(s))
-    check(embedded, f"{lang}: one window, the day information a pane at the grid's right",
-          f"{lang}: windows {[f.name for f in program.shown().frames]}, information "
-          f"{program.shown().info is not None}")
-    if embedded:
-        screenshot(weston, name)
-        if lang.startswith("zh"):
-            toggle_twice(program)
-    program.end()
+if args.part.startswith("weston"):
+    if shutil.which("weston") is None:
+        print("SKIP: weston is not installed")
+        sys.exit(SKIP)
 
-if weston.x11 is None:
-    fail(f"weston started no XWayland: {weston.log_text()[-1500:]}")
-else:
-    program = Program(weston, x11=weston.x11, label="weston-xwayland")
-    if program.node:
-        x = xdisplay.Display(weston.x11)
+    # --- weston: Wayland only, then with XWayland ----------------------------------------------
+    weston = Compositor("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
+                                   f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--socket=SOCKET",
+                                   "--idle-time=0", "--debug", "--xwayland"], x11=True)
+    if not weston.up():
+        finish()
 
-        def x_windows() -> list:
-            return program_windows(x, program.process.pid)
-        check(wait_until(x_windows, 30, 0.2),
-              f"with both displays the program is an X11 client of {weston.x11} (xcb chosen)",
-              "with both displays no window of the program is on the X display")
-        # weston places X windows itself: the check of the docking makes the pane, and the
-        # information window's own X window goes.
-        check(wait_until(lambda: len(program_windows(x, program.process.pid)) == 1, 30, 0.2) and
-              program.wait(lambda s: len(s.frames) == 1 and day_in_title(14)(s)),
-              "weston placing the X windows itself, the pair became one X window",
-              f"X windows {len(program_windows(x, program.process.pid))}, "
-              f"windows {[f.name for f in program.shown().frames]}")
-        screenshot(weston, "xwayland-zh")
+if args.part == "weston":
+    for lang, name in (("zh_CN.UTF-8", "wayland-zh"), ("C.UTF-8", "wayland-c")):
+        program = Program(weston, lang, label=name)
+        if not program.node:
+            continue
+        embedded = program.wait(lambda s: s.embedded() and day_in_title(14)(s))
+        check(embedded, f"{lang}: one window, the day information a pane at the grid's right",
+              f"{lang}: windows {[f.name for f in program.shown().frames]}, information "
+              f"{program.shown().info is not None}")
+        if embedded:
+            screenshot(weston, name)
+            if lang.startswith("zh"):
+                toggle_twice(program)
         program.end()
-stop(weston.process)
+
+if args.part == "weston-xwayland":
+    if weston.x11 is None:
+        fail(f"weston started no XWayland: {weston.log_text()[-1500:]}")
+    else:
+        program = Program(weston, x11=weston.x11, label="weston-xwayland")
+        if program.node:
+            x = xdisplay.Display(weston.x11)
+
+            def x_windows() -> list:
+                return program_windows(x, program.process.pid)
+            check(wait_until(x_windows, 30, 0.2),
+                  f"with both displays the program is an X11 client of {weston.x11} (xcb chosen)",
+                  "with both displays no window of the program is on the X display")
+            # weston places X windows itself: the check of the docking makes the pane, and the
+            # information window's own X window goes.
+            check(wait_until(lambda: len(program_windows(x, program.process.pid)) == 1, 30, 0.2) and
+                  program.wait(lambda s: len(s.frames) == 1 and day_in_title(14)(s)),
+                  "weston placing the X windows itself, the pair became one X window",
+                  f"X windows {len(program_windows(x, program.process.pid))}, "
+                  f"windows {[f.name for f in program.shown().frames]}")
+            screenshot(weston, "xwayland-zh")
+            program.end()
+if args.part.startswith("weston"):
+    stop(weston.process)
+    finish()
 
 # --- mutter: Wayland only, with keys --------------------------------------------------------
 if shutil.which("mutter") is None:
@@ -477,4 +501,3 @@ else:
         right(17)
         program.end()
 session.Stop()
-finish()

@@ -12,8 +12,13 @@
 #include <memory>
 
 std::optional<QPoint> serverPosition(const QWidget& window) {
+    // Not while the application is being made or taken down: it is no QGuiApplication yet
+    // or any more.
+    if (QCoreApplication::startingUp() || QCoreApplication::closingDown())
+        return std::nullopt;
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !window.windowHandle() || !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
     xcb_connection_t* connection = x11->connection();

@@ -12,25 +12,27 @@
 #include <memory>
 
 std::optional<QPoint> serverPosition(const QWidget& window) {
-    // Not while the application is being made or taken down: it is no QGuiApplication yet
-    // or any more.
-    if (QCoreApplication::startingUp() || QCoreApplication::closingDown())
+    if (QGuiApplication::platformName() != QLatin1StringView("xcb") || !window.windowHandle() ||
+        !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    const auto* x11 =
-        application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window.windowHandle() || !window.testAttribute(Qt::WA_WState_Created))
+    // A connection of its own to the display Qt uses, for two round trips now and then:
+    // nothing of Qt's own connection or of the application object is touched.
+    const auto disconnect = [](xcb_connection_t* c) { xcb_disconnect(c); };
+    const std::unique_ptr<xcb_connection_t, decltype(disconnect)> connection(
+        xcb_connect(nullptr, nullptr), disconnect);
+    if (!connection || xcb_connection_has_error(connection.get()))
         return std::nullopt;
-    xcb_connection_t* connection = x11->connection();
     const auto id = xcb_window_t(window.winId());
     const auto free = [](void* reply) { std::free(reply); };
     const std::unique_ptr<xcb_query_tree_reply_t, decltype(free)> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr), free);
+        xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), id), nullptr),
+        free);
     if (!tree)
         return std::nullopt;
     const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(free)> place(
         xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, id, tree->root, 0, 0), nullptr),
+            connection.get(), xcb_translate_coordinates(connection.get(), id, tree->root, 0, 0),
+            nullptr),
         free);
     if (!place)
         return std::nullopt;

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
-build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev)
+build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
@@ -15,6 +15,7 @@ test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64
 test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
 # The side-by-side measurement's key timer, and the start-up profile.
 test+=(libxtst-dev libxdamage-dev valgrind)
+test+=(weston qt6-wayland xwayland mutter)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")

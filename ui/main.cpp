@@ -2,12 +2,14 @@
 // the day-information window docked beside it.
 #include "ui/AgendaCommand.h"
 #include "ui/DisplayEnvironment.h"
+#include "ui/PlatformChoice.h"
 #include "ui/SingleInstance.h"
 #include "ui/SyncCommand.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -36,7 +38,19 @@ int main(int argc, char* argv[]) {
         return *status;  // --add-account / --sync: the sync executable's answer
     for (const QString& warning : boundDisplayEnvironment())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    QApplication app(argc, argv);
+    // The plugins are looked for only when the choice needs to know.
+    const PlatformChoice platform =
+        choosePlatform(sessionDisplaysOf(argc, argv), [&argv](const QByteArray& key) {
+            static const QByteArrayList keys =
+                installedPlatformKeys(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
+            return keys.contains(key.toLower());
+        });
+    if (!platform.failure.isEmpty()) {
+        std::fprintf(stderr, "Calendar: %s\n", platform.failure.toLocal8Bit().constData());
+        return 1;
+    }
+    PlatformArguments arguments(argc, argv, platform.platform);
+    QApplication app(arguments.argc(), arguments.argv());
     // Names the settings file's place (QSettings' standard location for the platform).
     QApplication::setOrganizationName(QStringLiteral("Calendar"));
     QApplication::setApplicationName(QStringLiteral("Calendar"));

@@ -98,6 +98,10 @@ private slots:
     void docking();
     void infoOnScreen_data();
     void infoOnScreen();
+    void pairModes_data();
+    void pairModes();
+    void embeddedPane_data();
+    void embeddedPane();
     void centring_data();
     void centring();
     void enlargedSize_data();
@@ -971,6 +975,44 @@ void PiecesTest::infoOnScreen() {
     QFETCH(QRect, main);
     QFETCH(QRect, info);
     QCOMPARE(infoFrameOnScreen(available, main, 239, 159), info);
+}
+
+void PiecesTest::pairModes_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("embedded");
+    QTest::newRow("X11") << QStringLiteral("xcb") << false;
+    QTest::newRow("Wayland") << QStringLiteral("wayland") << true;
+    QTest::newRow("Wayland through EGL") << QStringLiteral("wayland-egl") << true;
+    QTest::newRow("Windows") << QStringLiteral("windows") << false;
+    QTest::newRow("offscreen") << QStringLiteral("offscreen") << false;
+}
+
+void PiecesTest::pairModes() {
+    QFETCH(QString, platform);
+    QFETCH(bool, embedded);
+    QCOMPARE(pairModeFor(platform) == PairMode::Embedded, embedded);
+}
+
+void PiecesTest::embeddedPane_data() {
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<int>("gridMinimum");
+    // A grid 459 wide at least, a pane 239 wide that may narrow to 159.
+    QTest::newRow("room for both") << 1280 << 239 << 459;
+    QTest::newRow("just room") << 698 << 239 << 459;
+    QTest::newRow("pane narrower") << 663 << 204 << 459;
+    QTest::newRow("pane narrowest") << 618 << 159 << 459;
+    QTest::newRow("grid gives way") << 512 << 159 << 353;
+    QTest::newRow("less than the pane") << 100 << 159 << 0;
+}
+
+void PiecesTest::embeddedPane() {
+    QFETCH(int, available);
+    QFETCH(int, pane);
+    QFETCH(int, gridMinimum);
+    const EmbeddedWidths widths = embeddedWidths(available, 459, 239, 159);
+    QCOMPARE(widths.pane, pane);
+    QCOMPARE(widths.gridMinimum, gridMinimum);
 }
 
 void PiecesTest::centring_data() {

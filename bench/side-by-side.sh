@@ -5,16 +5,21 @@
 # idle wake-ups and CPU with the grid focused, CPU per arrow key (and for Calendar with
 # its window enlarged by its "↗" button), start-up to mapped and painted windows, CPU
 # until start-up settles, resident memory after start and after the keys, and the
-# ratios against the bare program. CPU is utime + stime of all threads from
-# /proc/PID/stat; wake-ups are the voluntary and involuntary context switches of every
-# thread in /proc/PID/task/*/status.
+# ratios against the bare program, and the time from a key's press to the last damage
+# of the program's windows (keylatency: XTest and XDamage, one key at a time) as
+# p50/p95/p99. CPU is utime + stime of all threads from /proc/PID/stat; wake-ups are the
+# voluntary and involuntary context switches of every thread in /proc/PID/task/*/status.
+# Start-up figures are medians over the starts. Every start of every program has a
+# session bus of its own, ended with it, so none is autolaunched and left behind. The
+# floor's calendar window is given the size of Calendar's main window.
 #
 # Usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]
-#   BIN_DIR holds chengxing-calendar, bare_calendar, floor_calendar and xwatch (build/ci/bin).
-#   Short by default (300 keys, 3 s idle, 3 starts: under a minute); --full uses
-#   1,000 keys, 30 s idle, 10 starts and adds a 10,000-key run for memory growth.
+#   BIN_DIR holds chengxing-calendar, bare_calendar, floor_calendar, xwatch and
+#   keylatency (build/ci/bin). Short by default (100 keys, 1 s idle, 11 starts, 100 timed
+#   keys: under a minute); --full uses 1,000 keys, 30 s idle, 21 starts, 500 timed keys
+#   and adds a 10,000-key run for memory growth.
 # It prints figures and never fails on them; it exits 1 only when it cannot measure
-# (a program does not start, a key burst is not handled within its time).
+# (a program does not start, a key burst stalls: no progress for a few seconds).
 set -u
 # Its own text handling in UTF-8 whatever the caller's; the programs' locale is set below.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
@@ -31,11 +36,12 @@ ours=$bin/chengxing-calendar
 bare=$bin/bare_calendar
 floor=$bin/floor_calendar
 xwatch=$bin/xwatch
+keylatency=$bin/keylatency
 
 if [ $full -eq 1 ]; then
-    keys=1000 idle=30 starts=10 long_keys=10000
+    keys=1000 idle=30 starts=21 long_keys=10000 timed_keys=500
 else
-    keys=300 idle=3 starts=3 long_keys=0
+    keys=100 idle=1 starts=11 long_keys=0 timed_keys=100
 fi
 key_delay=12 # ms between keys, xdotool's default; the same for both programs
 
@@ -43,10 +49,10 @@ harness_error() {
     echo "side-by-side: $*" >&2
     exit 1
 }
-for f in "$ours" "$bare" "$floor" "$xwatch"; do
+for f in "$ours" "$bare" "$floor" "$xwatch" "$keylatency"; do
     [ -x "$f" ] || harness_error "$f is not built"
 done
-for tool in Xvfb openbox xdotool xwininfo; do
+for tool in Xvfb openbox xdotool xwininfo dbus-daemon; do
     command -v "$tool" >/dev/null 2>&1 || harness_error "$tool is not installed"
 done
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
@@ -117,11 +123,25 @@ window_of() {
 median() { sort -n | awk '{a[NR] = $1} END {if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
 
 # --- start-up -------------------------------------------------------------------------
+# A session bus for the next start, ended with the program by stop: sets bus_pid and
+# exports its address.
+bus_pid=
+own_bus() {
+    local address_file=$work/bus.address
+    : >"$address_file"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$address_file" >/dev/null 2>&1 &
+    bus_pid=$!
+    started+=("$bus_pid")
+    wait_until 100 test -s "$address_file" || harness_error "the session bus did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$address_file")
+    export DBUS_SESSION_BUS_ADDRESS
+}
 # launch NAME WINDOWS [--title TEXT] -- PROGRAM: starts it through xwatch; sets pid and
 # appends the watcher's figures to $work/NAME.starts.
 launch() {
     local name=$1 out=$work/$1.start
     shift
+    own_bus
     "$xwatch" "$@" >"$out" 2>"$work/$name.xwatch.log"
     local status=$?
     pid=$(awk '/^pid/ {print $2}' "$out")
@@ -129,15 +149,28 @@ launch() {
     [ $status -eq 0 ] || harness_error "$name did not show its windows: $(tr '\n' ' ' <"$out")"
     awk '{printf "%s ", $2} END {print ""}' "$out" >>"$work/$name.starts"
 }
-stop() { kill "$1" 2>/dev/null; wait_until 50 test ! -e "/proc/$1"; }
+# Ended: gone, or a zombie its new parent has not reaped yet (xwatch leaves it running).
+ended() { [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" = Z ]; }
+stop() {
+    kill "$1" 2>/dev/null
+    wait_until 50 ended "$1"
+    kill "$bus_pid" 2>/dev/null
+    wait "$bus_pid" 2>/dev/null
+}
 
+floor_size=
 start_bare() { launch bare 1 --timeout 60000 -- "$bare"; }
-start_floor() { launch floor 2 --timeout 60000 -- "$floor"; }
+start_floor() { launch floor 2 --timeout 60000 -- "$floor" ${floor_size:+--size "$floor_size"}; }
 start_ours() { launch ours 2 --title '↓ 日程信息' --timeout 60000 -- "$ours"; }
 
 rm -f "$work"/*.starts "$work/settle.log"
-# One unmeasured start of each first, so neither pays for a cold file cache.
-for name in bare floor ours; do
+# One unmeasured start of each first, so none pays for a cold file cache; Calendar's
+# first, for the size of its main window, which the floor's calendar is given.
+start_ours
+main_window=$(window_of "$pid" '澄星万年历') || harness_error "ours: no main window"
+floor_size=$(xwininfo -id "$main_window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+stop "$pid"
+for name in bare floor; do
     "start_$name" && stop "$pid"
 done
 for name in bare floor ours; do
@@ -178,12 +211,40 @@ send_keys() {
     local -a burst
     for ((k = 0; k < count; k++)); do burst+=("$key"); done
     xdotool key --delay "$key_delay" "${burst[@]}"
-    title_shows() { case "$(xdotool getwindowname "$window")" in "$expected"*) return 0 ;; esac; return 1; }
-    wait_until $((count / 2 + 300)) title_shows ||
-        harness_error "$name: after $count $key keys the title is '$(xdotool getwindowname "$window")', expected '$expected'"
+    # Handled when the title shows the day the keys lead to; stalled when the title has
+    # not changed for three seconds before that.
+    local title previous="" still=0
+    for (( ; ; )); do
+        title=$(xdotool getwindowname "$window" 2>/dev/null)
+        case "$title" in "$expected"*) break ;; esac
+        if [ "$title" = "$previous" ]; then still=$((still + 1)); else still=0; fi
+        [ $still -lt 30 ] ||
+            harness_error "$name: stalled after $count $key keys: the title has stayed '$title' for 3 s, expected '$expected'"
+        previous=$title
+        sleep 0.1
+    done
     settle "$pid"
     after=$(cpu_ticks "$pid")
     per_key=$(awk -v t=$((after - before)) -v hz="$tick" -v n="$count" 'BEGIN {printf "%.2f", t * 1000 / hz / n}')
+}
+
+# time_keys NAME WINDOW: times keys one at a time from press to the last damage of the
+# program's windows; sets NAME_p50, NAME_p95, NAME_p99 and NAME_latency_note.
+time_keys() {
+    local name=$1 window=$2 out=$work/$1.latency status
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null
+    sleep 0.3
+    "$keylatency" --pid "$pid" --keys "$timed_keys" --key Right >"$out" 2>"$work/$name.latency.log"
+    status=$?
+    offset=$((offset + $(awk '/^keys/ {print $2}' "$out")))
+    local field
+    for field in p50 p95 p99; do
+        eval "${name}_$field=$(awk -v f="${field}_ms" '$1 == f {print $2}' "$out")"
+    done
+    eval "${name}_latency_note='$(awk '/^keys/ {k = $2} /^every_window/ {e = $2} /^stalled/ {s = $2} END {printf "%s keys, %s all windows, %s stalled", k, e, s}' "$out")'"
+    [ $status -ne 2 ] || harness_error "$name: keys not timed: $(cat "$work/$name.latency.log")"
+    [ $status -eq 0 ] || harness_error "$name: the timed keys stalled: $(cat "$work/$name.latency.log") ($(tr '\n' ' ' <"$out"))"
+    settle "$pid"
 }
 
 measure() {
@@ -215,6 +276,7 @@ measure() {
 
     send_keys "$name" "$window" Right "$keys"
     eval "${name}_key=$per_key"
+    time_keys "$name" "$window"
     eval "${name}_rss_keys=$(rss_kb "$p")"
     eval "${name}_anon_keys=$(rss_kb "$p" RssAnon)"
     eval "${name}_file_keys=$(rss_kb "$p" RssFile)"
@@ -247,9 +309,14 @@ measure() {
     stop "$p"
 }
 
+# How long each part took, for keeping the short form short.
+echo "starts: ${SECONDS} s" >"$work/stages.log"
 measure bare
+echo "bare: ${SECONDS} s" >>"$work/stages.log"
 measure floor
+echo "floor: ${SECONDS} s" >>"$work/stages.log"
 measure ours
+echo "ours: ${SECONDS} s" >>"$work/stages.log"
 
 # --- the figures ----------------------------------------------------------------------
 starts_of() { # NAME FIELD (2 mapped, 3 painted, 4 CPU when painted, 5 font list filled)
@@ -276,27 +343,31 @@ row() {
     printf '%-44s %10s %10s %8s %10s %8s  %s\n' "$1" "$2" "$3" "$r1" "$4" "$r2" "$5"
 }
 echo "== side by side: Calendar, a bare QCalendarWidget and the floor (bare + the day text in a QPlainTextEdit), Xvfb + openbox, $LANG =="
-echo "   ($keys keys ${key_delay} ms apart, $idle s idle, median of $(wc -l <"$work/ours.starts") starts; CPU = utime+stime of all threads)"
+echo "   ($keys keys ${key_delay} ms apart, $timed_keys timed keys, $idle s idle, median of $(wc -l <"$work/ours.starts") starts; CPU = utime+stime of all threads; floor window $floor_size)"
 printf '%-44s %10s %10s %8s %10s %8s  %s\n' "" Calendar bare ratio floor ratio target
 row "idle wake-ups per second" "$ours_idle_wakeups" "$bare_idle_wakeups" "$floor_idle_wakeups" "< 0.5"
 row "idle CPU, % of a core" "$ours_idle_cpu" "$bare_idle_cpu" "$floor_idle_cpu" ""
-row "CPU per arrow key, ms" "$ours_key" "$bare_key" "$floor_key" "<= 1.5x" yes
+row "CPU per arrow key, ms" "$ours_key" "$bare_key" "$floor_key" "<= 1.1x floor" yes
+row "key to last damage, p50 ms" "$ours_p50" "$bare_p50" "$floor_p50" "" yes
+row "key to last damage, p95 ms" "$ours_p95" "$bare_p95" "$floor_p95" "" yes
+row "key to last damage, p99 ms" "$ours_p99" "$bare_p99" "$floor_p99" "<= 6 ms" yes
+echo "  timed keys: Calendar $ours_latency_note; bare $bare_latency_note; floor $floor_latency_note"
 row "CPU per arrow key enlarged ($ours_enlarged_size), ms" "$ours_key_enlarged" "-" "-" "<= 3 ms"
 row "exec to windows mapped, ms" "$ours_mapped" "$bare_mapped" "$floor_mapped" "" yes
-row "exec to windows painted, ms" "$ours_painted" "$bare_painted" "$floor_painted" "<= 1.1x" yes
+row "exec to windows painted, ms" "$ours_painted" "$bare_painted" "$floor_painted" "<= 1.1x floor" yes
 row "  spread over the starts, ms" "$(spread_of ours 3)" "$(spread_of bare 3)" "$(spread_of floor 3)" ""
 row "exec to font list filled, ms" "$ours_fonts" "-" "-" "painted + 30 ms"
 row "CPU until the windows are painted, ms" "$ours_painted_cpu" "$bare_painted_cpu" "$floor_painted_cpu" "" yes
 row "  spread over the starts, ms" "$(spread_of ours 4)" "$(spread_of bare 4)" "$(spread_of floor 4)" ""
 row "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$floor_settle_cpu" "" yes
-row "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(mb "$floor_rss_start")" "<= 1.25x" yes
-row "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(mb "$floor_anon_start")" "" yes
+row "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(mb "$floor_rss_start")" "<= 1.1x floor" yes
+row "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(mb "$floor_anon_start")" "<= 1.1x floor" yes
 row "  file-backed (libraries, mapped fonts), MB" "$(mb "$ours_file_start")" "$(mb "$bare_file_start")" "$(mb "$floor_file_start")" "" yes
 row "resident memory after $keys keys, MB" "$(mb "$ours_rss_keys")" "$(mb "$bare_rss_keys")" "$(mb "$floor_rss_keys")" "" yes
 row "  anonymous, MB" "$(mb "$ours_anon_keys")" "$(mb "$bare_anon_keys")" "$(mb "$floor_anon_keys")" ""
 row "  file-backed, MB" "$(mb "$ours_file_keys")" "$(mb "$bare_file_keys")" "$(mb "$floor_file_keys")" ""
 if [ "$long_keys" -gt 0 ]; then
-    row "memory growth over $long_keys more keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "$(mb "$floor_growth")" "<= 5 MB"
+    row "memory growth over $long_keys more keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "$(mb "$floor_growth")" "<= 2 MB"
     row "  anonymous, MB" "$(mb "$ours_anon_growth")" "$(mb "$bare_anon_growth")" "$(mb "$floor_anon_growth")" ""
 fi
 exit 0

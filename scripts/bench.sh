@@ -2,7 +2,8 @@
 # The benchmark command: builds the optimised tree and prints the figures the speed and
 # memory targets are read from: the engine, holiday, agenda, day-information, information-window
 # and grid benchmarks, then the side-by-side measurement of the running program against
-# a bare QCalendarWidget and the floor program (short: about a minute; --full: about ten).
+# a bare QCalendarWidget and the floor program (short: about a minute; --full: about ten),
+# then the instructions both run from exec until start-up is over (callgrind).
 #   scripts/bench.sh [--full]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,3 +19,4 @@ for bench in engine_bench holidays_bench agenda_bench dayinfo_bench info_bench g
 done
 unset QT_QPA_PLATFORM
 bench/side-by-side.sh "$@" build/ci/bin build/ci/bench/side-by-side
+bench/startup-profile.sh build/ci/bin build/ci/bench/startup-profile

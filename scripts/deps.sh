@@ -6,12 +6,16 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
-build+=(librsvg2-bin libical-dev pkg-config)
+build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
       clang libclang-rt-14-dev dbus-daemon python3-dbus qt6ct at-spi2-core python3-pyatspi)
 test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
+test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
+# The side-by-side measurement's key timer, and the start-up profile.
+test+=(libxtst-dev libxdamage-dev valgrind)
+test+=(weston qt6-wayland xwayland mutter)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")
@@ -27,5 +31,8 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt run (an unattended upgrade, a second build) holds the lock for a while;
+# wait for it rather than fail.
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -qq
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

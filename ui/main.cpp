@@ -3,11 +3,14 @@
 #include "agenda/store/EventStore.h"
 #include "ui/AgendaCommand.h"
 #include "ui/DisplayEnvironment.h"
+#include "ui/PlatformChoice.h"
 #include "ui/SingleInstance.h"
+#include "ui/SyncCommand.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -32,16 +35,33 @@ void reportSilentInstance() {
 int main(int argc, char* argv[]) {
     if (std::optional<int> status = runAgendaCommand(argc, argv))
         return *status;  // --import / --export: no windows
+    if (std::optional<int> status = runSyncCommand(argc, argv))
+        return *status;  // --add-account / --sync: the sync executable's answer
     for (const QString& warning : boundDisplayEnvironment())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    QApplication app(argc, argv);
+    // The plugins are looked for only when the choice needs to know.
+    const PlatformChoice platform =
+        choosePlatform(sessionDisplaysOf(argc, argv), [&argv](const QByteArray& key) {
+            static const QByteArrayList keys =
+                installedPlatformKeys(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
+            return keys.contains(key.toLower());
+        });
+    if (!platform.failure.isEmpty()) {
+        std::fprintf(stderr, "Calendar: %s\n", platform.failure.toLocal8Bit().constData());
+        return 1;
+    }
+    PlatformArguments arguments(argc, argv, platform.platform);
+    QApplication app(arguments.argc(), arguments.argv());
     // Names the settings file's place (QSettings' standard location for the platform).
     QApplication::setOrganizationName(QStringLiteral("Calendar"));
     QApplication::setApplicationName(QStringLiteral("Calendar"));
     QApplication::setApplicationVersion(QStringLiteral(CALENDAR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(CALENDAR_APP_ID));
+    // The window icon in the sizes title bars, task lists and window switchers draw; the
+    // window system is handed every size an icon has when each window is made, and the
+    // larger renderings are what desktops take from the installed icon theme.
     QIcon icon;
-    for (int side : {16, 32, 48, 64, 128, 256})
+    for (int side : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(side));
     QApplication::setWindowIcon(icon);
     // Qt's own texts (context menus, dialog buttons, also those of the message about an

@@ -3,6 +3,7 @@
 // arithmetic and the web-link check.
 #include "holidays/Schedule.h"
 #include "ui/Design.h"
+#include "ui/FontFamilies.h"
 #include "ui/Twips.h"
 #include "ui/main/DateMoves.h"
 #include "ui/main/FontBoxKeys.h"
@@ -15,6 +16,7 @@
 #include "ui/model/Clock.h"
 #include "ui/model/MonthModel.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -67,6 +69,8 @@ private slots:
     void chineseSans_data();
     void chineseSans();
     void shownFamily();
+    void installedFamilies_data();
+    void installedFamilies();
     void songtiSubstitutes_data();
     void songtiSubstitutes();
     void cellOriginRoundsHalfToEven();
@@ -94,6 +98,10 @@ private slots:
     void docking();
     void infoOnScreen_data();
     void infoOnScreen();
+    void pairModes_data();
+    void pairModes();
+    void embeddedPane_data();
+    void embeddedPane();
     void centring_data();
     void centring();
     void enlargedSize_data();
@@ -341,6 +349,35 @@ void PiecesTest::chineseSans() {
     QFETCH(QStringList, chinese);
     QFETCH(QString, expected);
     QCOMPARE(chineseSansFace(chinese), expected);
+}
+
+void PiecesTest::installedFamilies_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("installed");
+    // An installed face, as Qt itself resolves it one name at a time.
+    QString face;
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::hasFamily(family) && !QFontDatabase::isPrivateFamily(family)) {
+            face = family;
+            break;
+        }
+    QVERIFY2(!face.isEmpty(), "no font installed");
+    QTest::newRow("an installed face") << face << true;
+    QTest::newRow("its name in other case") << face.toUpper() << true;
+    QTest::newRow("with a foundry") << "DejaVu Sans [Unknown Foundry]"
+                                    << QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"));
+    // Qt lists these generic names among its families; no face is called so.
+    QTest::newRow("Qt's Sans Serif") << "Sans Serif" << false;
+    QTest::newRow("Qt's Monospace") << "Monospace" << false;
+    QTest::newRow("fontconfig's serif") << "serif" << false;
+    QTest::newRow("no such face") << "Calendar Test Face" << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void PiecesTest::installedFamilies() {
+    QFETCH(QString, family);
+    QFETCH(bool, installed);
+    QCOMPARE(fontFamilyInstalled(family), installed);
 }
 
 void PiecesTest::songtiSubstitutes_data() {
@@ -938,6 +975,44 @@ void PiecesTest::infoOnScreen() {
     QFETCH(QRect, main);
     QFETCH(QRect, info);
     QCOMPARE(infoFrameOnScreen(available, main, 239, 159), info);
+}
+
+void PiecesTest::pairModes_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("embedded");
+    QTest::newRow("X11") << QStringLiteral("xcb") << false;
+    QTest::newRow("Wayland") << QStringLiteral("wayland") << true;
+    QTest::newRow("Wayland through EGL") << QStringLiteral("wayland-egl") << true;
+    QTest::newRow("Windows") << QStringLiteral("windows") << false;
+    QTest::newRow("offscreen") << QStringLiteral("offscreen") << false;
+}
+
+void PiecesTest::pairModes() {
+    QFETCH(QString, platform);
+    QFETCH(bool, embedded);
+    QCOMPARE(pairModeFor(platform) == PairMode::Embedded, embedded);
+}
+
+void PiecesTest::embeddedPane_data() {
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<int>("gridMinimum");
+    // A grid 459 wide at least, a pane 239 wide that may narrow to 159.
+    QTest::newRow("room for both") << 1280 << 239 << 459;
+    QTest::newRow("just room") << 698 << 239 << 459;
+    QTest::newRow("pane narrower") << 663 << 204 << 459;
+    QTest::newRow("pane narrowest") << 618 << 159 << 459;
+    QTest::newRow("grid gives way") << 512 << 159 << 353;
+    QTest::newRow("less than the pane") << 100 << 159 << 0;
+}
+
+void PiecesTest::embeddedPane() {
+    QFETCH(int, available);
+    QFETCH(int, pane);
+    QFETCH(int, gridMinimum);
+    const EmbeddedWidths widths = embeddedWidths(available, 459, 239, 159);
+    QCOMPARE(widths.pane, pane);
+    QCOMPARE(widths.gridMinimum, gridMinimum);
 }
 
 void PiecesTest::centring_data() {

@@ -97,6 +97,7 @@ struct Program {
     std::shared_ptr<bool> openSucceeds = std::make_shared<bool>(true);
     std::shared_ptr<SettingsFile> settings = std::make_shared<SettingsFile>();
     std::unique_ptr<frmMain> window;
+    std::optional<PairMode> mode; // default: the platform's (docked here)
 
     frmInfo* info() const { return window->info(); }
     PictureBox* grid() const { return window->grid(); }
@@ -121,12 +122,14 @@ frmMain::Services servicesOf(const Program& p) {
     };
     services.settings = p.settings->open();
     services.webAddresses = frmMain::WebAddresses{kHomePage, kUpdate};
+    services.pairMode = p.mode;
     return services;
 }
 
 // Builds the main window for a given today and font list; Load is left to the test.
-Program makeProgram(QDate today, QStringList fonts = {}) {
+Program makeProgram(QDate today, QStringList fonts = {}, std::optional<PairMode> mode = {}) {
     Program p;
+    p.mode = mode;
     p.clock = std::make_shared<FixedClock>(today);
     p.fonts = std::make_shared<ListFonts>(std::move(fonts));
     p.window = std::make_unique<frmMain>(servicesOf(p));
@@ -248,6 +251,7 @@ private slots:
     void textReplacedLineByLine_data();
     void textReplacedLineByLine();
     void nextDayKeepsTheSharedRecords();
+    void newFirstLinesLeaveTheCursorAtTheStart();
     void buttonsFromMaximizedRestoreFirst();
     void keysAndMenuItems_data();
     void keysAndMenuItems();
@@ -258,6 +262,7 @@ private slots:
     void wheelOverTheGridMovesMonths();
     void keysReachTheInformationWindow();
     void exitItemClosesTheProgram();
+    void theInformationPaneWhereWindowsCannotBePlaced();
 };
 
 void WindowsTest::startUpShowsTodayCentredAndDocked() {
@@ -1541,6 +1546,27 @@ void WindowsTest::nextDayKeepsTheSharedRecords() {
     QCOMPARE(bar->value(), 0);
 }
 
+// A text that differs from its first line on goes in without carrying the box's cursor
+// along: a cursor taken to the end and put back lays out every line it passed.
+void WindowsTest::newFirstLinesLeaveTheCursorAtTheStart() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const TextCollections texts = loadTextCollections();
+    info.setText(composeDayInfo(2024, 2, 14, texts));
+    QPlainTextEdit* box = info.Text1();
+    QList<int> positions; // where the cursor is each time the box reports it changed
+    connect(box, &QPlainTextEdit::cursorPositionChanged, this,
+            [&positions, box] { positions << box->textCursor().position(); });
+    for (const QString& text : {QStringLiteral("x\r\n") + composeDayInfo(2024, 2, 15, texts),
+                                composeDayInfo(2024, 10, 15, texts)}) {
+        info.setText(text);
+        QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    QCOMPARE(positions, QList<int>(positions.size(), 0));
+    QCOMPARE(box->textCursor().position(), 0);
+}
+
 void WindowsTest::sameDayTextIsNotSetAgain() {
     Program p = startProgram(QDate(2024, 2, 14));
     QTextDocument* document = p.info()->Text1()->document();
@@ -1799,6 +1825,88 @@ void WindowsTest::exitItemClosesTheProgram() {
     exit->trigger();
     QVERIFY(!p.window->isVisible());
     QVERIFY(!info->isVisible());
+}
+
+// Where windows cannot be placed (native Wayland) the information window is a pane at the
+// main window's right: shown, hidden and reached as the docked window is, the window
+// growing and shrinking by it, the keys staying the grid's.
+void WindowsTest::theInformationPaneWhereWindowsCannotBePlaced() {
+    Program p = startedProgram(makeProgram(QDate(2024, 2, 14), {}, PairMode::Embedded));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    frmInfo* pane = p.info();
+    QWidget* client = p.window->centralWidget();
+    const int paneWidth = Twips::toPixels(Design::infoClient, p.window->logicalDpiX()).width();
+    const auto paneOnTheRight = [&] {
+        return pane->parentWidget() == client && pane->isVisible() &&
+               pane->geometry() ==
+                   QRect(client->width() - paneWidth, 0, paneWidth, client->height()) &&
+               p.grid()->geometry().right() < pane->x() &&
+               p.find<QPushButton>("Command2")->geometry().right() < pane->x();
+    };
+    QVERIFY(!pane->isWindow());
+    QVERIFY(paneOnTheRight());
+    QCOMPARE(p.window->minimumSize().width(), p.window->minimumClientSize().width() + paneWidth);
+    const QSize shown = p.window->size();
+    const int gridWidth = p.grid()->width();
+
+    auto* showInfo = p.find<QAction>("mnuViewShowInfo");
+    auto* command2 = p.find<QPushButton>("Command2");
+    const auto right = [&p](const QString& after) {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.grid()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(dateText(p.window->dateState()), after);
+    };
+    showInfo->trigger();
+    QVERIFY(!pane->isVisible());
+    QVERIFY(!showInfo->isChecked());
+    QCOMPARE(command2->text(), QStringLiteral("→"));
+    QCOMPARE(p.window->size(), shown - QSize(paneWidth, 0));
+    QCOMPARE(p.grid()->width(), gridWidth);
+    QCOMPARE(p.window->minimumSize().width(), p.window->minimumClientSize().width());
+    right(QStringLiteral("2024-2-15"));
+    QTest::qWait(50); // the settle timer leaves a hidden pane hidden
+    QVERIFY(!pane->isVisible());
+    showInfo->trigger();
+    QVERIFY(showInfo->isChecked());
+    QCOMPARE(p.window->size(), shown);
+    QVERIFY(paneOnTheRight());
+    right(QStringLiteral("2024-2-16"));
+
+    // F6 takes the keys into the pane's text and back, Escape too.
+    for (Qt::Key back : {Qt::Key_F6, Qt::Key_Escape}) {
+        QTest::keyClick(p.grid(), Qt::Key_F6);
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane->Text1(); }));
+        QTest::keyClick(pane->Text1(), Qt::Key_Right);
+        QCOMPARE(dateText(p.window->dateState()), QString("2024-2-16"));
+        QTest::keyClick(pane->Text1(), back);
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == p.grid(); }));
+    }
+    // Escape on the grid is not the pane's.
+    QTest::keyClick(p.grid(), Qt::Key_Escape);
+    right(QStringLiteral("2024-2-17"));
+
+    // Enlarged, the one window spans what the docked pair spans; hiding the pane then
+    // gives the grid its room, and the restore comes back to the grid's own size.
+    auto* command1 = p.find<QPushButton>("Command1");
+    const QSize frameExtra = p.window->frameGeometry().size() - p.window->size();
+    QTest::mouseClick(command1, Qt::LeftButton);
+    // Never below the least size, as the docked pair.
+    const QSize enlarged = enlargedFrameSize(screenRect(p).size(), 0, true)
+                               .expandedTo(p.window->minimumSize() + frameExtra);
+    QCOMPARE(p.window->frameGeometry().size(), enlarged);
+    QVERIFY(screenRect(p).contains(p.window->frameGeometry()));
+    QVERIFY(paneOnTheRight());
+    QTest::mouseClick(command2, Qt::LeftButton);
+    QCOMPARE(p.window->frameGeometry().size(), enlarged);
+    QCOMPARE(p.grid()->width(), client->width());
+    QTest::mouseClick(command1, Qt::LeftButton);
+    QCOMPARE(p.window->size(), shown - QSize(paneWidth, 0));
+    QTest::mouseClick(command2, Qt::LeftButton);
+    QCOMPARE(p.window->size(), shown);
+    QVERIFY(paneOnTheRight());
+    QCOMPARE(p.window->frameGeometry().size() - p.window->size(), frameExtra);
+    right(QStringLiteral("2024-2-18"));
 }
 
 QTEST_MAIN(WindowsTest)

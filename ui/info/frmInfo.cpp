@@ -1,6 +1,7 @@
 #include "ui/info/frmInfo.h"
 
 #include "ui/Design.h"
+#include "ui/FontFamilies.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ QFont fittingFont(const QString& line, int width, const QStringList& fallbacks) 
     if (fits(songti))
         return songti;
     for (const QString& family : fallbacks) {
-        if (!QFontDatabase::hasFamily(family))
+        if (!fontFamilyInstalled(family))
             continue; // Qt would quietly take another face
         QFont font(family);
         font.setPointSizeF(kInfoPointSize);
@@ -184,15 +185,22 @@ void frmInfo::replaceLines(const QStringList& lines) {
         // Nothing the same at the start: each line goes with the break after it, up to
         // the first same line at the end, or the whole text when none is the same.
         const bool sameEnd = change.removed < document->blockCount();
+        int end = 0;
         if (change.removed > 0) {
-            const QTextBlock end = document->findBlockByNumber(int(change.removed - 1));
-            cursor.setPosition(end.position() + end.length() - (sameEnd ? 0 : 1),
-                               QTextCursor::KeepAnchor);
+            const QTextBlock last = document->findBlockByNumber(int(change.removed - 1));
+            end = last.position() + last.length() - (sameEnd ? 0 : 1);
         }
         QString text = change.inserted.join(QLatin1Char('\n'));
         if (sameEnd && !change.inserted.isEmpty())
             text += QLatin1Char('\n');
+        // The new lines go in after the old ones, which then go: lines inserted at the
+        // start would carry the box's cursor to their end, and putting it back at the
+        // start would lay out every line it passed.
+        cursor.setPosition(end);
         cursor.insertText(text);
+        cursor.setPosition(0);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
     }
     cursor.endEditBlock();
     // Moving the cursor makes the box show it, which costs a layout: only when it moved.

@@ -1,5 +1,7 @@
 #include "ui/main/FontSource.h"
 
+#include "ui/FontFamilies.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -39,7 +41,7 @@ QStringList songtiSubstitutes(const QStringList& allFamilies, const QStringList&
 
 void installSongtiSubstitutes() {
     const QString songti = QStringLiteral("宋体");
-    if (QFontDatabase::hasFamily(songti))
+    if (fontFamilyInstalled(songti))
         return;
     const QStringList substitutes = songtiSubstitutes(
         QFontDatabase::families(), QFontDatabase::families(QFontDatabase::SimplifiedChinese));
@@ -73,7 +75,7 @@ QString chineseSansFace(const QStringList& chineseFamilies) {
 void installChineseSansSubstitute() {
     const QString family = QGuiApplication::font().family();
     const QString face = chineseSansFace(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
-    if (face.isEmpty() || QFontDatabase::hasFamily(family) ||
+    if (face.isEmpty() || fontFamilyInstalled(family) ||
         QFont::substitutes(family).contains(face))
         return;
     QFont::insertSubstitution(family, face);

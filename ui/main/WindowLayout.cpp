@@ -4,6 +4,21 @@
 
 #include <cmath>
 
+PairMode pairModeFor(QStringView platformName) {
+    // Qt's Wayland plugins are "wayland", "wayland-egl" and the like.
+    return platformName.startsWith(u"wayland", Qt::CaseInsensitive) ? PairMode::Embedded
+                                                                    : PairMode::Docked;
+}
+
+EmbeddedWidths embeddedWidths(int available, int designGrid, int pane, int minimumPane) {
+    const int room = available - designGrid;
+    if (room >= pane)
+        return {pane, designGrid};
+    if (room >= minimumPane)
+        return {room, designGrid};
+    return {minimumPane, std::max(0, available - minimumPane)};
+}
+
 int combo1Left(int clientWidth, const ControlSizes& sizes) {
     return clientWidth - sizes.combo1Width - sizes.margin;
 }

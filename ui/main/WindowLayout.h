@@ -7,7 +7,25 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringView>
 #include <optional>
+
+// How the pair runs: two windows, the information window docked beside the main one where
+// the window system lets a program place its windows (X11, Windows); one window, the
+// information window a pane at the main window's right, where it does not (native
+// Wayland), so the two can never part or cover each other.
+enum class PairMode { Docked, Embedded };
+PairMode pairModeFor(QStringView platformName);
+
+// The information pane inside the main window, `available` pixels wide at most: at its
+// own width `pane` where that fits beside the grid's design width; narrower, down to
+// `minimumPane`, where it does not; below that the grid's least width gives way too, so
+// the window stays inside the screen's available area.
+struct EmbeddedWidths {
+    int pane = 0;
+    int gridMinimum = 0;
+};
+EmbeddedWidths embeddedWidths(int available, int designGrid, int pane, int minimumPane);
 
 // Where the layout puts the controls of frmMain for a client area, all in pixels.
 struct ControlSizes {

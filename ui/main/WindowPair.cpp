@@ -3,6 +3,7 @@
 #include "ui/Design.h"
 #include "ui/Twips.h"
 #include "ui/main/WindowLayout.h"
+#include "ui/main/WindowPosition.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -26,6 +27,11 @@ namespace {
 constexpr int kSettleIntervalMs = 16;
 constexpr int kSettleTicksAfterEvent = 15;
 constexpr int kSettleTicksAtStart = 60;
+// How long after a showing the information window must be where it was put, and how
+// often that is looked at: a slow window manager gets a second look before the pair
+// becomes one window.
+constexpr int kDockingCheckMs = 1500;
+constexpr int kDockingChecks = 2;
 
 bool isNormal(const QWidget* window) {
     return !(window->windowState() &
@@ -51,7 +57,8 @@ WindowPair::WindowPair(const Controls& controls, double dpi)
     : QObject(controls.main), main_(controls.main), info_(controls.info), Combo1_(controls.Combo1),
       picToolbar_(controls.picToolbar), picMain_(controls.picMain), Image1_(controls.Image1),
       Command1_(controls.Command1), Command2_(controls.Command2),
-      mnuViewShowInfo_(controls.mnuViewShowInfo), Timer1_(new QTimer(main_)), dpi_(dpi) {
+      mnuViewShowInfo_(controls.mnuViewShowInfo), Timer1_(new QTimer(main_)), dpi_(dpi),
+      mode_(controls.mode) {
     // The window manager may place, move or minimize the information window on its own.
     info_->installEventFilter(this);
     Command1_->installEventFilter(this);
@@ -69,6 +76,11 @@ WindowPair::WindowPair(const Controls& controls, double dpi)
     if (const QScreen* where = main_->screen()) {
         main_->setMaximumSize(where->virtualSize());
         designClient_ = designClient_.boundedTo(main_->maximumSize());
+    }
+    if (mode_ == PairMode::Embedded) {
+        // Part of the main window's client area, it moves, minimizes and stacks with it.
+        info_->setParent(main_->centralWidget(), Qt::Widget);
+        paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
     }
 }
 
@@ -101,7 +113,11 @@ void WindowPair::prepare(bool infoShown) {
     }
     // The size before the first showing is the smallest the window may take.
     minimumClient_ = designClient_;
-    main_->setMinimumSize(minimumClient_);
+    if (mode_ == PairMode::Embedded) {
+        fitPaneToScreen();
+        main_->resize(main_->size() + QSize(shownPaneWidth(), 0));
+    }
+    main_->setMinimumSize(leastClientSize());
 }
 
 void WindowPair::placeAtStart(bool enlarged) {
@@ -110,6 +126,51 @@ void WindowPair::placeAtStart(bool enlarged) {
     startSettling(kSettleTicksAtStart);
     if (enlarged)
         toggleEnlarged();
+    checkDockingHeldSoon();
+}
+
+void WindowPair::checkDockingHeldSoon() {
+    if (mode_ != PairMode::Docked || bInfoHidden_)
+        return;
+    dockingChecks_ = kDockingChecks;
+    refusedAt_.reset();
+    if (!std::exchange(dockingCheckPending_, true))
+        QTimer::singleShot(kDockingCheckMs, this, &WindowPair::checkDockingHeld);
+}
+
+void WindowPair::checkDockingHeld() {
+    dockingCheckPending_ = false;
+    if (mode_ != PairMode::Docked || !info_ || !info_->isVisible() || !isNormal(main_) ||
+        !main_->isVisible())
+        return;
+    // Refused: the server has the window, still, elsewhere than the toolkit put it (within
+    // a pixel or two, as rounding at a scale factor leaves it). A window manager that
+    // merely moves it late, or a user dragging it, moves it between the looks.
+    const std::optional<QPoint> real = serverPosition(*info_);
+    if (!real || (*real - info_->geometry().topLeft()).manhattanLength() <= 2 ||
+        (refusedAt_ && *refusedAt_ != *real)) {
+        refusedAt_.reset();
+        return;
+    }
+    refusedAt_ = real;
+    if (--dockingChecks_ > 0) {
+        dockInfo();
+        dockingCheckPending_ = true;
+        QTimer::singleShot(kDockingCheckMs, this, &WindowPair::checkDockingHeld);
+        return;
+    }
+    embedInfo();
+}
+
+void WindowPair::embedInfo() {
+    mode_ = PairMode::Embedded;
+    info_->hide();
+    info_->setParent(main_->centralWidget(), Qt::Widget);
+    paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
+    fitPaneToScreen();
+    resizeForPane(shownPaneWidth());
+    syncInfoVisibility();
+    centrePair();
 }
 
 void WindowPair::stop() {
@@ -128,6 +189,44 @@ void WindowPair::mainResized() {
     startSettling(kSettleTicksAfterEvent);
 }
 
+int WindowPair::shownPaneWidth() const {
+    return mode_ == PairMode::Embedded && !bInfoHidden_ ? paneWidth_ : 0;
+}
+
+QSize WindowPair::leastClientSize() const {
+    return minimumClient_ + QSize(shownPaneWidth(), 0);
+}
+
+void WindowPair::fitPaneToScreen() {
+    const QScreen* where = main_->screen();
+    if (!where)
+        return;
+    const int design = Twips::toPixels(Design::infoClient, dpi_).width();
+    const int frame = main_->frameGeometry().width() - main_->width();
+    // Narrower by a third at most, as the docked window, so its lines stay readable.
+    const EmbeddedWidths widths = embeddedWidths(where->availableGeometry().width() - frame,
+                                                 designClient_.width(), design, design * 2 / 3);
+    paneWidth_ = widths.pane;
+    minimumClient_.setWidth(widths.gridMinimum);
+}
+
+// The window grows or shrinks by the pane, inside the screen's available area. Enlarged,
+// it keeps its size, the grid giving or taking the room, and the size it is restored to
+// follows the pane.
+void WindowPair::resizeForPane(int change) {
+    // The size is taken before the new minimum, which would grow the window first.
+    QSize size = main_->size() + QSize(change, 0);
+    if (const QScreen* where = main_->screen())
+        size.setWidth(qMin(size.width(), where->availableGeometry().width() -
+                                             (main_->frameGeometry().width() - main_->width())));
+    main_->setMinimumSize(leastClientSize());
+    if (enlarge_.enlarged)
+        enlarge_.saved.rwidth() += change;
+    else
+        main_->resize(size.expandedTo(leastClientSize()));
+    layoutControls();
+}
+
 void WindowPair::mainMoved() {
     dockInfo();
     startSettling(kSettleTicksAfterEvent);
@@ -142,7 +241,7 @@ void WindowPair::mainStateChanged() {
 
 void WindowPair::layoutControls() {
     enforceMinimumSize();
-    const int clientWidth = main_->centralWidget()->width();
+    const int clientWidth = main_->centralWidget()->width() - shownPaneWidth();
     const ControlSizes sizes{px(Design::margin), Combo1_->width(),   picToolbar_->width(),
                              picMain_->y(),      Command1_->width(), Command2_->width()};
     Combo1_->move(combo1Left(clientWidth, sizes), Combo1_->y());
@@ -177,7 +276,7 @@ void WindowPair::enforceMinimumSize() {
     // The toolkit holds the minimum already; this catches a window manager that does not.
     if (minimumClient_.isEmpty())
         return;
-    const QSize wanted = main_->size().expandedTo(minimumClient_);
+    const QSize wanted = main_->size().expandedTo(leastClientSize());
     if (wanted != main_->size() && !main_->isMinimized())
         main_->resize(wanted);
 }
@@ -190,32 +289,37 @@ void WindowPair::placePicToolbar() {
 void WindowPair::sizePicMain() {
     ControlSizes sizes;
     sizes.picMainTop = picMain_->y();
-    if (const auto rect = picMainRect(main_->centralWidget()->size(), sizes);
-        rect && *rect != picMain_->geometry())
+    const QSize client = main_->centralWidget()->size() - QSize(shownPaneWidth(), 0);
+    if (const auto rect = picMainRect(client, sizes); rect && *rect != picMain_->geometry())
         picMain_->setGeometry(*rect);
 }
 
 int WindowPair::infoFrameWidth() const {
     // Its design width: where the screen made it narrower it widens again once there is
-    // room.
-    if (!info_)
+    // room. A pane is part of the main window, which is then the whole pair.
+    if (!info_ || mode_ == PairMode::Embedded)
         return 0;
     return Twips::toPixels(Design::infoClient, dpi_).width() + info_->frameGeometry().width() -
            info_->width();
 }
 
-void WindowPair::dockInfo() {
-    if (!info_ || main_->isMinimized())
-        return;
-    const QSize frameExtra = info_->frameGeometry().size() - info_->size();
+QRect WindowPair::dockedInfoTarget() const {
     const int width = infoFrameWidth();
     const QRect mainFrame = main_->frameGeometry();
     // Narrower by a third at most, so its lines stay readable; less room than that puts
     // it over the main window.
     const QScreen* where = main_->screen();
-    const QRect target =
-        where ? infoFrameOnScreen(where->availableGeometry(), mainFrame, width, width * 2 / 3)
-              : dockedInfoFrame(mainFrame, width);
+    return where ? infoFrameOnScreen(where->availableGeometry(), mainFrame, width, width * 2 / 3)
+                 : dockedInfoFrame(mainFrame, width);
+}
+
+void WindowPair::dockInfo() {
+    if (mode_ == PairMode::Embedded)
+        return placePane();
+    if (!info_ || main_->isMinimized())
+        return;
+    const QSize frameExtra = info_->frameGeometry().size() - info_->size();
+    const QRect target = dockedInfoTarget();
     const QSize client = target.size() - frameExtra;
     if (client.height() > 0 && client != info_->size())
         info_->setFixedSize(client);
@@ -223,15 +327,29 @@ void WindowPair::dockInfo() {
         info_->move(target.topLeft());
 }
 
+// The pane fills the client area's right part, below the menu bar.
+void WindowPair::placePane() {
+    if (!info_)
+        return;
+    const QWidget* client = main_->centralWidget();
+    const QRect pane(client->width() - paneWidth_, 0, paneWidth_, client->height());
+    if (pane.height() > 0 && pane.size() != info_->size())
+        info_->setFixedSize(pane.size());
+    if (info_->pos() != pane.topLeft())
+        info_->move(pane.topLeft());
+}
+
 void WindowPair::syncInfoVisibility() {
     if (!info_ || !main_->isVisible())
         return;
-    const bool wanted = infoShouldBeVisible(isNormal(main_), bInfoHidden_);
+    // A pane goes with its window in any state.
+    const bool embedded = mode_ == PairMode::Embedded;
+    const bool wanted = infoShouldBeVisible(embedded || isNormal(main_), bInfoHidden_);
     if (info_->isVisible() != wanted)
         info_->setVisible(wanted);
     // A window manager may offer to minimize the information window on its own; it
     // belongs to the main window and comes straight back.
-    if (wanted && info_->isMinimized())
+    if (!embedded && wanted && info_->isMinimized())
         info_->setWindowState(info_->windowState() & ~Qt::WindowMinimized);
 }
 
@@ -348,6 +466,10 @@ void WindowPair::toggleInfo() {
         Command2_->setText(QStringLiteral("←"));
         Command2_->setToolTip(QStringLiteral("隐藏日程信息"));
     }
+    if (mode_ == PairMode::Embedded)
+        resizeForPane(bInfoHidden_ ? -paneWidth_ : paneWidth_);
+    else if (!bInfoHidden_)
+        checkDockingHeldSoon();
     // The mark tells whether the window is shown, whichever control toggled it.
     mnuViewShowInfo_->setChecked(!bInfoHidden_);
     centrePair();

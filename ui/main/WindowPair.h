@@ -3,14 +3,20 @@
 // window docked to its right edge and shown exactly when the main window is normal and
 // the user has not hidden it, enlarge (↗), hide and show (←), restoring from maximized
 // first, and centring on the screen. The arithmetic is in WindowLayout; this object
-// applies it to the windows as their events come.
+// applies it to the windows as their events come. Where the window system cannot place
+// windows, the information window is a pane at the main window's right instead, shown and
+// hidden the same way.
 #pragma once
 
+#include "ui/main/WindowLayout.h"
+
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -22,7 +28,8 @@ class QWidget;
 class WindowPair final : public QObject {
     Q_OBJECT
 public:
-    // The controls it places, all children of `main` but `info`, a window of its own.
+    // The controls it places, all children of `main` but `info`, a window of its own
+    // (docked) or made a pane of the main window's client area (embedded).
     struct Controls {
         QMainWindow* main = nullptr;
         QWidget* info = nullptr;
@@ -33,6 +40,7 @@ public:
         QPushButton* Command1 = nullptr;
         QPushButton* Command2 = nullptr;
         QAction* mnuViewShowInfo = nullptr;
+        PairMode mode = PairMode::Docked;
     };
     WindowPair(const Controls& controls, double dpi);
 
@@ -62,8 +70,9 @@ public:
     void fitFontChooser();
 
     bool infoHidden() const { return bInfoHidden_; }
+    PairMode mode() const { return mode_; }
     bool enlarged() const { return enlarge_.enlarged; }
-    // The smallest client size of the main window: its design size.
+    // The smallest client size of the main window: its design size (without the pane).
     QSize minimumClientSize() const { return minimumClient_; }
 
 signals:
@@ -80,6 +89,20 @@ private:
     void placePicToolbar();
     void sizePicMain();
     void dockInfo();
+    void placePane();
+    // The pane's width while it is shown, else 0; always 0 when docked.
+    int shownPaneWidth() const;
+    // The least client size now: the design size, the pane beside it when shown.
+    QSize leastClientSize() const;
+    void fitPaneToScreen();
+    void resizeForPane(int change);
+    // A window manager that places windows itself and ignores the program's moves (weston's
+    // for XWayland) would part the pair and let one cover the other: once the windows have
+    // settled, an information window still not where it was put makes the pair one window.
+    void checkDockingHeldSoon();
+    void checkDockingHeld();
+    void embedInfo();
+    QRect dockedInfoTarget() const;
     void syncInfoVisibility();
     void centrePair();
     // "↗" and "←" act on the normal window: from a maximized one they restore it first.
@@ -101,6 +124,11 @@ private:
     QAction* mnuViewShowInfo_;
     QTimer* Timer1_;
     double dpi_;
+    PairMode mode_;
+    int paneWidth_ = 0;     // embedded: the pane's width, narrower on a small screen
+    int dockingChecks_ = 0; // checks left before a refused docking makes a pane
+    bool dockingCheckPending_ = false;
+    std::optional<QPoint> refusedAt_; // where the server kept it at the last look
 
     bool bInfoHidden_ = false;
     std::array<bool, 2> bBtnDown_{false, false};

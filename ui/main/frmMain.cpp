@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -54,6 +55,8 @@ frmMain::frmMain(Services services, QWidget* parent)
     auto* backToGrid = new QAction(info_);
     backToGrid->setObjectName(QStringLiteral("infoBackToGrid"));
     backToGrid->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Only from its own text, also where it is a pane of the main window.
+    backToGrid->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     info_->addAction(backToGrid);
     connect(backToGrid, &QAction::triggered, this, &frmMain::infoBackToGrid);
     connect(info_, &frmInfo::hideRequested, this, [this] {
@@ -61,8 +64,9 @@ frmMain::frmMain(Services services, QWidget* parent)
             mnuViewShowInfo_Click();
     });
     const MainControls& c = controls_;
+    const PairMode mode = services_.pairMode.value_or(pairModeFor(QGuiApplication::platformName()));
     pair_ = new WindowPair({this, info_, c.Combo1, c.picToolbar, c.picMain, c.Image1, c.Command1,
-                            c.Command2, c.mnuViewShowInfo},
+                            c.Command2, c.mnuViewShowInfo, mode},
                            dpi_);
     connect(pair_->Timer1(), &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(pair_, &WindowPair::toggled, this, [this] {
@@ -432,7 +436,7 @@ void frmMain::syncViewItems() {
 // The keys to the information text, so it can be read and scrolled without a mouse; from
 // there, back to the grid.
 void frmMain::mnuViewGoToInfo_Click() {
-    if (info_->isActiveWindow())
+    if (info_->Text1()->hasFocus())
         return infoBackToGrid();
     if (pair_->infoHidden() || !info_->isVisible())
         return;

@@ -47,6 +47,7 @@ public:
         std::function<bool(const QUrl&)> openUrl; // default: the desktop's handler
         std::shared_ptr<QSettings> settings;      // what is saved between runs; none: nothing
         std::optional<WebAddresses> webAddresses; // default: the build settings
+        std::optional<PairMode> pairMode;         // default: as the window system allows
         QString agendaDirectory;                  // the events' folder; empty: no agenda
     };
 

@@ -3,7 +3,10 @@
 #include "ui/AgendaCommand.h"
 #include "ui/DisplayEnvironment.h"
 #include "ui/SingleInstance.h"
+#include "agenda/store/EventStore.h"
 #include "ui/main/FontSource.h"
+#include "ui/main/PictureBox.h"
+#include "ui/main/ReminderNotifier.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
@@ -16,6 +19,8 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 // A running instance that does not answer (stopped, hung) is neither replaced by a second
@@ -26,6 +31,31 @@ void reportSilentInstance() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("澄星万年历"), text, QMessageBox::Ok);
     box.exec();
 }
+
+// Runs `then` once, after the widget's first paint (or after a while, should it never be
+// painted, as when it starts hidden): work that can wait is kept off the first sight of
+// the window.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* widget, std::function<void()> then) : QObject(widget), then_(std::move(then)) {
+        widget->installEventFilter(this);
+        QTimer::singleShot(3000, this, &AfterFirstPaint::run);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, &AfterFirstPaint::run);
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        if (then_)
+            std::exchange(then_, nullptr)();
+    }
+    std::function<void()> then_;
+};
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -75,6 +105,14 @@ int main(int argc, char* argv[]) {
     // Start-up runs inside the event loop, so a close during the font listing ends the
     // loop as any close does.
     QTimer::singleShot(0, &window, &frmMain::Load);
+    // The reminders read the events from the store themselves, after the month is seen.
+    ReminderNotifier notifier(QStringLiteral(CALENDAR_APP_ID));
+    std::unique_ptr<ReminderService> reminders;
+    new AfterFirstPaint(window.grid(), [&reminders, &notifier] {
+        reminders = std::make_unique<ReminderService>(FiredReminders::defaultFile());
+        QObject::connect(reminders.get(), &ReminderService::remind, &notifier, &ReminderNotifier::show);
+        reminders->setEvents(EventStore(EventStore::defaultDirectory()).load().events);
+    });
     app.exec();
     return 0;
 }

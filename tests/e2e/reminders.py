@@ -10,10 +10,16 @@ first start. Each Notify the daemon logs is one reminder shown:
 3. started at 12:30 after a close: the two missed meanwhile ring once (a lunar all-day
    event's says its lunar date);
 4. started at 13:00 with no notification daemon: the missed one is said on stderr and the
-   program runs on; 5. a start at 13:05 with the daemon back does not ring it again."""
+   program runs on; 5. a start at 13:05 with the daemon back does not ring it again;
+6. the time zone changed under the running program, from Asia/Shanghai to Asia/Tokyo an
+   hour ahead (its /etc a copy of the run's own, in a mount namespace of its own): the
+   reminder of 16:00 local, an hour away in Shanghai, rings at 16:00 Tokyo time, seconds
+   later. Without the rights for a mount namespace that part is skipped and says so."""
 
+import calendar
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -25,7 +31,7 @@ if os.environ.get("CALENDAR_E2E_OWN_BUS") != "1":
     os.environ["CALENDAR_E2E_OWN_BUS"] = "1"
     os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
 
-from e2e import Run, _die_with_us, tool, wait_until
+from e2e import Run, _die_with_us, faketime_library, tool, wait_until
 
 IDLE_SECONDS = 5
 APP_NAME = "澄星万年历"
@@ -58,6 +64,7 @@ FIXTURE = EVENTS.format(events="".join([
     # 正月初六 every lunar year; 2024-02-15 is one, 13 hours before it is 11:00 the day before.
     event("lunar", "破五之后", "20240215", "-PT13H", "20240216", "RRULE:RSCALE=CHINESE;FREQ=YEARLY\r\n"),
     event("tea", "下午茶", "20240214T124500", "PT0S"),
+    event("tokyo", "东京会议", "20240214T160000", "PT0S"),
 ]))
 
 NOTIFY = re.compile(r'^(\d+\.\d+) Notify "(.*?)" (\d+) "(.*?)" "(.*?)" "(.*?)" ')
@@ -207,4 +214,48 @@ time.sleep(3)
 run.check(daemon.calls() == [], "the reminder said on stderr does not ring again",
           f"rang again: {summaries(daemon.calls())}")
 app.close()
+
+# --- 6. a changed time zone -------------------------------------------------------------
+etc = run.work / "etc"
+shutil.rmtree(etc, ignore_errors=True)
+shutil.copytree("/etc", etc, symlinks=True, ignore_dangling_symlinks=True,
+                ignore=lambda folder, names: [n for n in names if not os.access(os.path.join(folder, n), os.R_OK)])
+
+
+def set_zone(zone: str) -> None:
+    scratch = etc / "localtime.new"
+    scratch.unlink(missing_ok=True)
+    scratch.symlink_to(f"/usr/share/zoneinfo/{zone}")
+    os.replace(scratch, etc / "localtime")  # replaced as timedatectl does: a new link renamed
+
+
+set_zone("Asia/Shanghai")
+own_etc = ["unshare", "-m", "--propagation", "private", "sh", "-c", 'mount --bind "$0" /etc && exec "$@"', str(etc)]
+probe = subprocess.run([*own_etc, "true"], capture_output=True, text=True)
+if probe.returncode != 0:
+    print(f"skipped: no mount namespace for a time zone of the run's own: {probe.stderr.strip()}")
+else:
+    wrapper = run.work / "own-etc.sh"
+    wrapper.write_text("#!/bin/sh\nexec " + " ".join(f"'{a}'" for a in own_etc) + f" '{run.program}'\n")
+    wrapper.chmod(0o755)
+    count = len(daemon.calls())
+    # 14:59:40 in Shanghai; the reminder of 16:00 is due at 07:00 UTC in Tokyo, 08:00 in Shanghai.
+    start = calendar.timegm((2024, 2, 14, 6, 59, 40, 0, 0, 0))
+    began = time.time()
+    app = run.start_shown(clock=None, program=str(wrapper), label="zone", env={
+        **program_env(), "LD_PRELOAD": faketime_library(), "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+        "FAKETIME": f"@{start}", "FAKETIME_FMT": "%s"})
+    time.sleep(2)
+    switched = time.time() - began
+    early = daemon.calls()[count:]
+    set_zone("Asia/Tokyo")
+    wait_until(lambda: len(daemon.calls()) > count, 30)
+    time.sleep(1)
+    after = [(c[3], c[4], round(c[0] - began, 1)) for c in daemon.calls()[count:]]
+    run.check(switched < 18 and not early and [a[:2] for a in after] == [("东京会议", "今天 16:00")]
+              and 19 <= after[0][2] <= 25,
+              f"after the zone changed {switched:.0f} s in, 16:00 Tokyo rang 20 s after the start: {after}",
+              f"zone changed {switched:.0f} s after the start (rang before: {early}); then rang {after}, "
+              "expected 东京会议 (今天 16:00) once, 20 s after the start")
+    app.close()
 run.finish()

@@ -5,6 +5,7 @@
 #include "engine/calendar_days.h"
 #include "ui/model/ReminderService.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,31 @@ private slots:
         QCOMPARE(s->armedFor(), std::optional<int64_t>(at(kDay1, 18 * 60)));
         s->setEvents({});
         QCOMPARE(s->armedFor(), std::optional<int64_t>(now_ + 400 * 86400));
+    }
+
+    // The record keeps any UID on its line, passes over lines it cannot read and forgets
+    // what fell due before a given instant.
+    void recordRoundTrip() {
+        const QString file = dir_.filePath(QStringLiteral("fired.txt"));
+        FiredReminders record(file);
+        const FiredReminders::Key odd{"a b%20\n生日@example.com", {kDay1, 600}, 1000};
+        const FiredReminders::Key old{"old", {kDay1 - 9, 600}, 10};
+        record.add(odd);
+        record.add(old);
+        record.setCheckedUntil(2000);
+        QVERIFY(record.save(nullptr));
+        QFile appended(file);
+        QVERIFY(appended.open(QIODevice::Append));
+        appended.write("fired x y z\ngarbage\n");
+        appended.close();
+
+        FiredReminders read(file);
+        read.load();
+        QCOMPARE(read.size(), std::size_t(2));
+        QVERIFY(read.contains(odd) && read.contains(old));
+        QCOMPARE(read.checkedUntil(), std::optional<int64_t>(2000));
+        read.forgetBefore(500);
+        QVERIFY(read.contains(odd) && !read.contains(old));
     }
 
     void bodies_data() {

@@ -119,6 +119,24 @@ private slots:
         QCOMPARE(rung.at(0).at(0).value<ReminderNotice>().body, QStringLiteral("今天 12:00"));
     }
 
+    // A zone two and a half hours behind brings 10:10 local round again: the reminder of
+    // that local time has rung and does not ring again.
+    void aZoneChangeRingsNothingTwice() {
+        now_ = at(kDay1, 10 * 60 + 10);
+        auto s = service();
+        QSignalSpy rung(s.get(), &ReminderService::remind);
+        s->setEvents({timedEvent("ten-past-ten", kDay1, 10 * 60 + 10), timedEvent("noon", kDay1, 12 * 60)});
+        QCOMPARE(titlesOf(rung), QStringList{QStringLiteral("ten-past-ten")});
+        qputenv("TZ", "Asia/Kolkata");
+        ::tzset();
+        now_ = at(kDay1, 10 * 60 + 11);
+        s->check();
+        QCOMPARE(s->armedFor(), std::optional<int64_t>(at(kDay1, 12 * 60)));
+        qputenv("TZ", "Asia/Shanghai");
+        ::tzset();
+        QCOMPARE(titlesOf(rung), QStringList{QStringLiteral("ten-past-ten")});
+    }
+
     // A change of the events sets the alarm again; none near sets it a while on.
     void changesReArm() {
         now_ = at(kDay1, 10 * 60);
@@ -136,10 +154,10 @@ private slots:
     void recordRoundTrip() {
         const QString file = dir_.filePath(QStringLiteral("fired.txt"));
         FiredReminders record(file);
-        const FiredReminders::Key odd{"a b%20\n生日@example.com", {kDay1, 600}, 1000};
-        const FiredReminders::Key old{"old", {kDay1 - 9, 600}, 10};
-        record.add(odd);
-        record.add(old);
+        const FiredReminders::Key odd{"a b%20\n生日@example.com", {kDay1, 600}, "15m"};
+        const FiredReminders::Key old{"old", {kDay1 - 9, 600}, "at"};
+        record.add(odd, 1000);
+        record.add(old, 10);
         record.setCheckedUntil(2000);
         QVERIFY(record.save(nullptr));
         QFile appended(file);

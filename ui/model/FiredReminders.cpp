@@ -10,8 +10,8 @@
 #include <algorithm>
 
 namespace {
-// "checked SECONDS" once, then "fired DUE DAY MINUTE UID" lines; the UID percent-encoded,
-// so any text it holds stays on its line.
+// "checked SECONDS" once, then "fired DUE DAY MINUTE REMINDER UID" lines; the UID
+// percent-encoded, so any text it holds stays on its line.
 constexpr char kChecked[] = "checked";
 constexpr char kFired[] = "fired";
 
@@ -39,11 +39,12 @@ void FiredReminders::load() {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2 && parts[0] == kChecked) {
             checkedUntil_ = numberOf(parts[1]);
-        } else if (parts.size() == 5 && parts[0] == kFired) {
+        } else if (parts.size() == 6 && parts[0] == kFired) {
             const auto due = numberOf(parts[1]), day = numberOf(parts[2]), minute = numberOf(parts[3]);
-            if (due && day && minute && !parts[4].isEmpty())
-                fired_.insert({QByteArray::fromPercentEncoding(parts[4]).toStdString(),
-                               {*day, int32_t(*minute)}, *due});
+            if (due && day && minute && !parts[4].isEmpty() && !parts[5].isEmpty())
+                fired_.insert_or_assign({QByteArray::fromPercentEncoding(parts[5]).toStdString(),
+                                         {*day, int32_t(*minute)}, parts[4].toStdString()},
+                                        *due);
         }
     }
 }
@@ -59,10 +60,11 @@ bool FiredReminders::save(QString* error) const {
     QByteArray text;
     if (checkedUntil_)
         text += kChecked + QByteArray(" ") + QByteArray::number(qlonglong(*checkedUntil_)) + '\n';
-    for (const Key& key : fired_)
-        text += kFired + QByteArray(" ") + QByteArray::number(qlonglong(key.due)) + ' ' +
+    for (const auto& [key, due] : fired_)
+        text += kFired + QByteArray(" ") + QByteArray::number(qlonglong(due)) + ' ' +
                 QByteArray::number(qlonglong(key.start.day)) + ' ' + QByteArray::number(key.start.minute) +
-                ' ' + QByteArray::fromStdString(key.uid).toPercentEncoding() + '\n';
+                ' ' + QByteArray::fromStdString(key.reminder).toPercentEncoding() + ' ' +
+                QByteArray::fromStdString(key.uid).toPercentEncoding() + '\n';
     out.write(text);
     if (!out.commit()) {
         if (error)
@@ -73,5 +75,12 @@ bool FiredReminders::save(QString* error) const {
 }
 
 void FiredReminders::forgetBefore(int64_t instant) {
-    std::erase_if(fired_, [instant](const Key& key) { return key.due < instant; });
+    std::erase_if(fired_, [instant](const auto& entry) { return entry.second < instant; });
+}
+
+std::string FiredReminders::reminderCode(const agenda::Reminder& reminder) {
+    if (reminder.kind != agenda::Reminder::Kind::Before)
+        return "at";
+    static const char* const units[] = {"m", "h", "d"};
+    return std::to_string(reminder.amount) + units[static_cast<int>(reminder.unit)];
 }

@@ -1,6 +1,7 @@
-// Which reminders have rung: the event, the occurrence's start and the instant it was due,
-// kept in a file of the application data location, so no reminder rings twice, also
-// across restarts and when two events share an instant. It also keeps the instant the
+// Which reminders have rung: the event, the occurrence's start and the reminder asked
+// for, kept in a file of the application data location, so no reminder rings twice, also
+// across restarts, when two events share an instant and when a changed time zone moves
+// the instant of a local time. It also keeps the instant the
 // reminders were last looked at, where a missed span begins at the next start.
 #pragma once
 
@@ -11,7 +12,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 
 class FiredReminders {
@@ -19,7 +20,7 @@ public:
     struct Key {
         std::string uid;
         agenda::DateTime start;
-        int64_t due = 0;  // seconds since 1970; a changed reminder is a new one
+        std::string reminder;  // reminderCode(): a changed reminder is a new one
 
         friend auto operator<=>(const Key&, const Key&) = default;
     };
@@ -36,8 +37,12 @@ public:
     // Writes the whole file through a temporary one renamed over it.
     bool save(QString* error) const;
 
+    // "at", "15m", "2h", "1d": the reminder as the record names it.
+    static std::string reminderCode(const agenda::Reminder& reminder);
+
     bool contains(const Key& key) const { return fired_.count(key) != 0; }
-    void add(Key key) { fired_.insert(std::move(key)); }
+    // `due`: the instant it rang for, seconds since 1970, after which it is remembered a while.
+    void add(Key key, int64_t due) { fired_.insert_or_assign(std::move(key), due); }
     // Forgets the reminders due before `instant`.
     void forgetBefore(int64_t instant);
     std::size_t size() const { return fired_.size(); }
@@ -49,6 +54,6 @@ public:
 
 private:
     QString file_;
-    std::set<Key> fired_;
+    std::map<Key, int64_t> fired_;  // the instant each was due
     std::optional<int64_t> checkedUntil_;
 };

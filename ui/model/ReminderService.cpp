@@ -85,10 +85,10 @@ void ReminderService::check() {
     const int64_t today = agenda::localOf(at).day;
     std::vector<ReminderNotice> notices;
     for (const agenda::DueReminder& r : agenda::remindersDue(events_, from, at)) {
-        FiredReminders::Key key{r.event->uid, r.start, r.due};
+        FiredReminders::Key key{r.event->uid, r.start, FiredReminders::reminderCode(r.details->reminder)};
         if (fired_.contains(key))
             continue;
-        fired_.add(std::move(key));
+        fired_.add(std::move(key), r.due);
         notices.push_back({QString::fromStdString(r.event->uid), QString::fromStdString(r.details->title),
                            reminderBody(r, today), r.due});
     }

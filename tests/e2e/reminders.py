@@ -14,7 +14,11 @@ first start. Each Notify the daemon logs is one reminder shown:
 6. the time zone changed under the running program, from Asia/Shanghai to Asia/Tokyo an
    hour ahead (its /etc a copy of the run's own, in a mount namespace of its own): the
    reminder of 16:00 local, an hour away in Shanghai, rings at 16:00 Tokyo time, seconds
-   later. Without the rights for a mount namespace that part is skipped and says so."""
+   later. Without the rights for a mount namespace that part is skipped and says so;
+7. running at 17:00 (in the machine's zone again: the reminders rung in Tokyo do not ring
+   again), the clock then jumps to 18:30 as over a sleep, and logind's end-of-suspend signal
+   (on a system bus of the run's own, where the run owns logind's name) rings the 18:00
+   reminder missed meanwhile, once."""
 
 import calendar
 import os
@@ -65,6 +69,7 @@ FIXTURE = EVENTS.format(events="".join([
     event("lunar", "破五之后", "20240215", "-PT13H", "20240216", "RRULE:RSCALE=CHINESE;FREQ=YEARLY\r\n"),
     event("tea", "下午茶", "20240214T124500", "PT0S"),
     event("tokyo", "东京会议", "20240214T160000", "PT0S"),
+    event("dinner", "晚饭", "20240214T180000", "PT0S"),
 ]))
 
 NOTIFY = re.compile(r'^(\d+\.\d+) Notify "(.*?)" (\d+) "(.*?)" "(.*?)" "(.*?)" ')
@@ -258,4 +263,53 @@ else:
               f"zone changed {switched:.0f} s after the start (rang before: {early}); then rang {after}, "
               "expected 东京会议 (今天 16:00) once, 20 s after the start")
     app.close()
+
+# --- 7. a resume rings what the sleep missed ----------------------------------------------
+try:
+    import dbus
+    import dbus.lowlevel
+except ImportError as missing:
+    run.abort(f"python3-dbus is needed: {missing}")
+system_bus = run.work / "system-bus"
+system_bus.unlink(missing_ok=True)
+run.processes.append(subprocess.Popen(
+    ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address=unix:path={system_bus}"],
+    start_new_session=True, preexec_fn=_die_with_us, stdout=open(run.work / "system-bus.txt", "w"),
+    stderr=subprocess.STDOUT))
+if not wait_until(system_bus.exists, 10):
+    run.abort("the run's system bus did not start")
+logind = dbus.bus.BusConnection(f"unix:path={system_bus}")
+logind.request_name("org.freedesktop.login1")
+clock_file = run.work / "clock.txt"
+
+
+def set_fake_clock(moment: str) -> None:
+    scratch = clock_file.with_suffix(".new")
+    scratch.write_text(f"@{moment}\n")
+    os.replace(scratch, clock_file)  # never half a line for the program to read
+
+
+set_fake_clock("2024-02-14 17:00:00")
+count = len(daemon.calls())
+app = run.start_shown(clock=None, label="17:00", env={
+    **program_env(), "LD_PRELOAD": faketime_library(), "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+    "FAKETIME_TIMESTAMP_FILE": str(clock_file), "FAKETIME_NO_CACHE": "1",
+    "DBUS_SYSTEM_BUS_ADDRESS": f"unix:path={system_bus}"})
+time.sleep(3)
+run.check(len(daemon.calls()) == count, "at 17:00 nothing rings again, the reminders rung in Tokyo included",
+          f"at 17:00 rang {summaries(daemon.calls()[count:])}")
+set_fake_clock("2024-02-14 18:30:00")
+time.sleep(0.5)
+run.check(len(daemon.calls()) == count, "the clock moved on as over a sleep: nothing rings before the resume",
+          f"rang before the resume: {summaries(daemon.calls()[count:])}")
+resume = dbus.lowlevel.SignalMessage("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep")
+resume.append(False, signature="b")
+logind.send_message(resume)
+logind.flush()
+wait_until(lambda: len(daemon.calls()) > count, 10)
+time.sleep(1)
+woke = [(c[3], c[4]) for c in daemon.calls()[count:]]
+run.check(woke == [("晚饭", "今天 18:00")], f"the resume rang the reminder the sleep missed, once: {woke}",
+          f"after the resume rang {woke}, expected 晚饭 (今天 18:00) once")
+app.close()
 run.finish()

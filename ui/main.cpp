@@ -53,6 +53,7 @@ private:
     void run() {
         if (then_)
             std::exchange(then_, nullptr)();
+        deleteLater();  // and with it the timer that waits for a paint that did not come
     }
     std::function<void()> then_;
 };

@@ -1,7 +1,8 @@
 // When the events' reminders are due, as instants (seconds since 1970, UTC) of the local
 // time zone: the next one after a moment, and those of a span (the missed ones of a time
 // the program was closed or the machine asleep). Plain C++; the local zone is the C
-// library's (TZ, else /etc/localtime), read again on every call so a changed zone counts.
+// library's (TZ, else /etc/localtime), read again by remindersDue and nextDue, so a zone
+// changed since the last look counts.
 #pragma once
 
 #include "agenda/Event.h"

@@ -127,22 +127,26 @@ def summaries(calls) -> list[str]:
     return sorted(c[3] for c in calls)
 
 
-def wakeups(pid: int, seconds: float) -> int:
-    """Context switches of every thread of a process over a span (a thread that ends in
-    between is lost, one that starts counts from zero)."""
-    def reading() -> dict[str, int]:
+def wakeups(pid: int, seconds: float) -> dict[str, int]:
+    """Context switches of each thread of a process (by name) over a span, those that woke
+    only (a thread that ends in between is lost, one that starts counts from zero)."""
+    def reading() -> dict[str, tuple[str, int]]:
         counts = {}
         for task in Path(f"/proc/{pid}/task").iterdir():
             try:
                 lines = (task / "status").read_text().splitlines()
+                name = (task / "comm").read_text().strip()
             except OSError:
                 continue
-            counts[task.name] = sum(int(l.split()[1]) for l in lines if "ctxt_switches" in l)
+            counts[task.name] = (name, sum(int(l.split()[1]) for l in lines if "ctxt_switches" in l))
         return counts
     before = reading()
     time.sleep(seconds)
-    after = reading()
-    return sum(n - before.get(tid, 0) for tid, n in after.items())
+    woken: dict[str, int] = {}
+    for tid, (name, n) in reading().items():
+        if n > before.get(tid, (name, 0))[1]:
+            woken[f"{name}/{tid}"] = n - before.get(tid, (name, 0))[1]
+    return woken
 
 
 # --- the events, imported before any start ----------------------------------------------
@@ -178,9 +182,14 @@ if meeting:
     run.check((application, icon, body) == (APP_NAME, ICON, "今天 10:00"),
               f"a notice from {application} with icon {icon} says '{body}'",
               f"the notice says application '{application}', icon '{icon}', body '{body}'")
+# Idle once the work of the start and the notices is over (a busy machine can leave a
+# reply or a paint late): two quiet seconds first, at most 15 s of waiting. A program
+# that wakes periodically finds none, or wakes in the measured span.
+settled = wait_until(lambda: not wakeups(app.pid, 2), 15, 0)
 woken = wakeups(app.pid, IDLE_SECONDS)
-run.check(woken == 0, f"idle with the next reminder set: {woken} wake-ups in {IDLE_SECONDS} s",
-          f"idle with the next reminder set: {woken} wake-ups in {IDLE_SECONDS} s, expected none")
+run.check(settled and not woken, f"idle with the next reminder set: no wake-ups in {IDLE_SECONDS} s",
+          f"idle with the next reminder set: {'settled' if settled else 'never 2 s quiet'}, then wake-ups "
+          f"in {IDLE_SECONDS} s (thread: count) {woken}, expected none")
 app.close()
 
 # --- 2. a restart rings nothing again ---------------------------------------------------

@@ -1,11 +1,14 @@
 // What the agenda costs: one lunar rule over the whole range, and one month's grid of a
 // full agenda.
 #include "agenda/Expansion.h"
+#include "agenda/Reminders.h"
 #include "engine/calendar_days.h"
 #include "full_agenda.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace bench;
@@ -47,5 +50,41 @@ static void BM_MonthGridOf100LunarRules(benchmark::State& state) {
     expandOverAMonthsGrid(state, events);
 }
 BENCHMARK(BM_MonthGridOf100LunarRules)->Unit(benchmark::kMicrosecond);
+
+// The reminders of the full agenda, every event with one, or the 100 lunar rules alone
+// (argument 1), looked at on 2024-02-14 10:00 in Shanghai.
+std::vector<Event> withReminders(bool lunarOnly) {
+    std::vector<Event> events = fullAgenda(false);
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (!lunarOnly || i < 100)
+            events[i].details.reminder = {agenda::Reminder::Kind::Before, 1, agenda::Reminder::Unit::Days};
+    return events;
+}
+
+int64_t lookedAt() {
+    ::setenv("TZ", "Asia/Shanghai", 1);
+    ::tzset();
+    return agenda::instantOf({calendar_days::dayNumber(2024, 2, 14), 10 * 60});
+}
+
+// The next reminder after a look: what setting the alarm costs.
+static void BM_NextReminder(benchmark::State& state) {
+    const std::vector<Event> events = withReminders(state.range(0) != 0);
+    const int64_t now = lookedAt();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(agenda::nextDue(events, now, now + 400 * 86400));
+}
+BENCHMARK(BM_NextReminder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The reminders of the last 24 hours: what a start or a resume looks through.
+static void BM_RemindersOfADay(benchmark::State& state) {
+    const std::vector<Event> events = withReminders(false);
+    const int64_t now = lookedAt();
+    for (auto _ : state) {
+        std::vector<agenda::DueReminder> due = agenda::remindersDue(events, now - 86400, now);
+        benchmark::DoNotOptimize(due.data());
+    }
+}
+BENCHMARK(BM_RemindersOfADay)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -10,7 +10,7 @@ build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
-      clang libclang-rt-14-dev dbus-daemon python3-dbus qt6ct at-spi2-core python3-pyatspi)
+      clang libclang-rt-14-dev dbus-daemon python3-dbus python3-dbusmock qt6ct at-spi2-core python3-pyatspi)
 test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
 test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
 # The side-by-side measurement's key timer, and the start-up profile.

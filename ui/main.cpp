@@ -7,7 +7,10 @@
 #include "ui/SingleInstance.h"
 #include "ui/SyncCommand.h"
 #include "ui/main/FontSource.h"
+#include "ui/main/PictureBox.h"
+#include "ui/main/ReminderNotifier.h"
 #include "ui/main/frmMain.h"
+#include "ui/model/AgendaBook.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +23,8 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 // A running instance that does not answer (stopped, hung) is neither replaced by a second
@@ -30,6 +35,32 @@ void reportSilentInstance() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("澄星万年历"), text, QMessageBox::Ok);
     box.exec();
 }
+
+// Runs `then` once, after the widget's first paint (or after a while, should it never be
+// painted, as when it starts hidden): work that can wait is kept off the first sight of
+// the window.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* widget, std::function<void()> then) : QObject(widget), then_(std::move(then)) {
+        widget->installEventFilter(this);
+        QTimer::singleShot(3000, this, &AfterFirstPaint::run);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, &AfterFirstPaint::run);
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        if (then_)
+            std::exchange(then_, nullptr)();
+        deleteLater();  // and with it the timer that waits for a paint that did not come
+    }
+    std::function<void()> then_;
+};
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -97,6 +128,25 @@ int main(int argc, char* argv[]) {
     // Start-up runs inside the event loop, so a close during the font listing ends the
     // loop as any close does.
     QTimer::singleShot(0, &window, &frmMain::Load);
+    // The reminders start once the month is seen, from the agenda's events, and follow every
+    // change of them. They never look at an agenda not read yet: that look would count the
+    // reminders missed meanwhile as seen.
+    ReminderNotifier notifier(QStringLiteral(CALENDAR_APP_ID));
+    std::unique_ptr<ReminderService> reminders;
+    AgendaBook* book = window.agenda();
+    new AfterFirstPaint(window.grid(), [&reminders, &notifier, book] {
+        reminders = std::make_unique<ReminderService>(FiredReminders::defaultFile());
+        ReminderService* service = reminders.get();
+        QObject::connect(service, &ReminderService::remind, &notifier, &ReminderNotifier::show);
+        QObject::connect(book, &AgendaBook::changed, service, [service, book] { service->setEvents(book->events()); });
+        if (book->revision() > 0)
+            service->setEvents(book->events());
+        else  // a window never painted has not read the agenda: read it now
+            QTimer::singleShot(0, book, [book] {
+                if (book->revision() == 0)
+                    book->reload();
+            });
+    });
     app.exec();
     return 0;
 }

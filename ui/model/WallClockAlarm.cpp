@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -50,6 +51,10 @@ WallClockAlarm::WallClockAlarm(QObject* parent) : QObject(parent) {
         readable_ = new QSocketNotifier(timer_, QSocketNotifier::Read, this);
         connect(readable_, &QSocketNotifier::activated, this, &WallClockAlarm::readTimer);
     }
+    // The local time zone is /etc/localtime, a link replaced (never written through) when
+    // the zone changes: its folder's entries tell.
+    auto* zone = new QFileSystemWatcher({QStringLiteral("/etc")}, this);
+    connect(zone, &QFileSystemWatcher::directoryChanged, this, &WallClockAlarm::ringLater);
 #endif
 #ifdef Q_OS_WIN
     auto* filter = new TimeChangeFilter(*this);

@@ -1,9 +1,10 @@
 // An alarm on the wall clock: it rings at a local moment as the wall clock tells it, and
-// also whenever that clock is set (by hand, by time synchronisation) and after a resume
-// from suspend, the times a day can change without its midnight being reached in the
-// machine's own count. Nothing wakes in between: no periodic timer. Clock changes are
-// noticed on Linux (timerfd) and Windows (WM_TIMECHANGE); resumes through logind on
-// D-Bus and on Windows; elsewhere only the moment rings.
+// also whenever that clock is set (by hand, by time synchronisation), the time zone
+// changes and after a resume from suspend, the times a day can change without its
+// midnight being reached in the machine's own count. Nothing wakes in between: no
+// periodic timer. Clock changes are noticed on Linux (timerfd) and Windows
+// (WM_TIMECHANGE); zone changes on Linux (/etc/localtime replaced); resumes through
+// logind on D-Bus and on Windows; elsewhere only the moment rings.
 #pragma once
 
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
+#include "ui/model/SyncRunner.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
 
     frmMain::Services services;
     services.settings = std::make_shared<QSettings>();
+    services.syncProgram = SyncRunner::installedProgram();
     frmMain window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { bringToFront(window); });

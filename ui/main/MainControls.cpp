@@ -31,6 +31,14 @@ QPixmap sharpPicture(const QString& path, const QWidget* label) {
     return QIcon(path).pixmap(label->size(), label->devicePixelRatioF());
 }
 
+// 日程: the agenda's menu; here with the accounts of its sync.
+void buildAgendaMenu(QMenuBar& bar, MainControls& c) {
+    QMenu* mnuAgenda = bar.addMenu(QStringLiteral("日程(&R)"));
+    mnuAgenda->setObjectName(QStringLiteral("mnuAgenda"));
+    c.mnuAgendaAccounts = mnuAgenda->addAction(QStringLiteral("同步账户(&S)…"));
+    c.mnuAgendaAccounts->setObjectName(QStringLiteral("mnuAgendaAccounts"));
+}
+
 void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainControls& c) {
     QMenuBar* bar = window.menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -90,6 +98,8 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
     c.mnuViewGoToInfo = mnuView->addAction(QStringLiteral("转到日程信息(&I)"));
     c.mnuViewGoToInfo->setObjectName(QStringLiteral("mnuViewGoToInfo"));
     c.mnuViewGoToInfo->setShortcut(QKeySequence(Qt::Key_F6));
+
+    buildAgendaMenu(*bar, c);
 
     // An item whose address the build left empty (or not a web address) is disabled.
     c.homePage = bar->addAction(QStringLiteral("访问官网(&F)"));

@@ -27,6 +27,7 @@ struct MainControls {
     QAction* mnuViewShowInfo = nullptr;
     QAction* mnuViewEnlarge = nullptr;  // 放大窗口, as ↗ (Command1); ticked while enlarged
     QAction* mnuViewGoToInfo = nullptr; // the keys to the information window, F6
+    QAction* mnuAgendaAccounts = nullptr; // 日程 → 同步账户…
     QAction* homePage = nullptr; // 访问官网
     QAction* update = nullptr;   // 版本更新
 

@@ -1,6 +1,7 @@
 #include "ui/main/frmMain.h"
 
 #include "ui/info/frmInfo.h"
+#include "ui/main/AccountsDialog.h"
 #include "ui/main/FontBoxKeys.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontListing.h"
@@ -10,6 +11,8 @@
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowPair.h"
 #include "ui/model/HolidaySource.h"
+#include "ui/model/SyncRunner.h"
+#include "ui/model/SyncTexts.h"
 #include "ui/model/WallClockAlarm.h"
 
 #include <QAction>
@@ -84,6 +87,13 @@ frmMain::frmMain(Services services, QWidget* parent)
         connect(wallClock_, &WallClockAlarm::rang, this, &frmMain::checkToday);
     }
 
+    sync_ = new SyncRunner(services_.syncProgram, this);
+    sync_->setObjectName(QStringLiteral("syncRunner"));
+    connect(sync_, &SyncRunner::statusChanged, this, &frmMain::syncStatusChanged);
+    connect(sync_, &SyncRunner::passwordNeeded, this,
+            [this](const calsync::Account& account) { askSyncPassword(this, *sync_, account); });
+    c.mnuAgendaAccounts->setEnabled(!services_.syncProgram.isEmpty());
+
     c.picMain->setDefaultPictureSize(
         pair_->sizeForGrid(minimumGridPicture(c.picMain->drawingFont(), c.picMain)));
 }
@@ -101,6 +111,7 @@ void frmMain::connectControls() {
     connect(c.mnuCalendarExit, &QAction::triggered, this, &QWidget::close);
     connect(c.mnuViewEnlarge, &QAction::triggered, this, &frmMain::mnuViewEnlarge_Click);
     connect(c.mnuViewGoToInfo, &QAction::triggered, this, &frmMain::mnuViewGoToInfo_Click);
+    connect(c.mnuAgendaAccounts, &QAction::triggered, this, &frmMain::mnuAgendaAccounts_Click);
     const WebAddresses addresses = *services_.webAddresses;
     connect(c.homePage, &QAction::triggered, this,
             [this, addresses] { WebLinks::open(*this, addresses.homePage, services_.openUrl); });
@@ -141,6 +152,7 @@ void frmMain::Load() {
     controls_.picMain->setFocus();
     controls_.Combo1->setEnabled(false);
     listFonts();
+    sync_->start();
 }
 
 // Lists the fonts that can write Simplified Chinese into Combo1, each family once; the
@@ -220,12 +232,33 @@ void frmMain::ReDrawCalendar() {
 
 void frmMain::UpdateDayInfo(const QString& title) {
     setWindowTitle(mainWindowCaption(title));
+    shownSyncStatus_ = calsync::statusText(sync_->status(), model_.clock().now());
     try {
-        info_->setText(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(), texts_,
-                                      &model_.schedule(), model_.today()));
+        info_->setText(calsync::withSyncStatus(
+            composeDayInfo(model_.year(), model_.month(), model_.selectedDay(), texts_,
+                           &model_.schedule(), model_.today()),
+            shownSyncStatus_));
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }
+}
+
+void frmMain::syncStatusChanged() {
+    // The text is replaced whole (and its scroll position with it) only for a new line.
+    if (loaded_ && calsync::statusText(sync_->status(), model_.clock().now()) != shownSyncStatus_)
+        UpdateDayInfo(model_.title());
+}
+
+// The accounts dialog, beside the windows; asked again while open, it comes to the front.
+void frmMain::mnuAgendaAccounts_Click() {
+    if (accounts_) {
+        accounts_->raise();
+        accounts_->activateWindow();
+        return;
+    }
+    accounts_ = new AccountsDialog(*sync_, this);
+    accounts_->setAttribute(Qt::WA_DeleteOnClose);
+    accounts_->open();
 }
 
 // ---- navigation ------------------------------------------------------------------

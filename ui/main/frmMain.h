@@ -24,7 +24,9 @@
 #include <memory>
 #include <optional>
 
+class AccountsDialog;
 class Clock;
+class SyncRunner;
 class WallClockAlarm;
 class FontListing;
 class FontSource;
@@ -43,6 +45,7 @@ public:
         std::function<bool(const QUrl&)> openUrl; // default: the desktop's handler
         std::shared_ptr<QSettings> settings;      // what is saved between runs; none: nothing
         std::optional<WebAddresses> webAddresses; // default: the build settings
+        QString syncProgram;  // the sync executable (SyncRunner::installedProgram); none: no sync
     };
 
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
@@ -73,6 +76,9 @@ public:
     QSize minimumClientSize() const { return pair_->minimumClientSize(); }
     frmInfo* info() const { return info_; }
     PictureBox* grid() const { return controls_.picMain; }
+    // When the agenda syncs: its localChanged() takes the user's edits, its remoteChanged()
+    // tells the agenda to read the store again.
+    SyncRunner* syncRunner() const { return sync_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +110,9 @@ private:
     void listFonts();
     void fontsListed(const QStringList& families);
     void UpdateDayInfo(const QString& title);
+    void mnuAgendaAccounts_Click();
+    // The day information again when the sync status line it ends with has changed.
+    void syncStatusChanged();
     // Shows the state's month with its day selected, and redraws.
     void select(const DateState& state);
 
@@ -125,4 +134,7 @@ private:
     GoToDateDialog::Way goToWay_ = GoToDateDialog::Way::Gregorian;
     QTimer* midnight_ = nullptr;
     WallClockAlarm* wallClock_ = nullptr;  // with the system's clock only
+    SyncRunner* sync_ = nullptr;
+    QPointer<AccountsDialog> accounts_;
+    QString shownSyncStatus_;  // the line last written at the end of the day information
 };

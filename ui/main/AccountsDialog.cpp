@@ -52,6 +52,8 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     : QDialog(parent), runner_(runner), confirm_(askYesNo) {
     setObjectName(QStringLiteral("AccountsDialog"));
     setWindowTitle(QStringLiteral("同步账户"));
+    // Room for an address and a reason on one line.
+    setMinimumWidth(fontMetrics().height() * 34);
     job_ = new SyncJob(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -90,7 +92,8 @@ void AccountsDialog::buildAccountsPart(QLayout* layout) {
     accountList_ = new QListWidget(group);
     accountList_->setObjectName(QStringLiteral("accountList"));
     accountList_->setWordWrap(true);
-    accountList_->setMinimumHeight(fontMetrics().lineSpacing() * 5);
+    accountList_->setSpacing(3);
+    accountList_->setMinimumHeight(fontMetrics().lineSpacing() * 7);
     inner->addWidget(accountList_);
     auto* row = new QHBoxLayout;
     removeButton_ = makeButton(QStringLiteral("删除账户…"), "removeAccount", group);
@@ -104,7 +107,7 @@ void AccountsDialog::buildAccountsPart(QLayout* layout) {
     inner->addLayout(row);
     layout->addWidget(group);
 
-    connect(accountList_, &QListWidget::currentRowChanged, this, &AccountsDialog::enableButtons);
+    connect(accountList_, &QListWidget::itemSelectionChanged, this, &AccountsDialog::enableButtons);
     connect(removeButton_, &QPushButton::clicked, this, &AccountsDialog::removeAccount);
     connect(syncNowButton_, &QPushButton::clicked, &runner_, &SyncRunner::syncNow);
 }
@@ -145,8 +148,9 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     cancelButton_ = makeButton(QStringLiteral("取消"), "cancel", group);
     row->addWidget(findButton_);
     row->addWidget(busyBar_);
-    row->addWidget(busyLabel_, 1);
+    row->addWidget(busyLabel_);
     row->addWidget(cancelButton_);
+    row->addStretch(1);
     inner->addLayout(row);
 
     problem_ = new QLabel(group);
@@ -211,7 +215,8 @@ void AccountsDialog::enableButtons() {
     const bool idle = !job_->running() && !runner_.program().isEmpty();
     findButton_->setEnabled(idle && !address_->text().trimmed().isEmpty());
     addButton_->setEnabled(idle && discovery_ && defaultCalendar_->currentIndex() >= 0);
-    removeButton_->setEnabled(idle && accountList_->currentRow() >= 0);
+    // Only an account the user sees chosen is removed.
+    removeButton_->setEnabled(idle && !accountList_->selectedItems().isEmpty());
     syncNowButton_->setEnabled(!runner_.program().isEmpty() && !accounts_.empty());
 }
 
@@ -273,7 +278,7 @@ void AccountsDialog::accountsListed(const SyncJob::Result& result) {
 
 void AccountsDialog::removeAccount() {
     const int row = accountList_->currentRow();
-    if (row < 0 || size_t(row) >= accounts_.size())
+    if (accountList_->selectedItems().isEmpty() || row < 0 || size_t(row) >= accounts_.size())
         return;
     const calsync::Account& account = accounts_[size_t(row)];
     const QString question =

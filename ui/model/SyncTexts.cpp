@@ -77,7 +77,7 @@ QString accountText(const Account& account, const QDateTime& now) {
     else
         text += QStringLiteral("\n尚未同步");
     if (account.needsPassword)
-        text += QStringLiteral("（密码不在密钥环里，每次启动询问一次）");
+        text += QStringLiteral("（没有密钥环：每次启动询问一次密码）");
     return text;
 }
 

@@ -4,8 +4,17 @@
 // keyring holds.
 #include "fake_sync.h"
 
+#include "ui/info/frmInfo.h"
 #include "ui/main/AccountsDialog.h"
+#include "ui/main/FontSource.h"
+#include "ui/main/frmMain.h"
+#include "ui/model/Clock.h"
 #include "ui/model/SyncRunner.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QSettings>
 
 #include <QComboBox>
 #include <QLabel>
@@ -53,6 +62,14 @@ void fillIn(AccountsDialog& dialog, const QString& address, const QString& passw
     child<QLineEdit>(dialog, "password")->setText(password);
 }
 
+// No fonts to list: the window's start-up ends at once.
+class NoFonts final : public FontSource {
+public:
+    int count() const override { return 0; }
+    QString name(int) const override { return {}; }
+    bool writesSimplifiedChinese(const QString&) const override { return false; }
+};
+
 }  // namespace
 
 class AccountsTest : public QObject {
@@ -66,6 +83,7 @@ private slots:
     void searchCancelled();
     void removalConfirmed();
     void accountWithoutKeyring();
+    void mainWindowAsksPasswordAndShowsStatus();
 };
 
 void AccountsTest::calendarsFoundAndAdded() {
@@ -286,6 +304,62 @@ void AccountsTest::accountWithoutKeyring() {
     QCOMPARE(fake.callsOf("sync")[0].stdinText, "a9\tpw9\n");
     QCOMPARE(asked.size(), 0);  // the dialog already had it
     QVERIFY(child<QLabel>(dialog, "problem")->text().contains("密钥环"));
+}
+
+void AccountsTest::mainWindowAsksPasswordAndShowsStatus() {
+    const QString secret = QStringLiteral("s3cret-密码");
+    FakeSync fake;
+    fake.reply("accounts", 0, accountsJson({accountJson("a1", true)}));
+    fake.reply("sync", 0, "同步完成：上传 1，下载 0，删除 0，冲突 0");
+    QTemporaryDir settingsDir;
+    const QString settingsPath = settingsDir.filePath("Calendar.conf");
+    {
+        frmMain::Services services;
+        services.clock = std::make_shared<FixedClock>(QDate::currentDate());
+        services.fonts = std::make_shared<NoFonts>();
+        services.settings = std::make_shared<QSettings>(settingsPath, QSettings::IniFormat);
+        services.syncProgram = fake.program();
+        frmMain window(services);
+        window.Load();
+        QVERIFY(QTest::qWaitFor([&] { return window.fontsStopped(); }, 10'000));
+        const QString before = window.info()->Text1()->toPlainText();
+        QVERIFY(!before.contains("同步"));
+
+        window.syncRunner()->syncNow();
+        QInputDialog* prompt = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            prompt = window.findChild<QInputDialog*>("syncPassword");
+            return prompt && prompt->isVisible();
+        }, 10'000));
+        QCOMPARE(prompt->textEchoMode(), QLineEdit::Password);
+        QVERIFY(prompt->labelText().contains("user-a1"));
+        prompt->setTextValue(secret);
+        prompt->accept();
+        QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
+        QCOMPARE(fake.callsOf("sync")[0].stdinText, "a1\t" + secret + "\n");
+        // The status line ends the day information, after the day's own text.
+        QVERIFY(QTest::qWaitFor([&] {
+            return window.info()->Text1()->toPlainText().contains("上次同步：今天 ");
+        }, 10'000));
+        QVERIFY(window.info()->Text1()->toPlainText().startsWith(before));
+        // The settings are written (the information window hidden and shown again).
+        window.findChild<QPushButton*>("Command2")->click();
+        window.findChild<QPushButton*>("Command2")->click();
+
+        auto* item = window.findChild<QAction*>("mnuAgendaAccounts");
+        QVERIFY(item && item->isEnabled());
+        QCOMPARE(item->text(), "同步账户(&S)…");
+        item->trigger();
+        QVERIFY(QTest::qWaitFor([&] {
+            auto* dialog = window.findChild<AccountsDialog*>();
+            return dialog && dialog->isVisible();
+        }, 5'000));
+    }
+    QFile settings(settingsPath);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(!settings.readAll().contains(secret.toUtf8()));
+    for (const FakeSyncCall& call : fake.calls())
+        QVERIFY(!call.args.join(' ').contains(secret));
 }
 
 QTEST_MAIN(AccountsTest)

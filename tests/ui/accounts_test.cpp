@@ -277,7 +277,7 @@ void AccountsTest::removalConfirmed() {
     answer = true;
     QTest::mouseClick(remove, Qt::LeftButton);
     QVERIFY(waitIdle(dialog));
-    QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("accounts").size() == 2; }, 10'000));
+    QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("accounts").size() >= 2; }, 10'000));
     QCOMPARE(fake.callsOf("remove-account").size(), 1);
     QCOMPARE(fake.callsOf("remove-account")[0].args, (QStringList{"remove-account", "a2"}));
 }

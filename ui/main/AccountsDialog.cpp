@@ -295,7 +295,8 @@ void AccountsDialog::accountRemoved(const SyncJob::Result& result) {
     if (result.exitStatus != 0 && !result.cancelled)
         showProblem(QStringLiteral("账户没有删除：") +
                     calsync::failureText(result.exitStatus, calsync::reasonOf(result.errors)));
-    listAccounts();
+    // The runner reads the accounts again too: with none left it stops and says nothing.
+    runner_.syncNow();
 }
 
 // ---- a new account --------------------------------------------------------------------

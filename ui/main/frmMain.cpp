@@ -91,7 +91,10 @@ frmMain::frmMain(Services services, QWidget* parent)
     sync_->setObjectName(QStringLiteral("syncRunner"));
     connect(sync_, &SyncRunner::statusChanged, this, &frmMain::syncStatusChanged);
     connect(sync_, &SyncRunner::passwordNeeded, this,
-            [this](const calsync::Account& account) { askSyncPassword(this, *sync_, account); });
+            [this](const calsync::Account& account) {
+                // Over the accounts dialog when it is open, so neither hides the other.
+                askSyncPassword(accounts_ ? static_cast<QWidget*>(accounts_) : this, *sync_, account);
+            });
     c.mnuAgendaAccounts->setEnabled(!services_.syncProgram.isEmpty());
 
     c.picMain->setDefaultPictureSize(

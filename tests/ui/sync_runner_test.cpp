@@ -169,6 +169,8 @@ void SyncRunnerTest::failuresInPlainChinese_data() {
     QTest::newRow("certificate, last line") << 3 << "TLS 握手\n证书已过期（2025-01-01）\n\n"
                                             << "同步失败：证书已过期（2025-01-01）";
     QTest::newRow("no keyring") << 4 << "" << "同步失败：没有可用的密钥环，需要输入密码";
+    QTest::newRow("said as a failure") << 1 << "同步失败：u@dav.example.com：无法连接服务器"
+                                       << "同步失败：u@dav.example.com：无法连接服务器";
     QTest::newRow("unknown status") << 9 << "" << "同步失败：同步程序出错（状态 9）";
 }
 

@@ -38,7 +38,11 @@ QString failureText(int exitStatus, const QString& reason) {
     if (exitStatus < 0)
         return QStringLiteral("同步程序没有正常运行") +
                (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason));
-    // The executable's own line says what went wrong; these stand in when it said nothing.
+    // The executable's own line says what went wrong (said once, where it opens with the
+    // status line's own words); these stand in when it said nothing.
+    static const QString kFailed = QStringLiteral("同步失败：");
+    if (reason.startsWith(kFailed) && reason.size() > kFailed.size())
+        return reason.mid(kFailed.size());
     if (!reason.isEmpty())
         return reason;
     switch (Status(exitStatus)) {

@@ -17,12 +17,12 @@
 #include <QSettings>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,12 +40,14 @@ SyncRunner::Timing quickTiming() {
 }
 
 const QString kDiscovery = QStringLiteral("{\"url\": \"https://dav.example.com/dav/\",\n"
-"    \"principal\": \"/dav/u/\", \"home\": \"/dav/u/cal/\", \"insecure\": false, \"calendars\": [\n"
-"    {\"href\": \"/dav/u/cal/home/\", \"name\": \"家\", \"colour\": \"#3366cc\", \"lunar\": false},\n"
-"    {\"href\": \"/dav/u/cal/work/\", \"name\": \"工作\", \"colour\": \"#cc3300\", \"lunar\": false}]}");
+                                          "    \"principal\": \"/dav/u/\", \"home\": "
+                                          "\"/dav/u/cal/\", \"insecure\": false, \"calendars\": [\n"
+                                          "    {\"href\": \"/dav/u/cal/home/\", \"name\": \"家\", "
+                                          "\"colour\": \"#3366cc\", \"lunar\": false},\n"
+                                          "    {\"href\": \"/dav/u/cal/work/\", \"name\": "
+                                          "\"工作\", \"colour\": \"#cc3300\", \"lunar\": false}]}");
 
-template <typename T>
-T* child(QWidget& dialog, const char* name) {
+template <typename T> T* child(QWidget& dialog, const char* name) {
     T* found = dialog.findChild<T*>(QLatin1StringView(name));
     if (!found)
         qFatal("no %s", name);
@@ -70,7 +72,7 @@ public:
     bool writesSimplifiedChinese(const QString&) const override { return false; }
 };
 
-}  // namespace
+} // namespace
 
 class AccountsTest : public QObject {
     Q_OBJECT
@@ -134,9 +136,9 @@ void AccountsTest::calendarsFoundAndAdded() {
     QCOMPARE(discover[0].stdinText, secret + "\n");
     const QList<FakeSyncCall> added = fake.callsOf("add-account");
     QCOMPARE(added.size(), 1);
-    QCOMPARE(added[0].args, (QStringList{"add-account", "--url", "https://dav.example.com/dav/",
-                                         "--user", "小明", "--calendar", "/dav/u/cal/work/",
-                                         "--default", "/dav/u/cal/work/"}));
+    QCOMPARE(added[0].args,
+             (QStringList{"add-account", "--url", "https://dav.example.com/dav/", "--user", "小明",
+                          "--calendar", "/dav/u/cal/work/", "--default", "/dav/u/cal/work/"}));
     QCOMPARE(added[0].stdinText, secret + "\n");
     for (const FakeSyncCall& call : fake.calls())
         QVERIFY(!call.args.join(' ').contains(secret));
@@ -190,8 +192,10 @@ void AccountsTest::refusals_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("certificate") << 3 << "证书已过期（有效期到 2025-01-01）"
                                  << "服务器的证书有问题：证书已过期（有效期到 2025-01-01）";
-    QTest::newRow("password") << 2 << "" << "服务器拒绝了用户名或密码";
-    QTest::newRow("address") << 1 << "找不到服务器 dav.example.invalid" << "找不到服务器 dav.example.invalid";
+    QTest::newRow("password") << 2 << ""
+                              << "服务器拒绝了用户名或密码";
+    QTest::newRow("address") << 1 << "找不到服务器 dav.example.invalid"
+                             << "找不到服务器 dav.example.invalid";
 }
 
 void AccountsTest::refusals() {
@@ -302,7 +306,7 @@ void AccountsTest::accountWithoutKeyring() {
     QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
     QCOMPARE(fake.callsOf("sync")[0].args, (QStringList{"sync", "--password-stdin"}));
     QCOMPARE(fake.callsOf("sync")[0].stdinText, "a9\tpw9\n");
-    QCOMPARE(asked.size(), 0);  // the dialog already had it
+    QCOMPARE(asked.size(), 0); // the dialog already had it
     QVERIFY(child<QLabel>(dialog, "problem")->text().contains("密钥环"));
 }
 
@@ -327,10 +331,12 @@ void AccountsTest::mainWindowAsksPasswordAndShowsStatus() {
 
         window.syncRunner()->syncNow();
         QInputDialog* prompt = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            prompt = window.findChild<QInputDialog*>("syncPassword");
-            return prompt && prompt->isVisible();
-        }, 10'000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                prompt = window.findChild<QInputDialog*>("syncPassword");
+                return prompt && prompt->isVisible();
+            },
+            10'000));
         QCOMPARE(prompt->textEchoMode(), QLineEdit::Password);
         QVERIFY(prompt->labelText().contains("user-a1"));
         prompt->setTextValue(secret);
@@ -338,9 +344,9 @@ void AccountsTest::mainWindowAsksPasswordAndShowsStatus() {
         QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
         QCOMPARE(fake.callsOf("sync")[0].stdinText, "a1\t" + secret + "\n");
         // The status line ends the day information, after the day's own text.
-        QVERIFY(QTest::qWaitFor([&] {
-            return window.info()->Text1()->toPlainText().contains("上次同步：今天 ");
-        }, 10'000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return window.info()->Text1()->toPlainText().contains("上次同步：今天 "); },
+            10'000));
         QVERIFY(window.info()->Text1()->toPlainText().startsWith(before));
         // The settings are written (the information window hidden and shown again).
         window.findChild<QPushButton*>("Command2")->click();
@@ -350,10 +356,12 @@ void AccountsTest::mainWindowAsksPasswordAndShowsStatus() {
         QVERIFY(item && item->isEnabled());
         QCOMPARE(item->text(), "同步账户(&S)…");
         item->trigger();
-        QVERIFY(QTest::qWaitFor([&] {
-            auto* dialog = window.findChild<AccountsDialog*>();
-            return dialog && dialog->isVisible();
-        }, 5'000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto* dialog = window.findChild<AccountsDialog*>();
+                return dialog && dialog->isVisible();
+            },
+            5'000));
     }
     QFile settings(settingsPath);
     QVERIFY(settings.open(QIODevice::ReadOnly));

@@ -29,10 +29,10 @@ public:
     const QString& program() const { return program_; }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    void reply(const QString& command, int status, const QString& out = {},
-               const QString& err = {}, double sleepSeconds = 0) {
-        replies_[command] = QJsonObject{{"status", status}, {"stdout", out}, {"stderr", err},
-                                        {"sleep", sleepSeconds}};
+    void reply(const QString& command, int status, const QString& out = {}, const QString& err = {},
+               double sleepSeconds = 0) {
+        replies_[command] = QJsonObject{
+            {"status", status}, {"stdout", out}, {"stderr", err}, {"sleep", sleepSeconds}};
         save();
     }
 
@@ -84,8 +84,8 @@ inline QString accountJson(const QString& id, bool needsPassword, const QString&
         {"id", id},
         {"url", "https://dav.example.com/" + id + "/"},
         {"user", "user-" + id},
-        {"calendars", QJsonArray{QJsonObject{{"href", "/" + id + "/home/"}, {"name", "家"},
-                                             {"colour", "#3366cc"}}}},
+        {"calendars", QJsonArray{QJsonObject{
+                          {"href", "/" + id + "/home/"}, {"name", "家"}, {"colour", "#3366cc"}}}},
         {"default", "/" + id + "/home/"},
         {"lastSync", lastSync},
         {"lastError", lastError},

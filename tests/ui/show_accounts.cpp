@@ -9,17 +9,17 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QTranslator qtTexts;  // the dialog buttons as the program shows them
+    QTranslator qtTexts; // the dialog buttons as the program shows them
     if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     const bool certificate = argc > 1 && QByteArray(argv[1]) == "certificate";

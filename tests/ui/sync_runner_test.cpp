@@ -9,8 +9,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -39,7 +39,7 @@ bool waitIdle(const SyncRunner& runner, int ms = 10'000) {
     return QTest::qWaitFor([&] { return !runner.running(); }, ms);
 }
 
-}  // namespace
+} // namespace
 
 class SyncRunnerTest : public QObject {
     Q_OBJECT
@@ -95,7 +95,7 @@ void SyncRunnerTest::burstOfChangesIsOneSync() {
     SyncRunner runner(fake.program(), quickTiming());
     for (int i = 0; i < 5; ++i) {
         runner.localChanged();
-        QTest::qWait(100);  // each change well inside the debounce of the one before
+        QTest::qWait(100); // each change well inside the debounce of the one before
     }
     QCOMPARE(fake.calls().size(), 0);
     QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
@@ -164,14 +164,18 @@ void SyncRunnerTest::failuresInPlainChinese_data() {
                              << "同步失败：无法连接服务器 dav.example.com";
     QTest::newRow("refused, said") << 2 << "服务器拒绝了用户名或密码（dav.example.com）"
                                    << "同步失败：服务器拒绝了用户名或密码（dav.example.com）";
-    QTest::newRow("refused, silent") << 2 << "" << "同步失败：服务器拒绝了用户名或密码";
-    QTest::newRow("certificate, silent") << 3 << "" << "同步失败：服务器的证书无效，连接没有建立";
+    QTest::newRow("refused, silent") << 2 << ""
+                                     << "同步失败：服务器拒绝了用户名或密码";
+    QTest::newRow("certificate, silent") << 3 << ""
+                                         << "同步失败：服务器的证书无效，连接没有建立";
     QTest::newRow("certificate, last line") << 3 << "TLS 握手\n证书已过期（2025-01-01）\n\n"
                                             << "同步失败：证书已过期（2025-01-01）";
-    QTest::newRow("no keyring") << 4 << "" << "同步失败：没有可用的密钥环，需要输入密码";
+    QTest::newRow("no keyring") << 4 << ""
+                                << "同步失败：没有可用的密钥环，需要输入密码";
     QTest::newRow("said as a failure") << 1 << "同步失败：u@dav.example.com：无法连接服务器"
                                        << "同步失败：u@dav.example.com：无法连接服务器";
-    QTest::newRow("unknown status") << 9 << "" << "同步失败：同步程序出错（状态 9）";
+    QTest::newRow("unknown status") << 9 << ""
+                                    << "同步失败：同步程序出错（状态 9）";
 }
 
 void SyncRunnerTest::failuresInPlainChinese() {
@@ -192,7 +196,8 @@ void SyncRunnerTest::failuresInPlainChinese() {
     runner.syncNow();
     QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 2; }, 10'000));
     QVERIFY(waitIdle(runner));
-    QVERIFY(statusText(runner.status(), QDateTime::currentDateTime()).startsWith("上次同步：今天 "));
+    QVERIFY(
+        statusText(runner.status(), QDateTime::currentDateTime()).startsWith("上次同步：今天 "));
 }
 
 void SyncRunnerTest::passwordAskedOnceAndOnlyOnStdin() {
@@ -252,7 +257,8 @@ void SyncRunnerTest::declinedPasswordIsNotAskedAgainUntilByHand() {
     QCOMPARE(asked, 1);
     // With every account's password missing nothing is synced, and the line says why.
     QCOMPARE(fake.callsOf("sync").size(), 0);
-    QVERIFY(statusText(runner.status(), QDateTime::currentDateTime()).startsWith("同步失败：没有输入密码"));
+    QVERIFY(statusText(runner.status(), QDateTime::currentDateTime())
+                .startsWith("同步失败：没有输入密码"));
     runner.syncNow();
     QVERIFY(QTest::qWaitFor([&] { return asked == 2; }, 10'000));
 }
@@ -318,7 +324,7 @@ void SyncRunnerTest::programFound() {
     QCOMPARE(findSyncProgram(beside.path(), libexec.path()), QString());
     place(installed, true);
     QCOMPARE(findSyncProgram(beside.path(), libexec.path()), installed);
-    place(local, false);  // not executable: passed over
+    place(local, false); // not executable: passed over
     QCOMPARE(findSyncProgram(beside.path(), libexec.path()), installed);
     QFile::setPermissions(local, QFile::ReadOwner | QFile::ExeOwner);
     QCOMPARE(findSyncProgram(beside.path(), libexec.path()), local);
@@ -327,11 +333,11 @@ void SyncRunnerTest::programFound() {
 void SyncRunnerTest::summaries_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("read");
-    QTest::addColumn<QList<int>>("counts");  // uploaded, downloaded, deleted, conflicts
-    QTest::newRow("contract's example") << "同步完成：上传 2，下载 5，删除 0，冲突 0" << true
-                                        << QList<int>{2, 5, 0, 0};
-    QTest::newRow("other order, no spaces") << "同步完成：冲突3，删除 12，下载0" << true
-                                            << QList<int>{0, 0, 12, 3};
+    QTest::addColumn<QList<int>>("counts"); // uploaded, downloaded, deleted, conflicts
+    QTest::newRow("contract's example")
+        << "同步完成：上传 2，下载 5，删除 0，冲突 0" << true << QList<int>{2, 5, 0, 0};
+    QTest::newRow("other order, no spaces")
+        << "同步完成：冲突3，删除 12，下载0" << true << QList<int>{0, 0, 12, 3};
     QTest::newRow("nothing to count") << "同步完成" << false << QList<int>{};
     QTest::newRow("empty") << "" << false << QList<int>{};
 }
@@ -349,10 +355,13 @@ void SyncRunnerTest::summaries() {
 }
 
 void SyncRunnerTest::discoveryReplies() {
-    const std::optional<Discovery> found = parseDiscovery("{\"url\": \"https://dav.example.com/dav/\",\n"
-"        \"principal\": \"/dav/u/\", \"home\": \"/dav/u/cal/\", \"insecure\": false, \"calendars\": [\n"
-"        {\"href\": \"/dav/u/cal/home/\", \"name\": \"家\", \"colour\": \"#3366CCFF\", \"lunar\": true},\n"
-"        {\"href\": \"/dav/u/cal/work/\", \"name\": \"\", \"colour\": \"\"}]}");
+    const std::optional<Discovery> found = parseDiscovery(
+        "{\"url\": \"https://dav.example.com/dav/\",\n"
+        "        \"principal\": \"/dav/u/\", \"home\": \"/dav/u/cal/\", \"insecure\": false, "
+        "\"calendars\": [\n"
+        "        {\"href\": \"/dav/u/cal/home/\", \"name\": \"家\", \"colour\": \"#3366CCFF\", "
+        "\"lunar\": true},\n"
+        "        {\"href\": \"/dav/u/cal/work/\", \"name\": \"\", \"colour\": \"\"}]}");
     QVERIFY(found);
     QCOMPARE(found->url, "https://dav.example.com/dav/");
     QCOMPARE(found->calendars.size(), size_t(2));
@@ -361,13 +370,15 @@ void SyncRunnerTest::discoveryReplies() {
     QVERIFY(!found->calendars[1].colour.isValid());
     QVERIFY(!found->calendars[1].lunar);
     QVERIFY(!parseDiscovery("not json"));
-    QVERIFY(!parseDiscovery("{\"calendars\": []}"));  // no address to store
+    QVERIFY(!parseDiscovery("{\"calendars\": []}")); // no address to store
     QVERIFY(!parseDiscovery("{\"url\": \"https://x/\", \"calendars\": [{\"name\": \"no href\"}]}"));
 }
 
 void SyncRunnerTest::accountReplies() {
-    const auto accounts = parseAccounts(accountsJson(
-        {accountJson("a1", true, "2026-12-24T14:05:00+08:00", ""), accountJson("a2", false)}).toUtf8());
+    const auto accounts =
+        parseAccounts(accountsJson({accountJson("a1", true, "2026-12-24T14:05:00+08:00", ""),
+                                    accountJson("a2", false)})
+                          .toUtf8());
     QVERIFY(accounts);
     QCOMPARE(accounts->size(), size_t(2));
     QCOMPARE((*accounts)[0].lastSync, QDateTime(QDate(2026, 12, 24), QTime(6, 5), Qt::UTC));
@@ -383,10 +394,12 @@ void SyncRunnerTest::moments_data() {
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("text");
     QTest::newRow("today") << QDateTime(QDate(2026, 12, 24), QTime(14, 5)) << "今天 14:05";
-    QTest::newRow("just after midnight") << QDateTime(QDate(2026, 12, 24), QTime(0, 1)) << "今天 00:01";
+    QTest::newRow("just after midnight")
+        << QDateTime(QDate(2026, 12, 24), QTime(0, 1)) << "今天 00:01";
     QTest::newRow("yesterday") << QDateTime(QDate(2026, 12, 23), QTime(23, 59)) << "昨天 23:59";
     QTest::newRow("this year") << QDateTime(QDate(2026, 1, 2), QTime(9, 30)) << "1月2日 09:30";
-    QTest::newRow("last year") << QDateTime(QDate(2025, 12, 31), QTime(9, 30)) << "2025年12月31日 09:30";
+    QTest::newRow("last year") << QDateTime(QDate(2025, 12, 31), QTime(9, 30))
+                               << "2025年12月31日 09:30";
 }
 
 void SyncRunnerTest::moments() {
@@ -401,11 +414,14 @@ void SyncRunnerTest::statusLines_data() {
     QTest::addColumn<QString>("lastError");
     QTest::addColumn<QString>("line");
     const QDateTime at(QDate(2026, 12, 24), QTime(14, 5));
-    QTest::newRow("no account") << false << at << "" << "";
-    QTest::newRow("synced") << true << at << "" << "上次同步：今天 14:05";
+    QTest::newRow("no account") << false << at << ""
+                                << "";
+    QTest::newRow("synced") << true << at << ""
+                            << "上次同步：今天 14:05";
     QTest::newRow("failed") << true << at << "无法连接服务器 dav.example.com"
                             << "同步失败：无法连接服务器 dav.example.com";
-    QTest::newRow("nothing known yet") << true << QDateTime() << "" << "";
+    QTest::newRow("nothing known yet") << true << QDateTime() << ""
+                                       << "";
 }
 
 void SyncRunnerTest::statusLines() {
@@ -415,7 +431,8 @@ void SyncRunnerTest::statusLines() {
     QFETCH(QString, line);
     const QDateTime now(QDate(2026, 12, 24), QTime(18, 0));
     QCOMPARE(statusText({configured, lastSync, lastError}, now), line);
-    QCOMPARE(withSyncStatus("日程信息", line), line.isEmpty() ? "日程信息" : "日程信息\r\n\r\n" + line);
+    QCOMPARE(withSyncStatus("日程信息", line),
+             line.isEmpty() ? "日程信息" : "日程信息\r\n\r\n" + line);
 }
 
 void SyncRunnerTest::plainHttp_data() {
@@ -435,7 +452,8 @@ void SyncRunnerTest::plainHttp() {
 }
 
 void SyncRunnerTest::certificateProblemSaysWhatIsWrong() {
-    const QString text = accountFailureText(3, "证书的名称是 other.example.com，不是 dav.example.com");
+    const QString text =
+        accountFailureText(3, "证书的名称是 other.example.com，不是 dav.example.com");
     QVERIFY(text.contains("证书的名称是 other.example.com，不是 dav.example.com"));
     QVERIFY(text.contains("连接没有建立"));
     QVERIFY(accountFailureText(3, "").contains("证书无效"));

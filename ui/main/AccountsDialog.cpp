@@ -42,11 +42,11 @@ QIcon colourSwatch(const QColor& colour, int side) {
 
 bool askYesNo(QWidget* parent, const QString& question) {
     return QMessageBox::question(parent, QStringLiteral("删除账户"), question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
-}  // namespace
+} // namespace
 
 AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     : QDialog(parent), runner_(runner), confirm_(askYesNo) {
@@ -132,15 +132,15 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     plainHttpWarning_ = new QLabel(calsync::kPlainHttpWarning, group);
     plainHttpWarning_->setObjectName(QStringLiteral("plainHttpWarning"));
     plainHttpWarning_->setWordWrap(true);
-    plainHttpWarning_->setStyleSheet(
-        QStringLiteral("QLabel { color: #9c2500; background: #fff4d6; border: 1px solid #e0a000; padding: 4px; }"));
+    plainHttpWarning_->setStyleSheet(QStringLiteral("QLabel { color: #9c2500; background: #fff4d6; "
+                                                    "border: 1px solid #e0a000; padding: 4px; }"));
     inner->addWidget(plainHttpWarning_);
 
     auto* row = new QHBoxLayout;
     findButton_ = makeButton(QStringLiteral("查找日历"), "findCalendars", group);
     busyBar_ = new QProgressBar(group);
     busyBar_->setObjectName(QStringLiteral("busyBar"));
-    busyBar_->setRange(0, 0);  // no measure of progress: moves while a command runs
+    busyBar_->setRange(0, 0); // no measure of progress: moves while a command runs
     busyBar_->setTextVisible(false);
     busyBar_->setMaximumWidth(fontMetrics().averageCharWidth() * 12);
     busyLabel_ = new QLabel(group);
@@ -191,7 +191,8 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
 }
 
 void AccountsDialog::run(const QStringList& arguments, const QByteArray& input,
-                         const QString& doing, void (AccountsDialog::*done)(const SyncJob::Result&)) {
+                         const QString& doing,
+                         void (AccountsDialog::*done)(const SyncJob::Result&)) {
     connect(job_, &SyncJob::finished, this, done, Qt::SingleShotConnection);
     if (!job_->start(runner_.program(), arguments, input)) {
         disconnect(job_, &SyncJob::finished, this, done);
@@ -205,8 +206,8 @@ void AccountsDialog::setBusy(bool busy, const QString& doing) {
     busyLabel_->setText(doing);
     busyLabel_->setVisible(busy);
     cancelButton_->setVisible(busy);
-    for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_,
-                                                          calendarList_, defaultCalendar_, accountList_})
+    for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_, calendarList_,
+                                                          defaultCalendar_, accountList_})
         input->setEnabled(!busy);
     enableButtons();
 }
@@ -266,7 +267,8 @@ void AccountsDialog::accountsListed(const SyncJob::Result& result) {
         // Without a keyring the account holds no password; this run of the program does.
         for (const calsync::Account& account : accounts_) {
             if (account.id == unkept_->id ||
-                (unkept_->id.isEmpty() && account.url == unkept_->url && account.user == unkept_->user))
+                (unkept_->id.isEmpty() && account.url == unkept_->url &&
+                 account.user == unkept_->user))
                 runner_.rememberPassword(account.id, unkept_->password);
         }
         unkept_->password.fill(QLatin1Char('\0'));
@@ -282,7 +284,8 @@ void AccountsDialog::removeAccount() {
         return;
     const calsync::Account& account = accounts_[size_t(row)];
     const QString question =
-        QStringLiteral("删除账户 %1 — %2？\n已同步到本机的日程会留下，作为本机的日程；服务器上的日程不变。")
+        QStringLiteral(
+            "删除账户 %1 — %2？\n已同步到本机的日程会留下，作为本机的日程；服务器上的日程不变。")
             .arg(account.user, account.url);
     if (!confirm_(this, question))
         return;
@@ -327,14 +330,15 @@ void AccountsDialog::calendarsFound(const SyncJob::Result& result) {
     {
         const QSignalBlocker quiet(calendarList_);
         for (const calsync::Calendar& calendar : discovery_->calendars) {
-            auto* item = new QListWidgetItem(calendar.name.isEmpty() ? calendar.href : calendar.name,
-                                             calendarList_);
+            auto* item = new QListWidgetItem(
+                calendar.name.isEmpty() ? calendar.href : calendar.name, calendarList_);
             item->setIcon(colourSwatch(calendar.colour, side));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
             item->setData(Qt::UserRole, calendar.href);
-            item->setToolTip(calendar.lunar ? calendar.href + QStringLiteral("（服务器能读农历规则）")
-                                            : calendar.href);
+            item->setToolTip(calendar.lunar
+                                 ? calendar.href + QStringLiteral("（服务器能读农历规则）")
+                                 : calendar.href);
         }
     }
     fillDefaultCalendars();
@@ -380,8 +384,10 @@ void AccountsDialog::accountAdded(const SyncJob::Result& result) {
     const auto status = calsync::Status(result.exitStatus);
     if (result.exitStatus == 0 || status == calsync::Status::NoKeyring) {
         if (status == calsync::Status::NoKeyring) {
-            unkept_->id = QString::fromUtf8(result.output).trimmed().section(QLatin1Char('\n'), 0, 0);
-            showProblem(QStringLiteral("没有可用的密钥环：密码只留在内存里，下次启动时会再询问一次。"));
+            unkept_->id =
+                QString::fromUtf8(result.output).trimmed().section(QLatin1Char('\n'), 0, 0);
+            showProblem(
+                QStringLiteral("没有可用的密钥环：密码只留在内存里，下次启动时会再询问一次。"));
         } else {
             unkept_->password.fill(QLatin1Char('\0'));
             unkept_.reset();
@@ -403,7 +409,8 @@ void AccountsDialog::accountAdded(const SyncJob::Result& result) {
     unkept_->password.fill(QLatin1Char('\0'));
     unkept_.reset();
     if (!result.cancelled)
-        showProblem(calsync::accountFailureText(result.exitStatus, calsync::reasonOf(result.errors)));
+        showProblem(
+            calsync::accountFailureText(result.exitStatus, calsync::reasonOf(result.errors)));
 }
 
 // ---- a password for this run ----------------------------------------------------------
@@ -413,13 +420,16 @@ void askSyncPassword(QWidget* parent, SyncRunner& runner, const calsync::Account
     dialog->setObjectName(QStringLiteral("syncPassword"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("同步密码"));
-    dialog->setLabelText(QStringLiteral("没有密钥环保存 %1 在 %2 的密码。\n请输入密码（只在这次运行中记住）：")
-                             .arg(account.user, account.url));
+    dialog->setLabelText(
+        QStringLiteral("没有密钥环保存 %1 在 %2 的密码。\n请输入密码（只在这次运行中记住）：")
+            .arg(account.user, account.url));
     dialog->setTextEchoMode(QLineEdit::Password);
     const QString id = account.id;
     // The runner as context: no answer reaches a runner that is gone.
-    QObject::connect(dialog, &QInputDialog::textValueSelected, &runner,
-                     [&runner, id](const QString& password) { runner.providePassword(id, password); });
-    QObject::connect(dialog, &QDialog::rejected, &runner, [&runner, id] { runner.declinePassword(id); });
+    QObject::connect(
+        dialog, &QInputDialog::textValueSelected, &runner,
+        [&runner, id](const QString& password) { runner.providePassword(id, password); });
+    QObject::connect(dialog, &QDialog::rejected, &runner,
+                     [&runner, id] { runner.declinePassword(id); });
     dialog->open();
 }

@@ -23,7 +23,8 @@ QString findSyncProgram(const QString& programDir, const QString& libexecDir) {
 }
 
 QStringList discoverArguments(const QString& url, const QString& user) {
-    return {QStringLiteral("discover"), QStringLiteral("--url"), url, QStringLiteral("--user"), user};
+    return {QStringLiteral("discover"), QStringLiteral("--url"), url, QStringLiteral("--user"),
+            user};
 }
 
 QStringList addAccountArguments(const QString& url, const QString& user,
@@ -96,7 +97,7 @@ std::optional<std::vector<Calendar>> calendarsOf(const QJsonValue& value) {
     return calendars;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Discovery> parseDiscovery(const QByteArray& json) {
     const std::optional<QJsonDocument> document = readJson(json);
@@ -108,7 +109,8 @@ std::optional<Discovery> parseDiscovery(const QByteArray& json) {
     discovery.principal = object.value(QLatin1String("principal")).toString();
     discovery.home = object.value(QLatin1String("home")).toString();
     discovery.insecure = object.value(QLatin1String("insecure")).toBool();
-    std::optional<std::vector<Calendar>> calendars = calendarsOf(object.value(QLatin1String("calendars")));
+    std::optional<std::vector<Calendar>> calendars =
+        calendarsOf(object.value(QLatin1String("calendars")));
     if (discovery.url.isEmpty() || !calendars)
         return std::nullopt;
     discovery.calendars = std::move(*calendars);
@@ -165,7 +167,7 @@ std::optional<Summary> parseSummary(const QString& line) {
 }
 
 QString reasonOf(const QByteArray& standardError) {
-    constexpr int kMostChars = 300;  // one line of the window's text, not a dump
+    constexpr int kMostChars = 300; // one line of the window's text, not a dump
     const QStringList lines = QString::fromUtf8(standardError).split(QLatin1Char('\n'));
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const QString line = it->trimmed();
@@ -175,4 +177,4 @@ QString reasonOf(const QByteArray& standardError) {
     return {};
 }
 
-}  // namespace calsync
+} // namespace calsync

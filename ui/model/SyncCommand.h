@@ -22,12 +22,12 @@ enum class Status { Ok = 0, Other = 1, Authentication = 2, Certificate = 3, NoKe
 struct Calendar {
     QString href;
     QString name;
-    QColor colour;  // invalid when the server gives none
-    bool lunar = false;  // the server reads lunar (RSCALE) rules itself
+    QColor colour;      // invalid when the server gives none
+    bool lunar = false; // the server reads lunar (RSCALE) rules itself
 };
 
 struct Discovery {
-    QString url;  // the address after .well-known and redirects: the one to store
+    QString url; // the address after .well-known and redirects: the one to store
     QString principal;
     QString home;
     bool insecure = false;
@@ -40,9 +40,9 @@ struct Account {
     QString user;
     std::vector<Calendar> calendars;
     QString defaultCalendar;
-    QDateTime lastSync;  // invalid: never synced
+    QDateTime lastSync; // invalid: never synced
     QString lastError;
-    bool needsPassword = false;  // no keyring holds it: asked once per run
+    bool needsPassword = false; // no keyring holds it: asked once per run
 };
 
 struct Summary {
@@ -81,4 +81,4 @@ std::optional<Summary> parseSummary(const QString& line);
 // The last non-empty line of what the executable wrote on stderr, trimmed and bounded.
 QString reasonOf(const QByteArray& standardError);
 
-}  // namespace calsync
+} // namespace calsync

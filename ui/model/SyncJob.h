@@ -13,7 +13,7 @@ class SyncJob : public QObject {
     Q_OBJECT
 public:
     struct Result {
-        int exitStatus = -1;  // -1: did not start, crashed or was cancelled
+        int exitStatus = -1; // -1: did not start, crashed or was cancelled
         QByteArray output;
         QByteArray errors;
         bool cancelled = false;

@@ -29,11 +29,11 @@ SyncRunner::SyncRunner(QString program, Timing timing, QObject* parent)
     // Without a system bus or NetworkManager this connects to nothing; the other triggers
     // still hold.
     if (!program_.isEmpty())
-        QDBusConnection::systemBus().connect(
-            QStringLiteral("org.freedesktop.NetworkManager"),
-            QStringLiteral("/org/freedesktop/NetworkManager"),
-            QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("StateChanged"), this,
-            SLOT(networkStateChanged(uint)));
+        QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.NetworkManager"),
+                                             QStringLiteral("/org/freedesktop/NetworkManager"),
+                                             QStringLiteral("org.freedesktop.NetworkManager"),
+                                             QStringLiteral("StateChanged"), this,
+                                             SLOT(networkStateChanged(uint)));
 #endif
 }
 
@@ -61,7 +61,7 @@ void SyncRunner::syncNow() {
 }
 
 bool SyncRunner::networkCameBack(uint previous, uint now) {
-    constexpr uint kConnectedLocal = 50;  // NM_STATE_CONNECTED_LOCAL; SITE 60, GLOBAL 70
+    constexpr uint kConnectedLocal = 50; // NM_STATE_CONNECTED_LOCAL; SITE 60, GLOBAL 70
     return now >= kConnectedLocal && now > previous;
 }
 
@@ -167,7 +167,8 @@ void SyncRunner::runSync() {
             handedOver.insert(account.id, *it);
     }
     if (!anyWithoutPassword && handedOver.isEmpty()) {
-        status_.lastError = QStringLiteral("没有输入密码，未同步（“日程”→“同步账户…”中可立即同步）");
+        status_.lastError =
+            QStringLiteral("没有输入密码，未同步（“日程”→“同步账户…”中可立即同步）");
         byHand_ = false;
         return finish();
     }
@@ -183,7 +184,8 @@ void SyncRunner::synced(const SyncJob::Result& result) {
     if (result.exitStatus == 0) {
         status_.lastSync = QDateTime::currentDateTime();
         status_.lastError.clear();
-        const QString line = QString::fromUtf8(result.output).trimmed().section(QLatin1Char('\n'), 0, 0);
+        const QString line =
+            QString::fromUtf8(result.output).trimmed().section(QLatin1Char('\n'), 0, 0);
         const std::optional<calsync::Summary> summary = calsync::parseSummary(line);
         // A summary that cannot be read may hide changes: the store is read again.
         if (!summary || summary->changedHere())

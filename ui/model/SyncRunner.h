@@ -28,9 +28,9 @@ class SyncRunner : public QObject {
     Q_OBJECT
 public:
     struct Timing {
-        int startDelayMs = 5'000;    // after the first paint, not during start-up
-        int changeDelayMs = 3'000;   // after the last of a burst of local changes
-        int networkDelayMs = 5'000;  // names and routes settle after a connection comes up
+        int startDelayMs = 5'000;   // after the first paint, not during start-up
+        int changeDelayMs = 3'000;  // after the last of a burst of local changes
+        int networkDelayMs = 5'000; // names and routes settle after a connection comes up
         int periodMs = 15 * 60'000;
     };
 
@@ -94,17 +94,17 @@ private:
     QString program_;
     Timing timing_;
     SyncJob* job_ = nullptr;
-    QTimer* soon_ = nullptr;      // the debounced single shot of every trigger
-    QTimer* periodic_ = nullptr;  // every periodMs while accounts exist
+    QTimer* soon_ = nullptr;     // the debounced single shot of every trigger
+    QTimer* periodic_ = nullptr; // every periodMs while accounts exist
     Phase phase_ = Phase::Idle;
-    bool again_ = false;   // a trigger came during a run: one more run after it
-    bool byHand_ = false;  // the run (or the next) was asked for by the user
+    bool again_ = false;  // a trigger came during a run: one more run after it
+    bool byHand_ = false; // the run (or the next) was asked for by the user
     uint networkState_ = 0;
 
     std::vector<calsync::Account> accounts_;
     calsync::SyncStatus status_;
     // Passwords that no keyring holds, for this run of the program only.
     QHash<QString, QString> passwords_;
-    QSet<QString> asked_;  // accounts already asked for this run
+    QSet<QString> asked_; // accounts already asked for this run
     std::deque<calsync::Account> toAsk_;
 };

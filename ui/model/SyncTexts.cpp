@@ -15,7 +15,11 @@ QString momentText(const QDateTime& when, const QDateTime& now) {
     const QDate day = local.date();
     if (day.year() == now.date().year())
         return QStringLiteral("%1月%2日 %3").arg(day.month()).arg(day.day()).arg(time);
-    return QStringLiteral("%1年%2月%3日 %4").arg(day.year()).arg(day.month()).arg(day.day()).arg(time);
+    return QStringLiteral("%1年%2月%3日 %4")
+        .arg(day.year())
+        .arg(day.month())
+        .arg(day.day())
+        .arg(time);
 }
 
 QString statusText(const SyncStatus& status, const QDateTime& now) {
@@ -69,7 +73,8 @@ QString accountFailureText(int exitStatus, const QString& reason) {
 }
 
 bool isPlainHttp(const QString& address) {
-    return QUrl(address.trimmed()).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+    return QUrl(address.trimmed()).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) ==
+           0;
 }
 
 QString accountText(const Account& account, const QDateTime& now) {
@@ -85,4 +90,4 @@ QString accountText(const Account& account, const QDateTime& now) {
     return text;
 }
 
-}  // namespace calsync
+} // namespace calsync

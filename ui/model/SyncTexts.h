@@ -12,9 +12,9 @@ namespace calsync {
 
 // The outcome of the latest sync as the window shows it.
 struct SyncStatus {
-    bool configured = false;  // at least one account
-    QDateTime lastSync;       // the latest success, invalid before the first
-    QString lastError;        // empty after a success
+    bool configured = false; // at least one account
+    QDateTime lastSync;      // the latest success, invalid before the first
+    QString lastError;       // empty after a success
 };
 
 // "今天 14:05", "昨天 09:30", "12月20日 14:05", "2025年12月20日 14:05", seen from `now`.
@@ -36,10 +36,11 @@ QString accountFailureText(int exitStatus, const QString& reason);
 
 // True when `address` would travel without TLS.
 bool isPlainHttp(const QString& address);
-inline const QString kPlainHttpWarning = QStringLiteral(
-    "注意：这个地址用的是不加密的 http，密码和日程会以明文在网络上传送。只在可信的本地网络里使用。");
+inline const QString kPlainHttpWarning =
+    QStringLiteral("注意：这个地址用的是不加密的 "
+                   "http，密码和日程会以明文在网络上传送。只在可信的本地网络里使用。");
 
 // One line per account in the dialog: "user — url", then its last sync or error.
 QString accountText(const Account& account, const QDateTime& now);
 
-}  // namespace calsync
+} // namespace calsync

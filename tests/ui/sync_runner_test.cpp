@@ -79,11 +79,16 @@ void SyncRunnerTest::noAccountRunsNoSync() {
     QSignalSpy status(&runner, &SyncRunner::statusChanged);
     runner.start();
     QVERIFY(QTest::qWaitFor([&] { return fake.calls().size() == 1 && !runner.running(); }, 10'000));
+    // Known to have none: an edit or the network coming back runs nothing at all.
     runner.localChanged();
+    QVERIFY(QMetaObject::invokeMethod(&runner, "networkStateChanged", Q_ARG(uint, 70u)));
     QTest::qWait(600);
+    QCOMPARE(fake.calls().size(), 1);
+    // The user's sync (as after adding an account) reads them again.
+    runner.syncNow();
+    QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("accounts").size() == 2; }, 10'000));
     QVERIFY(waitIdle(runner));
     QCOMPARE(fake.callsOf("sync").size(), 0);
-    QCOMPARE(fake.callsOf("accounts").size(), 2);
     QVERIFY(!runner.status().configured);
     QCOMPARE(statusText(runner.status(), QDateTime::currentDateTime()), QString());
 }

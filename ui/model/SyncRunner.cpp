@@ -52,11 +52,15 @@ void SyncRunner::start() {
 }
 
 void SyncRunner::localChanged() {
-    trigger(timing_.changeDelayMs);
+    // With no account nothing runs: the accounts are read again only at start and when
+    // the user syncs (the accounts dialog does after adding one).
+    if (!noAccount_)
+        trigger(timing_.changeDelayMs);
 }
 
 void SyncRunner::syncNow() {
     byHand_ = true;
+    noAccount_ = false;
     trigger(0);
 }
 
@@ -66,7 +70,7 @@ bool SyncRunner::networkCameBack(uint previous, uint now) {
 }
 
 void SyncRunner::networkStateChanged(uint state) {
-    if (networkCameBack(networkState_, state))
+    if (networkCameBack(networkState_, state) && !noAccount_)
         trigger(timing_.networkDelayMs);
     networkState_ = state;
 }
@@ -107,6 +111,7 @@ void SyncRunner::accountsRead(const SyncJob::Result& result) {
     }
     const bool firstRead = !status_.configured && !status_.lastSync.isValid();
     accounts_ = std::move(*accounts);
+    noAccount_ = accounts_.empty();
     if (accounts_.empty()) {
         status_ = {};
         periodic_->stop();

@@ -1,7 +1,8 @@
 // When the window program syncs its agenda, and what it knows of the outcome. The sync
 // itself runs in the separate executable (SyncJob), one run at a time; a run reads the
-// accounts first (none: nothing more runs), asks for the passwords no keyring holds, once
-// per program run, and then syncs every account.
+// accounts first (none: nothing more runs, and only start() or syncNow() reads them again),
+// asks for the passwords no keyring holds, once per program run, and then syncs every
+// account.
 //
 // Triggers: a few seconds after start(), a few seconds after localChanged() (debounced: a
 // burst of edits is one sync), when NetworkManager reports the network back (on the
@@ -99,6 +100,7 @@ private:
     Phase phase_ = Phase::Idle;
     bool again_ = false;  // a trigger came during a run: one more run after it
     bool byHand_ = false; // the run (or the next) was asked for by the user
+    bool noAccount_ = false; // the last read found none
     uint networkState_ = 0;
 
     std::vector<calsync::Account> accounts_;

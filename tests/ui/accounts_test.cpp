@@ -103,7 +103,9 @@ void AccountsTest::calendarsFoundAndAdded() {
     auto* find = child<QPushButton>(dialog, "findCalendars");
     QVERIFY(find->isEnabled());
     QVERIFY(!child<QPushButton>(dialog, "addAccount")->isEnabled());
-    QTest::mouseClick(find, Qt::LeftButton);
+    // Return in the password field searches, and leaves the dialog open.
+    QTest::keyClick(child<QLineEdit>(dialog, "password"), Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
     // Busy: the search shows, can be cancelled, and nothing else can be started.
     QVERIFY(child<QProgressBar>(dialog, "busyBar")->isVisible());
     QVERIFY(child<QPushButton>(dialog, "cancel")->isVisible());

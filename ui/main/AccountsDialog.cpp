@@ -60,6 +60,7 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     buildAccountsPart(layout);
     buildNewAccountPart(layout);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -175,14 +176,17 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     inner->addWidget(addButton_, 0, Qt::AlignRight);
     layout->addWidget(group);
 
-    connect(address_, &QLineEdit::textChanged, this, [this] {
-        // Calendars found at another address are not this one's.
-        discovery_.reset();
-        calendarList_->clear();
-        fillDefaultCalendars();
-        showPlainHttpWarning();
-    });
-    connect(user_, &QLineEdit::textChanged, this, &AccountsDialog::enableButtons);
+    // Calendars found at another address or for another user are not this one's.
+    for (QLineEdit* field : {address_, user_}) {
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            discovery_.reset();
+            calendarList_->clear();
+            fillDefaultCalendars();
+            showPlainHttpWarning();
+        });
+    }
+    // Return in a field searches, as the default button; it never closes the dialog.
+    findButton_->setDefault(true);
     connect(findButton_, &QPushButton::clicked, this, &AccountsDialog::findCalendars);
     connect(cancelButton_, &QPushButton::clicked, job_, &SyncJob::cancel);
     connect(calendarList_, &QListWidget::itemChanged, this, &AccountsDialog::fillDefaultCalendars);

@@ -52,8 +52,6 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     : QDialog(parent), runner_(runner), confirm_(askYesNo) {
     setObjectName(QStringLiteral("AccountsDialog"));
     setWindowTitle(QStringLiteral("同步账户"));
-    // Room for an address and a reason on one line.
-    setMinimumWidth(fontMetrics().height() * 34);
     job_ = new SyncJob(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -101,7 +99,8 @@ void AccountsDialog::buildAccountsPart(QLayout* layout) {
     syncNowButton_ = makeButton(QStringLiteral("立即同步"), "syncNow", group);
     syncState_ = new QLabel(group);
     syncState_->setObjectName(QStringLiteral("syncState"));
-    syncState_->setWordWrap(true);
+    // One line, not wrapped: a wrapping label in this row let the dialog's layout take
+    // its fields below their own height.
     row->addWidget(removeButton_);
     row->addWidget(syncNowButton_);
     row->addWidget(syncState_, 1);
@@ -120,6 +119,9 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     address_ = new QLineEdit(group);
     address_->setObjectName(QStringLiteral("serverAddress"));
     address_->setPlaceholderText(QStringLiteral("https://dav.example.com/"));
+    // Room for an address and a reason on one line. (Set on the dialog itself, a minimum
+    // would keep its layout from setting the whole minimum size.)
+    address_->setMinimumWidth(fontMetrics().height() * 26);
     user_ = new QLineEdit(group);
     user_->setObjectName(QStringLiteral("userName"));
     password_ = new QLineEdit(group);

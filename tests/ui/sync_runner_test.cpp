@@ -315,8 +315,9 @@ void SyncRunnerTest::noProgramNoRun() {
 // ---- the plain pieces -----------------------------------------------------------------
 
 void SyncRunnerTest::programFound() {
-    QTemporaryDir beside, libexec;
-    QVERIFY(QDir(libexec.path()).mkpath("chengxing-calendar"));
+    QTemporaryDir beside, relative, absolute;
+    for (const QTemporaryDir* dir : {&relative, &absolute})
+        QVERIFY(QDir(dir->path()).mkpath("chengxing-calendar"));
     auto place = [](const QString& path, bool executable) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -324,15 +325,19 @@ void SyncRunnerTest::programFound() {
         file.close();
         file.setPermissions(executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
     };
-    const QString installed = libexec.filePath("chengxing-calendar/chengxing-calendar-sync");
+    const QStringList libexec{relative.path(), absolute.path()};
+    const QString inAbsolute = absolute.filePath("chengxing-calendar/chengxing-calendar-sync");
+    const QString inRelative = relative.filePath("chengxing-calendar/chengxing-calendar-sync");
     const QString local = beside.filePath("chengxing-calendar-sync");
-    QCOMPARE(findSyncProgram(beside.path(), libexec.path()), QString());
-    place(installed, true);
-    QCOMPARE(findSyncProgram(beside.path(), libexec.path()), installed);
+    QCOMPARE(findSyncProgram(beside.path(), libexec), QString());
+    place(inAbsolute, true);
+    QCOMPARE(findSyncProgram(beside.path(), libexec), inAbsolute);
+    place(inRelative, true);
+    QCOMPARE(findSyncProgram(beside.path(), libexec), inRelative);
     place(local, false); // not executable: passed over
-    QCOMPARE(findSyncProgram(beside.path(), libexec.path()), installed);
+    QCOMPARE(findSyncProgram(beside.path(), libexec), inRelative);
     QFile::setPermissions(local, QFile::ReadOwner | QFile::ExeOwner);
-    QCOMPARE(findSyncProgram(beside.path(), libexec.path()), local);
+    QCOMPARE(findSyncProgram(beside.path(), libexec), local);
 }
 
 void SyncRunnerTest::summaries_data() {

@@ -9,11 +9,10 @@
 
 namespace calsync {
 
-QString findSyncProgram(const QString& programDir, const QString& libexecDir) {
-    const QString candidates[] = {
-        QDir(programDir).filePath(kProgramName),
-        QDir(libexecDir).filePath(QStringLiteral("chengxing-calendar/") + kProgramName),
-    };
+QString findSyncProgram(const QString& programDir, const QStringList& libexecDirs) {
+    QStringList candidates{QDir(programDir).filePath(kProgramName)};
+    for (const QString& dir : libexecDirs)
+        candidates << QDir(dir).filePath(QStringLiteral("chengxing-calendar/") + kProgramName);
     for (const QString& path : candidates) {
         const QFileInfo file(path);
         if (file.isFile() && file.isExecutable())

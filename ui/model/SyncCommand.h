@@ -56,9 +56,9 @@ struct Summary {
 
 inline const QString kProgramName = QStringLiteral("chengxing-calendar-sync");
 
-// The executable beside the program first, then in the installed libexec folder; empty
-// when neither exists.
-QString findSyncProgram(const QString& programDir, const QString& libexecDir);
+// The executable beside the program first, then in the first of the libexec folders that
+// holds it (under chengxing-calendar/); empty when none does.
+QString findSyncProgram(const QString& programDir, const QStringList& libexecDirs);
 
 QStringList discoverArguments(const QString& url, const QString& user);
 QStringList addAccountArguments(const QString& url, const QString& user,

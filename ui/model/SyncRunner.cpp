@@ -1,6 +1,7 @@
 #include "ui/model/SyncRunner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #ifndef CALENDAR_LIBEXECDIR
 #define CALENDAR_LIBEXECDIR ""
+#define CALENDAR_LIBEXECDIR_FROM_BINDIR "../libexec"
 #endif
 
 SyncRunner::SyncRunner(QString program, QObject* parent)
@@ -43,8 +45,10 @@ SyncRunner::~SyncRunner() {
 }
 
 QString SyncRunner::installedProgram() {
-    return calsync::findSyncProgram(QCoreApplication::applicationDirPath(),
-                                    QStringLiteral(CALENDAR_LIBEXECDIR));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return calsync::findSyncProgram(
+        programDir, {QDir(programDir).filePath(QStringLiteral(CALENDAR_LIBEXECDIR_FROM_BINDIR)),
+                     QStringLiteral(CALENDAR_LIBEXECDIR)});
 }
 
 void SyncRunner::start() {

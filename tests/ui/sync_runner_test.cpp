@@ -8,11 +8,14 @@
 #include "ui/model/SyncTexts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <optional>
+
+#include <csignal>
 
 using namespace calsync;
 
@@ -57,6 +60,7 @@ private slots:
     void networkBack();
     void networkSignalTriggersASync();
     void noProgramNoRun();
+    void runOverItsLimitIsStopped();
 
     void programFound();
     void summaries_data();
@@ -310,6 +314,36 @@ void SyncRunnerTest::noProgramNoRun() {
     QTest::qWait(400);
     QVERIFY(!runner.running());
     QVERIFY(!runner.status().configured);
+}
+
+void SyncRunnerTest::runOverItsLimitIsStopped() {
+    FakeSync fake;
+    fake.reply("accounts", 0, accountsJson({accountJson("a1", false)}));
+    fake.reply("sync", 0, kOkSummary, {}, 30);
+    SyncRunner::Timing timing = quickTiming();
+    timing.runLimitMs = 60'000; // the limit is said in whole minutes
+    SyncRunner runner(fake.program(), timing);
+    auto* limit = runner.findChild<QTimer*>("runLimit");
+    QVERIFY(limit && !limit->isActive()); // nothing armed while idle
+    QCOMPARE(limit->interval(), 60'000);
+    runner.syncNow();
+    QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
+    QVERIFY(limit->isActive());
+    limit->start(300); // this run's minute, shortened: the run is still going after it
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(waitIdle(runner, 5'000));
+    QVERIFY(clock.elapsed() < 5'000);
+    QCOMPARE(statusText(runner.status(), QDateTime::currentDateTime()),
+             "同步失败：同步超过 1 分钟没有结束，已停止");
+    const auto pid = pid_t(fake.callsOf("sync")[0].pid);
+    QVERIFY(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 2'000));
+    // The next trigger runs again.
+    fake.reply("sync", 0, kOkSummary);
+    runner.syncNow();
+    QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 2; }, 10'000));
+    QVERIFY(waitIdle(runner));
+    QVERIFY(statusText(runner.status(), QDateTime::currentDateTime()).startsWith("上次同步："));
 }
 
 // ---- the plain pieces -----------------------------------------------------------------

@@ -27,6 +27,15 @@ SyncRunner::SyncRunner(QString program, Timing timing, QObject* parent)
     periodic_ = new QTimer(this);
     periodic_->setTimerType(Qt::VeryCoarseTimer);
     connect(periodic_, &QTimer::timeout, this, [this] { trigger(0); });
+    limit_ = new QTimer(this);
+    limit_->setObjectName(QStringLiteral("runLimit"));
+    limit_->setInterval(timing_.runLimitMs);
+    limit_->setSingleShot(true);
+    limit_->setTimerType(Qt::VeryCoarseTimer);
+    connect(limit_, &QTimer::timeout, this, [this] {
+        overLimit_ = true;
+        job_->cancel();
+    });
 #ifdef CALENDAR_HAVE_DBUS
     // Without a system bus or NetworkManager this connects to nothing; the other triggers
     // still hold.
@@ -95,6 +104,8 @@ void SyncRunner::begin() {
     if (running() || program_.isEmpty())
         return;
     phase_ = Phase::ReadingAccounts;
+    overLimit_ = false;
+    limit_->start(timing_.runLimitMs);
     emit statusChanged();
     connect(job_, &SyncJob::finished, this, &SyncRunner::accountsRead, Qt::SingleShotConnection);
     if (!job_->start(program_, calsync::accountsArguments()))
@@ -108,7 +119,8 @@ void SyncRunner::accountsRead(const SyncJob::Result& result) {
     if (!accounts) {
         status_.configured = true;
         status_.lastError =
-            result.exitStatus == 0
+            overLimit_ ? overLimitText()
+            : result.exitStatus == 0
                 ? QStringLiteral("同步程序列出的账户无法读取")
                 : calsync::failureText(result.exitStatus, calsync::reasonOf(result.errors));
         return finish();
@@ -201,7 +213,9 @@ void SyncRunner::synced(const SyncJob::Result& result) {
             emit remoteChanged();
         return finish();
     }
-    status_.lastError = calsync::failureText(result.exitStatus, calsync::reasonOf(result.errors));
+    status_.lastError =
+        overLimit_ ? overLimitText()
+                   : calsync::failureText(result.exitStatus, calsync::reasonOf(result.errors));
     if (result.exitStatus == int(calsync::Status::Authentication)) {
         // One of the passwords given this run was refused: none is handed over again, and
         // the next sync by hand asks for them anew.
@@ -213,8 +227,13 @@ void SyncRunner::synced(const SyncJob::Result& result) {
     finish();
 }
 
+QString SyncRunner::overLimitText() const {
+    return QStringLiteral("同步超过 %1 分钟没有结束，已停止").arg(timing_.runLimitMs / 60'000);
+}
+
 void SyncRunner::finish() {
     phase_ = Phase::Idle;
+    limit_->stop();
     if (status_.configured)
         periodic_->start(timing_.periodMs);
     emit statusChanged();

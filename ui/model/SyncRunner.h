@@ -33,6 +33,9 @@ public:
         int changeDelayMs = 3'000;  // after the last of a burst of local changes
         int networkDelayMs = 5'000; // names and routes settle after a connection comes up
         int periodMs = 15 * 60'000;
+        // A run still going after this is stopped (a server that never answers must not
+        // end syncing for the rest of the program's run); far above a first sync's time.
+        int runLimitMs = 30 * 60'000;
     };
 
     // `program`: the sync executable (calsync::findSyncProgram); empty: nothing ever runs.
@@ -91,15 +94,18 @@ private:
     void runSync();
     void synced(const SyncJob::Result& result);
     void finish();
+    QString overLimitText() const;
 
     QString program_;
     Timing timing_;
     SyncJob* job_ = nullptr;
     QTimer* soon_ = nullptr;     // the debounced single shot of every trigger
     QTimer* periodic_ = nullptr; // every periodMs while accounts exist
+    QTimer* limit_ = nullptr;    // armed only while a run goes
+    bool overLimit_ = false;
     Phase phase_ = Phase::Idle;
-    bool again_ = false;  // a trigger came during a run: one more run after it
-    bool byHand_ = false; // the run (or the next) was asked for by the user
+    bool again_ = false;     // a trigger came during a run: one more run after it
+    bool byHand_ = false;    // the run (or the next) was asked for by the user
     bool noAccount_ = false; // the last read found none
     uint networkState_ = 0;
 

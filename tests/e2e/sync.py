@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The window program's sync against Debian's Radicale (its own folder, a port the kernel
 picks, plain htpasswd), with no keyring (no session bus): an account added by the sync
-executable's add-account, an event put on the server by curl. At start the program asks for
-the password once, in a password field (zh_CN.UTF-8); the sync it then runs brings the event
-into the store, the day information ends with 上次同步：今天 …, and the window answers the
-window manager while the sync runs. 日程 → 同步账户… lists the account with its last sync.
+executable's add-account, 100 events put on the server by curl. At start the program asks
+for the password once, in a password field (zh_CN.UTF-8); the sync it then runs brings the
+events into the store, the day information ends with 上次同步：今天 …, and the window answers
+every ping of the window manager within 100 ms while the sync executable runs. 日程 → 同步账户… lists the account with its last sync.
 A second start (C.UTF-8) asks again (the password was in memory only). Afterwards the
 password is in no file of the program's config and data folders and in no log.
 Screenshots: password-*.png, accounts-*.png."""
 
+import shutil
 import subprocess
 import sys
 import time
@@ -26,14 +27,23 @@ run = Run(__doc__, extra_args=arguments)
 sys.path.insert(0, run.args.servers)
 from servers import Radicale  # noqa: E402
 
+# A server of this run's own: a work directory used before holds that run's collection.
+shutil.rmtree(run.work / "radicale", ignore_errors=True)
 server = Radicale(str(run.work / "radicale"))
 server.start()
 today = time.strftime("%Y%m%d")
-event = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//e2e//curl//EN\r\nBEGIN:VEVENT\r\n"
-         "UID:e2e-from-curl\r\nDTSTAMP:20260101T000000Z\r\n"
-         f"DTSTART;VALUE=DATE:{today}\r\nSUMMARY:服务器上的日程\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
-status, _, _ = server.curl("PUT", server.calendar + "e2e-from-curl.ics", event)
-run.check(status in (201, 204), "curl put an event on the server", f"curl's PUT answered {status}")
+
+
+def event(uid: str, summary: str) -> str:
+    return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//e2e//curl//EN\r\nBEGIN:VEVENT\r\n"
+            f"UID:{uid}\r\nDTSTAMP:20260101T000000Z\r\n"
+            f"DTSTART;VALUE=DATE:{today}\r\nSUMMARY:{summary}\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+
+
+# A hundred events, so the first sync has work to do while the window is asked to answer.
+statuses = {server.curl("PUT", f"{server.calendar}e2e-{n}.ics", event(f"e2e-{n}", f"服务器上的日程 {n}"))[0]
+            for n in range(100)}
+run.check(statuses <= {201, 204}, "curl put 100 events on the server", f"curl's PUTs answered {statuses}")
 
 env = run.program_env("C.UTF-8")
 added = subprocess.run([run.args.sync, "add-account", "--url", server.url, "--user", server.user,
@@ -53,13 +63,35 @@ def started(lang: str, name: str):
     run.settled_shot(f"password-{name}", seconds=5)
     app.type(server.password)
     app.key("Return")
-    # The window serves its events while the sync runs.
+    # The window serves its events while the sync runs: pinged again and again as long as
+    # the sync executable runs under it.
+    waits = []
     began = time.monotonic()
-    answered = app.answers(5)
-    took = (time.monotonic() - began) * 1000
-    run.check(answered and took < 100, f"{name}: the window answers during the sync ({took:.0f} ms)",
-              f"{name}: the window took {took:.0f} ms to answer during the sync")
+    wait_until(lambda: syncing(app), 10, 0.01)
+    while syncing(app):
+        asked = time.monotonic()
+        if not app.answers(5):
+            waits.append(5000.0)
+            break
+        waits.append((time.monotonic() - asked) * 1000)
+    took = time.monotonic() - began
+    worst = max(waits, default=0)
+    run.check(waits and worst < 100,
+              f"{name}: {len(waits)} pings during the {took:.1f} s sync, each answered within {worst:.0f} ms",
+              f"{name}: pings during the sync: {len(waits)}, the slowest answered in {worst:.0f} ms")
     return app
+
+
+def syncing(app) -> bool:
+    """Whether the sync executable runs as the program's child."""
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == app.pid:
+            return True
+    return False
 
 
 def status_line(app) -> str:
@@ -74,8 +106,8 @@ run.check(line, f"the day information ends with '{line}'",
 app.key("ctrl+End")  # the text's end, where the line is, for the screenshot
 run.settled_shot("status-zh", seconds=5)
 store = Path(env["XDG_DATA_HOME"]) / "Calendar" / "Calendar" / "agenda"
-run.check(any("e2e-from-curl" in f.read_text(errors="replace") for f in store.glob("*.ics")),
-          "the server's event is in the store", f"no file in {store} holds the server's event")
+held = sum("UID:e2e-" in f.read_text(errors="replace") for f in store.glob("*.ics"))
+run.check(held == 100, "the server's 100 events are in the store", f"{held} of the server's 100 events in {store}")
 
 
 def accounts_dialog(app, name: str) -> None:

@@ -427,7 +427,7 @@ void askSyncPassword(QWidget* parent, SyncRunner& runner, const calsync::Account
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("同步密码"));
     dialog->setLabelText(
-        QStringLiteral("没有密钥环保存 %1 在 %2 的密码。\n请输入密码（只在这次运行中记住）：")
+        QStringLiteral("密钥环里没有账户 %1（%2）的密码。\n请输入密码（只在这次运行中记住，不保存）：")
             .arg(account.user, account.url));
     dialog->setTextEchoMode(QLineEdit::Password);
     const QString id = account.id;

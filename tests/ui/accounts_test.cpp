@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <QComboBox>
@@ -350,6 +351,20 @@ void AccountsTest::mainWindowAsksPasswordAndShowsStatus() {
             [&] { return window.info()->Text1()->toPlainText().contains("上次同步：今天 "); },
             10'000));
         QVERIFY(window.info()->Text1()->toPlainText().startsWith(before));
+        // A later status line leaves the text where the reader scrolled it.
+        QScrollBar* scroll = window.info()->Text1()->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum() / 2);
+        const int position = scroll->value();
+        fake.reply("sync", 1, {}, "无法连接服务器 127.0.0.1");
+        window.syncRunner()->syncNow();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return window.info()->Text1()->toPlainText().endsWith(
+                    "同步失败：无法连接服务器 127.0.0.1");
+            },
+            10'000));
+        QCOMPARE(scroll->value(), position);
         // The settings are written (the information window hidden and shown again).
         window.findChild<QPushButton*>("Command2")->click();
         window.findChild<QPushButton*>("Command2")->click();

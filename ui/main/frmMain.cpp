@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 
@@ -247,9 +248,13 @@ void frmMain::UpdateDayInfo(const QString& title) {
 }
 
 void frmMain::syncStatusChanged() {
-    // The text is replaced whole (and its scroll position with it) only for a new line.
-    if (loaded_ && calsync::statusText(sync_->status(), model_.clock().now()) != shownSyncStatus_)
-        UpdateDayInfo(model_.title());
+    if (!loaded_ || calsync::statusText(sync_->status(), model_.clock().now()) == shownSyncStatus_)
+        return;
+    // Only the last line is new: the day's text stays where the reader has scrolled it.
+    QScrollBar* scroll = info_->Text1()->verticalScrollBar();
+    const int position = scroll->value();
+    UpdateDayInfo(model_.title());
+    scroll->setValue(position);
 }
 
 // The accounts dialog, beside the windows; asked again while open, it comes to the front.

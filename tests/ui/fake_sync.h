@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,9 +68,11 @@ public:
 
 private:
     void save() {
-        QFile file(dir_.filePath(QStringLiteral("replies.json")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Replaced whole: a call starting meanwhile reads the old replies or the new.
+        QSaveFile file(dir_.filePath(QStringLiteral("replies.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(replies_).toJson());
+        QVERIFY(file.commit());
     }
 
     QTemporaryDir dir_;

@@ -60,6 +60,7 @@ private slots:
     void networkBack();
     void networkSignalTriggersASync();
     void noProgramNoRun();
+    void accountsUnreadable();
     void runOverItsLimitIsStopped();
 
     void programFound();
@@ -314,6 +315,34 @@ void SyncRunnerTest::noProgramNoRun() {
     QTest::qWait(400);
     QVERIFY(!runner.running());
     QVERIFY(!runner.status().configured);
+}
+
+void SyncRunnerTest::accountsUnreadable() {
+    FakeSync fake;
+    fake.reply("accounts", 1, {}, "无法读取账户文件");
+    SyncRunner runner(fake.program(), quickTiming());
+    runner.syncNow();
+    QVERIFY(QTest::qWaitFor([&] { return fake.calls().size() == 1 && !runner.running(); }, 10'000));
+    // Never had an account: nothing to say.
+    QCOMPARE(statusText(runner.status(), QDateTime::currentDateTime()), QString());
+    fake.reply("accounts", 0, accountsJson({accountJson("a1", false)}));
+    fake.reply("sync", 0, kOkSummary);
+    runner.syncNow();
+    QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
+    QVERIFY(waitIdle(runner));
+    // Known to have one: the failure is said, and nothing is synced.
+    for (const QString& reply : {QStringLiteral("not json"), QString()}) {
+        if (reply.isEmpty())
+            fake.reply("accounts", 1, {}, "无法读取账户文件");
+        else
+            fake.reply("accounts", 0, reply);
+        runner.syncNow();
+        QVERIFY(QTest::qWaitFor([&] { return runner.running(); }, 10'000));
+        QVERIFY(waitIdle(runner));
+        QVERIFY(statusText(runner.status(), QDateTime::currentDateTime()).startsWith("同步失败："));
+    }
+    QVERIFY(statusText(runner.status(), QDateTime::currentDateTime()).endsWith("无法读取账户文件"));
+    QCOMPARE(fake.callsOf("sync").size(), 1);
 }
 
 void SyncRunnerTest::runOverItsLimitIsStopped() {

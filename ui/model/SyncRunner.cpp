@@ -117,7 +117,10 @@ void SyncRunner::accountsRead(const SyncJob::Result& result) {
     if (result.exitStatus == 0)
         accounts = calsync::parseAccounts(result.output);
     if (!accounts) {
-        status_.configured = true;
+        // Said where accounts are known (the accounts dialog says it in any case); a
+        // program that never had one says nothing of a sync it never had.
+        if (accounts_.empty())
+            return finish();
         status_.lastError =
             overLimit_ ? overLimitText()
             : result.exitStatus == 0

@@ -6,12 +6,13 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
-build+=(librsvg2-bin libical-dev pkg-config)
+build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev)
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
       clang libclang-rt-14-dev dbus-daemon python3-dbus qt6ct at-spi2-core python3-pyatspi)
 test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
+test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")

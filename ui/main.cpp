@@ -3,6 +3,7 @@
 #include "ui/AgendaCommand.h"
 #include "ui/DisplayEnvironment.h"
 #include "ui/SingleInstance.h"
+#include "ui/SyncCommand.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/frmMain.h"
 #include "ui/model/SyncRunner.h"
@@ -32,6 +33,8 @@ void reportSilentInstance() {
 int main(int argc, char* argv[]) {
     if (std::optional<int> status = runAgendaCommand(argc, argv))
         return *status;  // --import / --export: no windows
+    if (std::optional<int> status = runSyncCommand(argc, argv))
+        return *status;  // --add-account / --sync: the sync executable's answer
     for (const QString& warning : boundDisplayEnvironment())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
     QApplication app(argc, argv);

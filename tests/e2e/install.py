@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
@@ -17,7 +18,8 @@ from PIL import Image
 from e2e import TOOL_ENV, Run
 
 ICON_SIDES = (16, 32, 48, 64, 128, 256)
-LIBRARIES = ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6dbus6")
+LIBRARIES = ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6dbus6", "libqt6network6",
+             "libqt6keychain1")
 
 
 def add_args(parser):
@@ -82,7 +84,8 @@ def icon(side):
     return f"usr/share/icons/hicolor/{side}x{side}/apps/{app_id}.png"
 
 
-expected = ["usr/bin/chengxing-calendar",
+SYNC = "usr/libexec/chengxing-calendar/chengxing-calendar-sync"
+expected = ["usr/bin/chengxing-calendar", SYNC,
             f"usr/share/applications/{app_id}.desktop",
             f"usr/share/metainfo/{app_id}.metainfo.xml",
             f"usr/share/icons/hicolor/scalable/apps/{app_id}.svg",
@@ -105,6 +108,15 @@ run.check("lunar-javascript" in copyright and "MIT License" in copyright and "GN
           "the copyright file lacks the almanac's source, its MIT licence or the program's GPL")
 program = root / "usr/bin/chengxing-calendar"
 run.check(os.access(program, os.X_OK), "the program is executable", "usr/bin/chengxing-calendar is not executable")
+# The sync executable runs as installed: no accounts yet in a fresh home.
+with tempfile.TemporaryDirectory() as home:
+    listed = subprocess.run([str(root / SYNC), "accounts"], capture_output=True, text=True, timeout=60,
+                            env={"HOME": home, "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8",
+                                 "DBUS_SESSION_BUS_ADDRESS": f"unix:path={home}/none"})
+    status, out = listed.returncode, listed.stdout + listed.stderr
+run.check(status == 0 and out.strip() == "[]", "the installed sync executable lists no accounts",
+          f"installed sync executable: status {status}, {out}")
+run.check("gnome-keyring" in field("Recommends"), "recommends a keyring", f"Recommends: {field('Recommends')}")
 # Anything but a directory counts, links too.
 installed = {str(p.relative_to(root)) for p in root.rglob("*") if p.is_symlink() or not p.is_dir()}
 unexpected = sorted(installed - set(expected))

@@ -29,6 +29,9 @@ from servers import Radicale  # noqa: E402
 
 # A server of this run's own: a work directory used before holds that run's collection.
 shutil.rmtree(run.work / "radicale", ignore_errors=True)
+# Typed by xdotool, which can garble a letter it must map to a key first (ä) when the machine
+# is busy: a password of plain letters. (The window tests hand non-ASCII ones over.)
+Radicale.password = "s3cret-Password-e2e"
 server = Radicale(str(run.work / "radicale"))
 server.start()
 today = time.strftime("%Y%m%d")

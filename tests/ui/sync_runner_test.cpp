@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +49,8 @@ bool waitIdle(const SyncRunner& runner, int ms = 10'000) {
 class SyncRunnerTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void noAccountRunsNoSync();
     void burstOfChangesIsOneSync();
     void oneRunAtATime();
@@ -59,6 +63,7 @@ private slots:
     void networkBack_data();
     void networkBack();
     void networkSignalTriggersASync();
+    void networkManagerOnTheBus();
     void noProgramNoRun();
     void accountsUnreadable();
     void runOverItsLimitIsStopped();
@@ -75,7 +80,30 @@ private slots:
     void plainHttp_data();
     void plainHttp();
     void certificateProblemSaysWhatIsWrong();
+
+private:
+    // A bus of the tests' own in the system bus's place, where NetworkManager is looked for.
+    QTemporaryDir busDir_;
+    QProcess bus_;
+    QString busAddress_;
 };
+
+void SyncRunnerTest::initTestCase() {
+    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+    QVERIFY2(!daemon.isEmpty(), "dbus-daemon is not installed");
+    bus_.start(daemon, {"--session", "--nofork", "--print-address=1",
+                        "--address=unix:path=" + busDir_.filePath("bus")});
+    QVERIFY(bus_.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return bus_.canReadLine(); }, 10'000));
+    busAddress_ = QString::fromUtf8(bus_.readLine()).trimmed();
+    // Read by Qt DBus when the first runner asks for the system bus.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress_.toUtf8());
+}
+
+void SyncRunnerTest::cleanupTestCase() {
+    bus_.kill();
+    bus_.waitForFinished();
+}
 
 void SyncRunnerTest::noAccountRunsNoSync() {
     FakeSync fake;
@@ -305,6 +333,24 @@ void SyncRunnerTest::networkSignalTriggersASync() {
     QCOMPARE(fake.calls().size(), 0);
     QVERIFY(QMetaObject::invokeMethod(&runner, "networkStateChanged", Q_ARG(uint, 70u)));
     QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
+}
+
+void SyncRunnerTest::networkManagerOnTheBus() {
+    FakeSync fake;
+    fake.reply("accounts", 0, accountsJson({accountJson("a1", false)}));
+    fake.reply("sync", 0, kOkSummary);
+    QProcess manager;
+    manager.start("/usr/bin/python3", {NETWORK_MANAGER_SCRIPT, busAddress_});
+    QVERIFY(QTest::qWaitFor([&] { return manager.canReadLine(); }, 10'000));
+    QCOMPARE(manager.readLine().trimmed(), "ready");
+    SyncRunner runner(fake.program(), quickTiming());
+    manager.write("20\n"); // disconnected
+    QTest::qWait(400);
+    QCOMPARE(fake.calls().size(), 0);
+    manager.write("70\n"); // connected to the world again
+    QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
+    manager.closeWriteChannel();
+    QVERIFY(manager.waitForFinished());
 }
 
 void SyncRunnerTest::noProgramNoRun() {

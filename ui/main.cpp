@@ -11,6 +11,7 @@
 #include "ui/main/ReminderNotifier.h"
 #include "ui/main/frmMain.h"
 #include "ui/model/AgendaBook.h"
+#include "ui/model/SyncRunner.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -122,6 +123,7 @@ int main(int argc, char* argv[]) {
     frmMain::Services services;
     services.settings = std::make_shared<QSettings>();
     services.agendaDirectory = EventStore::defaultDirectory();
+    services.syncProgram = SyncRunner::installedProgram();
     frmMain window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { bringToFront(window); });

@@ -31,6 +31,23 @@ QPixmap sharpPicture(const QString& path, const QWidget* label) {
     return QIcon(path).pixmap(label->size(), label->devicePixelRatioF());
 }
 
+// 日程: the agenda's menu; here with the accounts of its sync.
+void buildAgendaMenu(QMenuBar& bar, MainControls& c) {
+    QMenu* mnuAgenda = bar.addMenu(QStringLiteral("日程(&E)"));
+    mnuAgenda->setObjectName(QStringLiteral("mnuAgenda"));
+    c.mnuAgendaNew = mnuAgenda->addAction(QStringLiteral("新建(&N)…"));
+    c.mnuAgendaNew->setObjectName(QStringLiteral("mnuAgendaNew"));
+    c.mnuAgendaNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuAgenda->addSeparator();
+    c.mnuAgendaImport = mnuAgenda->addAction(QStringLiteral("导入(&I)…"));
+    c.mnuAgendaImport->setObjectName(QStringLiteral("mnuAgendaImport"));
+    c.mnuAgendaExport = mnuAgenda->addAction(QStringLiteral("导出(&X)…"));
+    c.mnuAgendaExport->setObjectName(QStringLiteral("mnuAgendaExport"));
+    mnuAgenda->addSeparator();
+    c.mnuAgendaAccounts = mnuAgenda->addAction(QStringLiteral("同步账户(&S)…"));
+    c.mnuAgendaAccounts->setObjectName(QStringLiteral("mnuAgendaAccounts"));
+}
+
 void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainControls& c) {
     QMenuBar* bar = window.menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -91,16 +108,7 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
     c.mnuViewGoToInfo->setObjectName(QStringLiteral("mnuViewGoToInfo"));
     c.mnuViewGoToInfo->setShortcut(QKeySequence(Qt::Key_F6));
 
-    QMenu* mnuAgenda = bar->addMenu(QStringLiteral("日程(&E)"));
-    mnuAgenda->setObjectName(QStringLiteral("mnuAgenda"));
-    c.mnuAgendaNew = mnuAgenda->addAction(QStringLiteral("新建(&N)…"));
-    c.mnuAgendaNew->setObjectName(QStringLiteral("mnuAgendaNew"));
-    c.mnuAgendaNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuAgenda->addSeparator();
-    c.mnuAgendaImport = mnuAgenda->addAction(QStringLiteral("导入(&I)…"));
-    c.mnuAgendaImport->setObjectName(QStringLiteral("mnuAgendaImport"));
-    c.mnuAgendaExport = mnuAgenda->addAction(QStringLiteral("导出(&X)…"));
-    c.mnuAgendaExport->setObjectName(QStringLiteral("mnuAgendaExport"));
+    buildAgendaMenu(*bar, c);
 
     // An item whose address the build left empty (or not a web address) is disabled.
     c.homePage = bar->addAction(QStringLiteral("访问官网(&F)"));

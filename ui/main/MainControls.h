@@ -30,6 +30,7 @@ struct MainControls {
     QAction* mnuAgendaNew = nullptr; // 日程 → 新建…, Ctrl+N: a new event on the selected day
     QAction* mnuAgendaImport = nullptr; // 导入…: an iCalendar file into the agenda
     QAction* mnuAgendaExport = nullptr; // 导出…: the whole agenda into one file
+    QAction* mnuAgendaAccounts = nullptr; // 日程 → 同步账户…
     QAction* homePage = nullptr; // 访问官网
     QAction* update = nullptr;   // 版本更新
 

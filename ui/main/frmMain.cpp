@@ -1,6 +1,7 @@
 #include "ui/main/frmMain.h"
 
 #include "ui/info/frmInfo.h"
+#include "ui/main/AccountsDialog.h"
 #include "ui/main/AgendaActions.h"
 #include "ui/main/FontBoxKeys.h"
 #include "ui/main/FontFilter.h"
@@ -12,6 +13,8 @@
 #include "ui/main/WindowPair.h"
 #include "ui/model/AgendaBook.h"
 #include "ui/model/HolidaySource.h"
+#include "ui/model/SyncRunner.h"
+#include "ui/model/SyncTexts.h"
 #include "ui/model/WallClockAlarm.h"
 
 #include <QAction>
@@ -23,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 
@@ -90,6 +94,16 @@ frmMain::frmMain(Services services, QWidget* parent)
         connect(wallClock_, &WallClockAlarm::rang, this, &frmMain::checkToday);
     }
 
+    sync_ = new SyncRunner(services_.syncProgram, this);
+    sync_->setObjectName(QStringLiteral("syncRunner"));
+    connect(sync_, &SyncRunner::statusChanged, this, &frmMain::syncStatusChanged);
+    connect(sync_, &SyncRunner::passwordNeeded, this,
+            [this](const calsync::Account& account) {
+                // Over the accounts dialog when it is open, so neither hides the other.
+                askSyncPassword(accounts_ ? static_cast<QWidget*>(accounts_) : this, *sync_, account);
+            });
+    c.mnuAgendaAccounts->setEnabled(!services_.syncProgram.isEmpty());
+
     c.picMain->setDefaultPictureSize(
         pair_->sizeForGrid(minimumGridPicture(c.picMain->drawingFont(), c.picMain)));
     connectAgenda();
@@ -115,6 +129,10 @@ void frmMain::connectAgenda() {
         ReDrawCalendar();
         agendaActions_->reportUnreadable();
     });
+    // The user's edits go to the server a little later; what the sync wrote into the store
+    // is read back in.
+    connect(agenda_, &AgendaBook::edited, sync_, &SyncRunner::localChanged);
+    connect(sync_, &SyncRunner::remoteChanged, agenda_, &AgendaBook::reload);
     connect(c.mnuAgendaNew, &QAction::triggered, this,
             [this] { agendaActions_->newEvent(model_.selectedDate()); });
     connect(c.mnuAgendaImport, &QAction::triggered, agendaActions_, &AgendaActions::importFile);
@@ -140,6 +158,7 @@ void frmMain::connectControls() {
     connect(c.mnuCalendarExit, &QAction::triggered, this, &QWidget::close);
     connect(c.mnuViewEnlarge, &QAction::triggered, this, &frmMain::mnuViewEnlarge_Click);
     connect(c.mnuViewGoToInfo, &QAction::triggered, this, &frmMain::mnuViewGoToInfo_Click);
+    connect(c.mnuAgendaAccounts, &QAction::triggered, this, &frmMain::mnuAgendaAccounts_Click);
     const WebAddresses addresses = *services_.webAddresses;
     connect(c.homePage, &QAction::triggered, this,
             [this, addresses] { WebLinks::open(*this, addresses.homePage, services_.openUrl); });
@@ -180,6 +199,7 @@ void frmMain::Load() {
     controls_.picMain->setFocus();
     controls_.Combo1->setEnabled(false);
     listFonts();
+    sync_->start();
 }
 
 // Lists the fonts that can write Simplified Chinese into Combo1, each family once; the
@@ -265,16 +285,40 @@ void frmMain::UpdateDayInfo(const QString& title) {
     QStringList agendaLines;
     for (const AgendaLine& line : events)
         agendaLines << line.text;
+    shownSyncStatus_ = calsync::statusText(sync_->status(), model_.clock().now());
     try {
-        info_->setText(
+        info_->setText(calsync::withSyncStatus(
             withAgendaLines(composeDayInfo(model_.year(), model_.month(), model_.selectedDay(),
                                            texts_, &model_.schedule(), model_.today()),
-                            agendaLines));
+                            agendaLines),
+            shownSyncStatus_));
         // The context menu's events are those of the text shown.
         infoAgenda_ = events;
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }
+}
+
+void frmMain::syncStatusChanged() {
+    if (!loaded_ || calsync::statusText(sync_->status(), model_.clock().now()) == shownSyncStatus_)
+        return;
+    // Only the last line is new: the day's text stays where the reader has scrolled it.
+    QScrollBar* scroll = info_->Text1()->verticalScrollBar();
+    const int position = scroll->value();
+    UpdateDayInfo(model_.title());
+    scroll->setValue(position);
+}
+
+// The accounts dialog, beside the windows; asked again while open, it comes to the front.
+void frmMain::mnuAgendaAccounts_Click() {
+    if (accounts_) {
+        accounts_->raise();
+        accounts_->activateWindow();
+        return;
+    }
+    accounts_ = new AccountsDialog(*sync_, this);
+    accounts_->setAttribute(Qt::WA_DeleteOnClose);
+    accounts_->open();
 }
 
 // ---- navigation ------------------------------------------------------------------

@@ -28,7 +28,9 @@
 
 class AgendaActions;
 class AgendaBook;
+class AccountsDialog;
 class Clock;
+class SyncRunner;
 class WallClockAlarm;
 class FontListing;
 class FontSource;
@@ -49,6 +51,7 @@ public:
         std::optional<WebAddresses> webAddresses; // default: the build settings
         std::optional<PairMode> pairMode;         // default: as the window system allows
         QString agendaDirectory;                  // the events' folder; empty: no agenda
+        QString syncProgram;  // the sync executable (SyncRunner::installedProgram); none: no sync
     };
 
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
@@ -82,6 +85,9 @@ public:
     // The user's events, read once the grid is first painted; null without a folder.
     AgendaBook* agenda() const { return agenda_; }
     AgendaActions* agendaActions() const { return agendaActions_; }
+    // When the agenda syncs: its localChanged() takes the user's edits, its remoteChanged()
+    // tells the agenda to read the store again.
+    SyncRunner* syncRunner() const { return sync_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -115,6 +121,9 @@ private:
     void listFonts();
     void fontsListed(const QStringList& families);
     void UpdateDayInfo(const QString& title);
+    void mnuAgendaAccounts_Click();
+    // The day information again when the sync status line it ends with has changed.
+    void syncStatusChanged();
     // Shows the state's month with its day selected, and redraws.
     void select(const DateState& state);
 
@@ -139,4 +148,7 @@ private:
     AgendaBook* agenda_ = nullptr;
     AgendaActions* agendaActions_ = nullptr;
     std::vector<AgendaLine> infoAgenda_; // the event lines the day information shows
+    SyncRunner* sync_ = nullptr;
+    QPointer<AccountsDialog> accounts_;
+    QString shownSyncStatus_;  // the line last written at the end of the day information
 };

@@ -1,0 +1,441 @@
+#include "ui/main/AccountsDialog.h"
+
+#include "ui/model/SyncRunner.h"
+#include "ui/model/SyncTexts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1StringView(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// A square of the calendar's colour, outlined so a pale or missing colour still shows.
+QIcon colourSwatch(const QColor& colour, int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.setBrush(colour.isValid() ? QBrush(colour) : QBrush(Qt::NoBrush));
+    painter.drawRect(0, 0, side - 1, side - 1);
+    return QIcon(pixmap);
+}
+
+bool askYesNo(QWidget* parent, const QString& question) {
+    return QMessageBox::question(parent, QStringLiteral("删除账户"), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
+AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
+    : QDialog(parent), runner_(runner), confirm_(askYesNo) {
+    setObjectName(QStringLiteral("AccountsDialog"));
+    setWindowTitle(QStringLiteral("同步账户"));
+    job_ = new SyncJob(this);
+
+    auto* layout = new QVBoxLayout(this);
+    buildAccountsPart(layout);
+    buildNewAccountPart(layout);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(&runner_, &SyncRunner::statusChanged, this, [this] {
+        showSyncState();
+        // The accounts' own last sync and error, once a run has written them.
+        if (!runner_.running() && !job_->running())
+            listAccounts();
+    });
+    setBusy(false);
+    showSyncState();
+    if (runner_.program().isEmpty()) {
+        showProblem(QStringLiteral("没有找到同步程序 %1，无法同步。").arg(calsync::kProgramName));
+        for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_,
+                                                              findButton_, syncNowButton_})
+            input->setEnabled(false);
+        return;
+    }
+    listAccounts();
+}
+
+AccountsDialog::~AccountsDialog() {
+    if (unkept_)
+        unkept_->password.fill(QLatin1Char('\0'));
+}
+
+void AccountsDialog::buildAccountsPart(QLayout* layout) {
+    auto* group = new QGroupBox(QStringLiteral("已有账户"), this);
+    auto* inner = new QVBoxLayout(group);
+    accountList_ = new QListWidget(group);
+    accountList_->setObjectName(QStringLiteral("accountList"));
+    accountList_->setWordWrap(true);
+    accountList_->setSpacing(3);
+    accountList_->setMinimumHeight(fontMetrics().lineSpacing() * 7);
+    inner->addWidget(accountList_);
+    auto* row = new QHBoxLayout;
+    removeButton_ = makeButton(QStringLiteral("删除账户…"), "removeAccount", group);
+    syncNowButton_ = makeButton(QStringLiteral("立即同步"), "syncNow", group);
+    syncState_ = new QLabel(group);
+    syncState_->setObjectName(QStringLiteral("syncState"));
+    // One line, not wrapped: a wrapping label in this row let the dialog's layout take
+    // its fields below their own height.
+    row->addWidget(removeButton_);
+    row->addWidget(syncNowButton_);
+    row->addWidget(syncState_, 1);
+    inner->addLayout(row);
+    layout->addWidget(group);
+
+    connect(accountList_, &QListWidget::itemSelectionChanged, this, &AccountsDialog::enableButtons);
+    connect(removeButton_, &QPushButton::clicked, this, &AccountsDialog::removeAccount);
+    connect(syncNowButton_, &QPushButton::clicked, &runner_, &SyncRunner::syncNow);
+}
+
+void AccountsDialog::buildNewAccountPart(QLayout* layout) {
+    auto* group = new QGroupBox(QStringLiteral("添加账户"), this);
+    auto* inner = new QVBoxLayout(group);
+    auto* form = new QFormLayout;
+    address_ = new QLineEdit(group);
+    address_->setObjectName(QStringLiteral("serverAddress"));
+    address_->setPlaceholderText(QStringLiteral("https://dav.example.com/"));
+    // Room for an address and a reason on one line. (Set on the dialog itself, a minimum
+    // would keep its layout from setting the whole minimum size.)
+    address_->setMinimumWidth(fontMetrics().height() * 26);
+    user_ = new QLineEdit(group);
+    user_->setObjectName(QStringLiteral("userName"));
+    password_ = new QLineEdit(group);
+    password_->setObjectName(QStringLiteral("password"));
+    password_->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("服务器地址："), address_);
+    form->addRow(QStringLiteral("用户名："), user_);
+    form->addRow(QStringLiteral("密码："), password_);
+    inner->addLayout(form);
+
+    plainHttpWarning_ = new QLabel(calsync::kPlainHttpWarning, group);
+    plainHttpWarning_->setObjectName(QStringLiteral("plainHttpWarning"));
+    plainHttpWarning_->setWordWrap(true);
+    plainHttpWarning_->setStyleSheet(QStringLiteral("QLabel { color: #9c2500; background: #fff4d6; "
+                                                    "border: 1px solid #e0a000; padding: 4px; }"));
+    inner->addWidget(plainHttpWarning_);
+
+    auto* row = new QHBoxLayout;
+    findButton_ = makeButton(QStringLiteral("查找日历"), "findCalendars", group);
+    busyBar_ = new QProgressBar(group);
+    busyBar_->setObjectName(QStringLiteral("busyBar"));
+    busyBar_->setRange(0, 0); // no measure of progress: moves while a command runs
+    busyBar_->setTextVisible(false);
+    busyBar_->setMaximumWidth(fontMetrics().averageCharWidth() * 12);
+    busyLabel_ = new QLabel(group);
+    busyLabel_->setObjectName(QStringLiteral("busyLabel"));
+    cancelButton_ = makeButton(QStringLiteral("取消"), "cancel", group);
+    row->addWidget(findButton_);
+    row->addWidget(busyBar_);
+    row->addWidget(busyLabel_);
+    row->addWidget(cancelButton_);
+    row->addStretch(1);
+    inner->addLayout(row);
+
+    problem_ = new QLabel(group);
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setWordWrap(true);
+    problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problem_->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
+    problem_->hide();
+    inner->addWidget(problem_);
+
+    inner->addWidget(new QLabel(QStringLiteral("勾选要同步的日历："), group));
+    calendarList_ = new QListWidget(group);
+    calendarList_->setObjectName(QStringLiteral("calendarList"));
+    calendarList_->setMinimumHeight(fontMetrics().lineSpacing() * 5);
+    inner->addWidget(calendarList_);
+    auto* defaultForm = new QFormLayout;
+    defaultCalendar_ = new QComboBox(group);
+    defaultCalendar_->setObjectName(QStringLiteral("defaultCalendar"));
+    defaultForm->addRow(QStringLiteral("新日程存入："), defaultCalendar_);
+    inner->addLayout(defaultForm);
+    addButton_ = makeButton(QStringLiteral("添加账户"), "addAccount", group);
+    inner->addWidget(addButton_, 0, Qt::AlignRight);
+    layout->addWidget(group);
+
+    // Calendars found at another address or for another user are not this one's.
+    for (QLineEdit* field : {address_, user_}) {
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            discovery_.reset();
+            calendarList_->clear();
+            fillDefaultCalendars();
+            showPlainHttpWarning();
+        });
+    }
+    // Return in a field searches, as the default button; it never closes the dialog.
+    findButton_->setDefault(true);
+    connect(findButton_, &QPushButton::clicked, this, &AccountsDialog::findCalendars);
+    connect(cancelButton_, &QPushButton::clicked, job_, &SyncJob::cancel);
+    connect(calendarList_, &QListWidget::itemChanged, this, &AccountsDialog::fillDefaultCalendars);
+    connect(addButton_, &QPushButton::clicked, this, &AccountsDialog::addAccount);
+    showPlainHttpWarning();
+}
+
+void AccountsDialog::run(const QStringList& arguments, const QByteArray& input,
+                         const QString& doing,
+                         void (AccountsDialog::*done)(const SyncJob::Result&)) {
+    connect(job_, &SyncJob::finished, this, done, Qt::SingleShotConnection);
+    if (!job_->start(runner_.program(), arguments, input)) {
+        disconnect(job_, &SyncJob::finished, this, done);
+        return;
+    }
+    setBusy(true, doing);
+}
+
+void AccountsDialog::setBusy(bool busy, const QString& doing) {
+    busyBar_->setVisible(busy);
+    busyLabel_->setText(doing);
+    busyLabel_->setVisible(busy);
+    cancelButton_->setVisible(busy);
+    for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_, calendarList_,
+                                                          defaultCalendar_, accountList_})
+        input->setEnabled(!busy);
+    enableButtons();
+}
+
+void AccountsDialog::enableButtons() {
+    const bool idle = !job_->running() && !runner_.program().isEmpty();
+    findButton_->setEnabled(idle && !address_->text().trimmed().isEmpty());
+    addButton_->setEnabled(idle && discovery_ && defaultCalendar_->currentIndex() >= 0);
+    // Only an account the user sees chosen is removed.
+    removeButton_->setEnabled(idle && !accountList_->selectedItems().isEmpty());
+    syncNowButton_->setEnabled(!runner_.program().isEmpty() && !accounts_.empty());
+}
+
+void AccountsDialog::showProblem(const QString& text) {
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+}
+
+void AccountsDialog::showPlainHttpWarning() {
+    plainHttpWarning_->setVisible(calsync::isPlainHttp(address_->text()) ||
+                                  (discovery_ && discovery_->insecure));
+    enableButtons();
+}
+
+void AccountsDialog::showSyncState() {
+    if (runner_.running())
+        return syncState_->setText(QStringLiteral("正在同步…"));
+    syncState_->setText(calsync::statusText(runner_.status(), QDateTime::currentDateTime()));
+}
+
+// ---- the accounts held ----------------------------------------------------------------
+
+void AccountsDialog::listAccounts() {
+    run(calsync::accountsArguments(), {}, QStringLiteral("正在读取账户…"),
+        &AccountsDialog::accountsListed);
+}
+
+void AccountsDialog::accountsListed(const SyncJob::Result& result) {
+    setBusy(false);
+    std::optional<std::vector<calsync::Account>> accounts;
+    if (result.exitStatus == 0)
+        accounts = calsync::parseAccounts(result.output);
+    if (!accounts) {
+        if (!result.cancelled)
+            showProblem(QStringLiteral("无法读取已有账户：") +
+                        calsync::failureText(result.exitStatus, calsync::reasonOf(result.errors)));
+        return;
+    }
+    accounts_ = std::move(*accounts);
+    accountList_->clear();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const calsync::Account& account : accounts_) {
+        auto* item = new QListWidgetItem(calsync::accountText(account, now), accountList_);
+        item->setData(Qt::UserRole, account.id);
+    }
+    if (unkept_) {
+        // Without a keyring the account holds no password; this run of the program does.
+        for (const calsync::Account& account : accounts_) {
+            if (account.id == unkept_->id ||
+                (unkept_->id.isEmpty() && account.url == unkept_->url &&
+                 account.user == unkept_->user))
+                runner_.rememberPassword(account.id, unkept_->password);
+        }
+        unkept_->password.fill(QLatin1Char('\0'));
+        unkept_.reset();
+        runner_.syncNow();
+    }
+    enableButtons();
+}
+
+void AccountsDialog::removeAccount() {
+    const int row = accountList_->currentRow();
+    if (accountList_->selectedItems().isEmpty() || row < 0 || size_t(row) >= accounts_.size())
+        return;
+    const calsync::Account& account = accounts_[size_t(row)];
+    const QString question =
+        QStringLiteral(
+            "删除账户 %1 — %2？\n已同步到本机的日程会留下，作为本机的日程；服务器上的日程不变。")
+            .arg(account.user, account.url);
+    if (!confirm_(this, question))
+        return;
+    run(calsync::removeAccountArguments(account.id), {}, QStringLiteral("正在删除账户…"),
+        &AccountsDialog::accountRemoved);
+}
+
+void AccountsDialog::accountRemoved(const SyncJob::Result& result) {
+    setBusy(false);
+    if (result.exitStatus != 0 && !result.cancelled)
+        showProblem(QStringLiteral("账户没有删除：") +
+                    calsync::failureText(result.exitStatus, calsync::reasonOf(result.errors)));
+    // The runner reads the accounts again too: with none left it stops and says nothing.
+    runner_.syncNow();
+}
+
+// ---- a new account --------------------------------------------------------------------
+
+void AccountsDialog::findCalendars() {
+    showProblem({});
+    discovery_.reset();
+    calendarList_->clear();
+    fillDefaultCalendars();
+    run(calsync::discoverArguments(address_->text().trimmed(), user_->text()),
+        calsync::passwordLine(password_->text()), QStringLiteral("正在查找日历…"),
+        &AccountsDialog::calendarsFound);
+}
+
+void AccountsDialog::calendarsFound(const SyncJob::Result& result) {
+    setBusy(false);
+    if (result.cancelled)
+        return showProblem(QStringLiteral("已取消查找。"));
+    if (result.exitStatus != 0)
+        return showProblem(
+            calsync::accountFailureText(result.exitStatus, calsync::reasonOf(result.errors)));
+    discovery_ = calsync::parseDiscovery(result.output);
+    if (!discovery_)
+        return showProblem(QStringLiteral("同步程序的回答无法读取。"));
+    if (discovery_->calendars.empty())
+        showProblem(QStringLiteral("这个账户在服务器上没有日历。"));
+    const int side = fontMetrics().height();
+    {
+        const QSignalBlocker quiet(calendarList_);
+        for (const calsync::Calendar& calendar : discovery_->calendars) {
+            auto* item = new QListWidgetItem(
+                calendar.name.isEmpty() ? calendar.href : calendar.name, calendarList_);
+            item->setIcon(colourSwatch(calendar.colour, side));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+            item->setData(Qt::UserRole, calendar.href);
+            item->setToolTip(calendar.lunar
+                                 ? calendar.href + QStringLiteral("（服务器能读农历规则）")
+                                 : calendar.href);
+        }
+    }
+    fillDefaultCalendars();
+    showPlainHttpWarning();
+}
+
+QStringList AccountsDialog::tickedCalendars() const {
+    QStringList hrefs;
+    for (int i = 0; i < calendarList_->count(); ++i) {
+        const QListWidgetItem* item = calendarList_->item(i);
+        if (item->checkState() == Qt::Checked)
+            hrefs << item->data(Qt::UserRole).toString();
+    }
+    return hrefs;
+}
+
+// The calendars new events can go to: the ticked ones, the choice kept where it can be.
+void AccountsDialog::fillDefaultCalendars() {
+    const QString chosen = defaultCalendar_->currentData().toString();
+    defaultCalendar_->clear();
+    for (int i = 0; i < calendarList_->count(); ++i) {
+        const QListWidgetItem* item = calendarList_->item(i);
+        if (item->checkState() == Qt::Checked)
+            defaultCalendar_->addItem(item->icon(), item->text(), item->data(Qt::UserRole));
+    }
+    if (const int keep = defaultCalendar_->findData(chosen); keep >= 0)
+        defaultCalendar_->setCurrentIndex(keep);
+    enableButtons();
+}
+
+void AccountsDialog::addAccount() {
+    if (!discovery_ || defaultCalendar_->currentIndex() < 0)
+        return;
+    unkept_ = Unkept{{}, discovery_->url, user_->text(), password_->text()};
+    run(calsync::addAccountArguments(discovery_->url, user_->text(), tickedCalendars(),
+                                     defaultCalendar_->currentData().toString()),
+        calsync::passwordLine(password_->text()), QStringLiteral("正在添加账户…"),
+        &AccountsDialog::accountAdded);
+}
+
+void AccountsDialog::accountAdded(const SyncJob::Result& result) {
+    setBusy(false);
+    const auto status = calsync::Status(result.exitStatus);
+    if (result.exitStatus == 0 || status == calsync::Status::NoKeyring) {
+        if (status == calsync::Status::NoKeyring) {
+            unkept_->id =
+                QString::fromUtf8(result.output).trimmed().section(QLatin1Char('\n'), 0, 0);
+            showProblem(
+                QStringLiteral("没有可用的密钥环：密码只留在内存里，下次启动时会再询问一次。"));
+        } else {
+            unkept_->password.fill(QLatin1Char('\0'));
+            unkept_.reset();
+            showProblem({});
+            runner_.syncNow();
+        }
+        password_->clear();
+        {
+            const QSignalBlocker quiet(address_);
+            address_->clear();
+        }
+        user_->clear();
+        discovery_.reset();
+        calendarList_->clear();
+        fillDefaultCalendars();
+        showPlainHttpWarning();
+        return listAccounts();
+    }
+    unkept_->password.fill(QLatin1Char('\0'));
+    unkept_.reset();
+    if (!result.cancelled)
+        showProblem(
+            calsync::accountFailureText(result.exitStatus, calsync::reasonOf(result.errors)));
+}
+
+// ---- a password for this run ----------------------------------------------------------
+
+void askSyncPassword(QWidget* parent, SyncRunner& runner, const calsync::Account& account) {
+    auto* dialog = new QInputDialog(parent);
+    dialog->setObjectName(QStringLiteral("syncPassword"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("同步密码"));
+    dialog->setLabelText(
+        QStringLiteral("密钥环里没有账户 %1（%2）的密码。\n请输入密码（只在这次运行中记住，不保存）：")
+            .arg(account.user, account.url));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    const QString id = account.id;
+    // The runner as context: no answer reaches a runner that is gone.
+    QObject::connect(
+        dialog, &QInputDialog::textValueSelected, &runner,
+        [&runner, id](const QString& password) { runner.providePassword(id, password); });
+    QObject::connect(dialog, &QDialog::rejected, &runner,
+                     [&runner, id] { runner.declinePassword(id); });
+    dialog->open();
+}

@@ -115,8 +115,8 @@ run.check(held == 100, "the server's 100 events are in the store", f"{held} of t
 
 def accounts_dialog(app, name: str) -> None:
     app.activate()
-    app.key("alt+r")
-    app.key("Return")
+    app.key("alt+e")
+    app.key("s")
     dialog = app.wait_active("同步账户", 15)
     run.check(dialog, f"{name}: 日程 → 同步账户… opens the accounts dialog",
               f"{name}: the accounts dialog did not open")

@@ -220,6 +220,7 @@ private slots:
     void theUsersCloseHidesTheInformationWindow();
     void closeDuringTheFontListing();
     void closeDuringTheFontSelection();
+    void aPopupOpenedAfterTheCloseDoesNotKeepTheProgram();
     void systemDateOutsideTheTables_data();
     void systemDateOutsideTheTables();
     void webLinksMinimizeAndOpen();
@@ -860,6 +861,30 @@ void WindowsTest::closeDuringTheFontSelection() {
     QVERIFY(p.window->fontsStopped());
     QVERIFY(!p.window->isVisible());
     QVERIFY(!p.info()->isVisible());
+}
+
+// 退出 followed, before the program has ended, by a click that opens the font list (fast
+// input already queued): the event loop still ends, with status 0.
+void WindowsTest::aPopupOpenedAfterTheCloseDoesNotKeepTheProgram() {
+    Program p = startedProgram(makeProgram(QDate(2024, 2, 14), {"aaa", "bbb", "ccc"}));
+    p.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    endProgramOnClose(*p.window);
+    auto* combo = p.find<QComboBox>("Combo1");
+    auto* exit = p.find<QAction>("mnuCalendarExit");
+    QTimer::singleShot(0, p.window.get(), [exit, combo] {
+        exit->trigger();
+        combo->showPopup();
+    });
+    // Without an end the loop is left by this guard, with status 1.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    const int status = QCoreApplication::exec();
+    combo->hidePopup();
+    QCOMPARE(status, 0);
+    QVERIFY(!p.window->isVisible());
 }
 
 void WindowsTest::systemDateOutsideTheTables_data() {

@@ -75,6 +75,10 @@ public:
     frmInfo* info() const { return info_; }
     PictureBox* grid() const { return controls_.picMain; }
 
+signals:
+    // The window has been closed: the program is to end.
+    void closed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -127,3 +131,9 @@ private:
     QTimer* midnight_ = nullptr;
     WallClockAlarm* wallClock_ = nullptr;  // with the system's clock only
 };
+
+// Ends the event loop (status 0) when the window closes. Qt's own quit after the last
+// window's close is a posted event that any window shown before its delivery withdraws (a
+// popup or a tooltip opened by input queued behind the close), and the program would then
+// run on with no window.
+void endProgramOnClose(frmMain& window);

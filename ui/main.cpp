@@ -127,6 +127,7 @@ int main(int argc, char* argv[]) {
     frmMain window(services);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { bringToFront(window); });
+    endProgramOnClose(window);
     // Start-up runs inside the event loop, so a close during the font listing ends the
     // loop as any close does.
     QTimer::singleShot(0, &window, &frmMain::Load);

@@ -7,11 +7,12 @@ wheel turns, moving, resizing, maximizing, minimizing and restoring both windows
 
 Every PROBE_EVERY events, and at the end, it checks that the program still answers: it
 answers a ping once it has caught up with the events sent, the grid takes the focus, and
-after Right the title must name another day within a second. Fails when a probe is not answered, the program ends early, it exits with a
-status other than 0 when its main window is closed, or a sanitizer report shows. The
-random keys can reach 日历 → 退出 (Alt+C, Up from the first item, Return): an end with
-status 0 is then a proper one, and a new program (on fresh settings) takes the remaining
-events.
+after Right the title must name another day within a second. Fails when a probe is not
+answered, the program ends early, its main window is gone while the program runs on, it
+exits with a status other than 0 when its main window is closed, or a sanitizer report
+shows. The random keys can reach 日历 → 退出 (Alt+C, Up from the first item, Return): an
+end with status 0 is then a proper one, and a new program (on fresh settings) takes the
+remaining events.
 
 The seed is printed first and every event goes to WORK/events.txt, so a failing run is
 replayed with the same seed and count: --seed and --events, or MONKEY_SEED and
@@ -190,6 +191,14 @@ def probe(index, attempts=3):
 def probe_once(index):
     if not app.alive():
         return "the program is gone"
+    if main.client() is None:
+        # The main window no longer exists (an unmapped one still has a geometry): 退出
+        # destroys it a moment before the process ends. A ping cannot be answered then, so
+        # the end is waited for instead; a program that stays without its window fails.
+        if app.wait_exit(CATCH_UP_SECONDS) is not None:
+            return "the program is gone"
+        return (f"the main window is closed but the program has not ended within "
+                f"{CATCH_UP_SECONDS} s")
     key("Escape")
     key("Escape")
     activate_main()

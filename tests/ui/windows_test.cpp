@@ -220,6 +220,8 @@ private slots:
     void theUsersCloseHidesTheInformationWindow();
     void closeDuringTheFontListing();
     void closeDuringTheFontSelection();
+    void aPopupOpenedAfterTheCloseDoesNotKeepTheProgram_data();
+    void aPopupOpenedAfterTheCloseDoesNotKeepTheProgram();
     void systemDateOutsideTheTables_data();
     void systemDateOutsideTheTables();
     void webLinksMinimizeAndOpen();
@@ -860,6 +862,42 @@ void WindowsTest::closeDuringTheFontSelection() {
     QVERIFY(p.window->fontsStopped());
     QVERIFY(!p.window->isVisible());
     QVERIFY(!p.info()->isVisible());
+}
+
+void WindowsTest::aPopupOpenedAfterTheCloseDoesNotKeepTheProgram_data() {
+    QTest::addColumn<bool>("fontList");
+    QTest::newRow("the font list") << true;
+    QTest::newRow("the 日历 menu") << false;
+}
+
+// 退出 followed, before the program has ended, by input already queued that opens a popup
+// (a click on the font box, Alt+C): the event loop still ends, with status 0.
+void WindowsTest::aPopupOpenedAfterTheCloseDoesNotKeepTheProgram() {
+    QFETCH(bool, fontList);
+    Program p = startedProgram(makeProgram(QDate(2024, 2, 14), {"aaa", "bbb", "ccc"}));
+    p.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    endProgramOnClose(*p.window);
+    auto* combo = p.find<QComboBox>("Combo1");
+    auto* menu = p.find<QMenu>("mnuCalendar");
+    auto* exit = p.find<QAction>("mnuCalendarExit");
+    QTimer::singleShot(0, p.window.get(), [=] {
+        exit->trigger();
+        if (fontList)
+            combo->showPopup();
+        else
+            menu->popup(QPoint(0, 0));
+    });
+    // Without an end the loop is left by this guard, with status 1.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    const int status = QCoreApplication::exec();
+    combo->hidePopup();
+    menu->hide();
+    QCOMPARE(status, 0);
+    QVERIFY(!p.window->isVisible());
 }
 
 void WindowsTest::systemDateOutsideTheTables_data() {

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
@@ -265,6 +266,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
     if (info_)
         info_->unload();
     event->accept();
+    emit closed();
+}
+
+void endProgramOnClose(frmMain& window) {
+    QObject::connect(&window, &frmMain::closed, QCoreApplication::instance(),
+                     [] { QCoreApplication::exit(0); });
 }
 
 // ---- the month grid --------------------------------------------------------------

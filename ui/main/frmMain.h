@@ -89,6 +89,10 @@ public:
     // tells the agenda to read the store again.
     SyncRunner* syncRunner() const { return sync_; }
 
+signals:
+    // The window has been closed: the program is to end.
+    void closed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -152,3 +156,9 @@ private:
     QPointer<AccountsDialog> accounts_;
     QString shownSyncStatus_;  // the line last written at the end of the day information
 };
+
+// Ends the event loop (status 0) when the window closes. Qt's own quit after the last
+// window's close is a posted event that any window shown before its delivery withdraws (a
+// popup or a tooltip opened by input queued behind the close), and the program would then
+// run on with no window.
+void endProgramOnClose(frmMain& window);

@@ -29,6 +29,8 @@
 #include <set>
 #include <vector>
 
+#include "x11_clients.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,42 +39,17 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; } // windows come and go while we look
-
-long windowPid(Display* display, Window window) {
-    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success && data) {
-        if (count == 1)
-            pid = long(*reinterpret_cast<const unsigned long*>(data));
-        XFree(data);
-    }
-    return pid;
-}
+using x11_clients::ignoreErrors;
+using x11_clients::windowPid;
 
 // The process's mapped top-level windows, from the window manager's client list.
 std::vector<Window> windowsOf(Display* display, long pid) {
-    static const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
     std::vector<Window> windows;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 4096, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success && data) {
-        const auto* ids = reinterpret_cast<const Window*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (windowPid(display, ids[i]) == pid && XGetWindowAttributes(display, ids[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                windows.push_back(ids[i]);
-        }
-        XFree(data);
+    for (Window window : x11_clients::clientWindows(display)) {
+        XWindowAttributes attributes;
+        if (windowPid(display, window) == pid && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
+            windows.push_back(window);
     }
     return windows;
 }

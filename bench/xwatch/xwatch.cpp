@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "x11_clients.h"
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -59,39 +61,9 @@ double cpuMs(pid_t pid) {
     return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; } // windows come and go while we look
-
-std::vector<Window> clientWindows(Display* display) {
-    static const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::vector<Window> windows;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 4096, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success && data) {
-        const auto* ids = reinterpret_cast<const Window*>(data);
-        windows.assign(ids, ids + count);
-        XFree(data);
-    }
-    return windows;
-}
-
-long windowPid(Display* display, Window window) {
-    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success && data) {
-        if (count == 1)
-            pid = long(*reinterpret_cast<const unsigned long*>(data));
-        XFree(data);
-    }
-    return pid;
-}
+using x11_clients::clientWindows;
+using x11_clients::ignoreErrors;
+using x11_clients::windowPid;
 
 std::string windowTitle(Display* display, Window window) {
     static const Atom name = XInternAtom(display, "_NET_WM_NAME", False);

@@ -31,6 +31,16 @@ void AgendaBook::reload() {
     replaced();
 }
 
+// Adds the event, or replaces the one with its UID (in memory only).
+void AgendaBook::put(const agenda::Event& event) {
+    const auto at = std::find_if(events_.begin(), events_.end(),
+                                 [&](const agenda::Event& e) { return e.uid == event.uid; });
+    if (at == events_.end())
+        events_.push_back(event);
+    else
+        *at = event;
+}
+
 void AgendaBook::replaced() {
     ++revision_;
     emit changed();
@@ -39,12 +49,7 @@ void AgendaBook::replaced() {
 bool AgendaBook::save(const agenda::Event& event, QString* error) {
     if (!store_.save(event, error))
         return false;
-    const auto at = std::find_if(events_.begin(), events_.end(),
-                                 [&](const agenda::Event& e) { return e.uid == event.uid; });
-    if (at == events_.end())
-        events_.push_back(event);
-    else
-        *at = event;
+    put(event);
     replaced();
     emit edited();
     return true;
@@ -63,14 +68,8 @@ TransferReport AgendaBook::importFile(const QString& path) {
     TransferReport report = importCalendar(path, store_);
     if (report.saved.empty())
         return report;
-    for (const agenda::Event& event : report.saved) {
-        const auto at = std::find_if(events_.begin(), events_.end(),
-                                     [&](const agenda::Event& e) { return e.uid == event.uid; });
-        if (at == events_.end())
-            events_.push_back(event);
-        else
-            *at = event;
-    }
+    for (const agenda::Event& event : report.saved)
+        put(event);
     replaced();
     emit edited();
     return report;

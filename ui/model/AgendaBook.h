@@ -58,6 +58,7 @@ signals:
     void edited();
 
 private:
+    void put(const agenda::Event& event);
     void replaced();
 
     EventStore store_;

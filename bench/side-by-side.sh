@@ -13,11 +13,13 @@
 # session bus of its own, ended with it, so none is autolaunched and left behind. The
 # floor's calendar window is given the size of Calendar's main window.
 #
-# Usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]
+# Usage: side-by-side.sh [--full] [--agenda FILE.ics] BIN_DIR [WORK_DIR]
 #   BIN_DIR holds chengxing-calendar, bare_calendar, floor_calendar, xwatch and
 #   keylatency (build/ci/bin). Short by default (100 keys, 1 s idle, 11 starts, 100 timed
 #   keys: under a minute); --full uses 1,000 keys, 30 s idle, 21 starts, 500 timed keys
-#   and adds a 10,000-key run for memory growth.
+#   and adds a 10,000-key run for memory growth. --agenda gives Calendar the events of
+#   a calendar file (imported into its home first; bench/thousand-events.py writes the
+#   1,000-event agenda the benchmarks use).
 # It prints figures and never fails on them; it exits 1 only when it cannot measure
 # (a program does not start, a key burst stalls: no progress for a few seconds).
 set -u
@@ -25,11 +27,16 @@ set -u
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 full=0
-if [ "${1:-}" = --full ]; then
-    full=1
+agenda=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --full) full=1 ;;
+    --agenda) agenda=${2:?--agenda needs a calendar file}; shift ;;
+    *) break ;;
+    esac
     shift
-fi
-bin=${1:?usage: side-by-side.sh [--full] BIN_DIR [WORK_DIR]}
+done
+bin=${1:?usage: side-by-side.sh [--full] [--agenda FILE.ics] BIN_DIR [WORK_DIR]}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 ours=$bin/chengxing-calendar
@@ -74,6 +81,9 @@ export XDG_RUNTIME_DIR=$work/runtime
 rm -rf "$HOME" "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+if [ -n "$agenda" ]; then
+    "$ours" --import "$agenda" >"$work/agenda-import.log" 2>&1 || harness_error "the import of $agenda failed"
+fi
 tick=$(getconf CLK_TCK)
 
 # --- reading a process ----------------------------------------------------------------

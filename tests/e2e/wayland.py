@@ -385,9 +385,12 @@ if args.part.startswith("weston"):
         sys.exit(SKIP)
 
     # --- weston: Wayland only, then with XWayland ----------------------------------------------
+    # The Wayland-only part starts no XWayland: it would take an X display number it never uses.
+    xwayland = args.part == "weston-xwayland"
     weston = Compositor("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
                                    f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--socket=SOCKET",
-                                   "--idle-time=0", "--debug", "--xwayland"], x11=True)
+                                   "--idle-time=0", "--debug"] + ["--xwayland"] * xwayland,
+                        x11=xwayland)
     if not weston.up():
         finish()
 
@@ -518,3 +521,4 @@ else:
         right(17)
         program.end()
 session.Stop()
+finish()

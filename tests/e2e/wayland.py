@@ -464,6 +464,12 @@ time.sleep(0.3)
 
 def right_moves(program: Program):
     def right(day: int) -> None:
+        # The virtual keyboard types into whichever window mutter has given the focus: the
+        # key waits for the main window to have it, as a user's would.
+        active = program.wait(lambda s: s.main is not None and "active" in states(s.main))
+        check(active, f"the main window is active before Right to the {day}th",
+              f"before Right to the {day}th no main window is active: "
+              f"{[(f.name, sorted(states(f))) for f in program.shown().frames]}")
         tap(0xFF53)
         check(program.wait(day_in_title(day)), f"Right moves the day to the {day}th",
               f"after Right: {program.shown().title()}")

@@ -16,6 +16,8 @@ test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
 # The side-by-side measurement's key timer, and the start-up profile.
 test+=(libxtst-dev libxdamage-dev valgrind)
 test+=(weston qt6-wayland xwayland mutter)
+# The stacks of a program that stops answering, in an end-to-end failure's report.
+test+=(gdb)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")

@@ -17,9 +17,9 @@ import time
 
 # The script runs under a session bus of its own, which ends with it (and with it the
 # accessibility bus it starts); the program is given the same bus.
-if os.environ.get("CALENDAR_E2E_OWN_BUS") != "1":
-    os.environ["CALENDAR_E2E_OWN_BUS"] = "1"
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+from e2e import own_session_bus  # noqa: E402
+
+own_session_bus()
 
 try:
     import pyatspi

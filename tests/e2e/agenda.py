@@ -13,9 +13,9 @@ import os
 import sys
 from pathlib import Path
 
-if os.environ.get("CALENDAR_E2E_OWN_BUS") != "1":
-    os.environ["CALENDAR_E2E_OWN_BUS"] = "1"
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+from e2e import own_session_bus  # noqa: E402
+
+own_session_bus()
 
 try:
     import pyatspi

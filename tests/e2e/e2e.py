@@ -545,6 +545,31 @@ def _die_with_us() -> None:
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
+def bus_environment(work: Path) -> dict[str, str]:
+    """The environment of a session bus of a run's own (dbus-run-session): this one with a
+    runtime directory of the run's own. The accessibility bus that the session bus starts
+    listens at $XDG_RUNTIME_DIR/at-spi/bus, and without XDG_RUNTIME_DIR at
+    ~/.cache/at-spi/bus: one path for every run of the user at once, where each run's
+    accessibility bus takes the path from the one before and the programs of the others
+    join a bus their scripts never see."""
+    runtime = work / "bus-runtime"
+    if len(os.fsencode(runtime / "at-spi" / "bus")) > 100:  # sockaddr_un holds 107 bytes
+        runtime = Path(tempfile.mkdtemp(prefix="calendar-bus-"))
+    runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
+    return {**os.environ, "XDG_RUNTIME_DIR": str(runtime)}
+
+
+def own_session_bus() -> None:
+    """Runs the script again under a session bus of its own, which ends with it (and with
+    it the accessibility bus it starts); the script gives the program the same bus."""
+    if os.environ.get("CALENDAR_E2E_OWN_BUS") == "1":
+        return
+    work = Path(sys.argv[sys.argv.index("--work") + 1]) if "--work" in sys.argv[:-1] else \
+        Path(tempfile.mkdtemp(prefix="calendar-e2e-"))
+    env = {**bus_environment(work), "CALENDAR_E2E_OWN_BUS": "1"}
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
+
+
 def faketime_library() -> str | None:
     for candidate in sorted(Path("/usr/lib").glob("*/faketime/libfaketime.so.1")):
         return str(candidate)

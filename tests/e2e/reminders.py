@@ -31,9 +31,9 @@ import time
 from pathlib import Path
 
 # A session bus of the script's own, ending with it; the program is given it too.
-if os.environ.get("CALENDAR_E2E_OWN_BUS") != "1":
-    os.environ["CALENDAR_E2E_OWN_BUS"] = "1"
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+from e2e import own_session_bus  # noqa: E402
+
+own_session_bus()
 
 from e2e import Run, _die_with_us, faketime_library, tool, wait_until
 

@@ -40,7 +40,8 @@ except ImportError as missing:  # the test command installs them
     print(f"FAIL: a Python module the Wayland test needs is missing: {missing}")
     sys.exit(1)
 
-from e2e import SKIP, _die_with_us, fake_clock, faketime_library, sanitizer_report, wait_until
+from e2e import (SKIP, _die_with_us, bus_environment, fake_clock, faketime_library,
+                 sanitizer_report, wait_until)
 
 CLOCK = "2024-10-14 10:00:00"
 SCREEN = (1280, 800)
@@ -234,12 +235,25 @@ class Shown:
         return self.main.name if self.main else ""
 
 
+def stacks(pid: int) -> str:
+    """Every thread's stack of a program that does not answer, for the failure's report."""
+    if shutil.which("gdb") is None:
+        return "(gdb is not installed: no stacks)"
+    found = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                           capture_output=True, text=True, timeout=120)
+    return found.stdout[-12000:]
+
+
 class Program:
     def __init__(self, compositor: Compositor, lang: str = "zh_CN.UTF-8", x11: str | None = None,
                  label: str = "program"):
         self.label = label
         self.process = launch([args.program], program_env(compositor, lang, x11), f"{label}.log")
-        self.node = wait_until(lambda: self.alive() and program_node(self.process.pid), 90, 0.2)
+        # A program that has ended is not waited for.
+        self.node = wait_until(lambda: program_node(self.process.pid) if self.alive() else "ended",
+                               90, 0.2)
+        if self.node == "ended":
+            self.node = None
         if not self.node:
             desktop = pyatspi.Registry.getDesktop(0)
             there = [(desktop.getChildAtIndex(i).name, desktop.getChildAtIndex(i).get_process_id())
@@ -247,6 +261,8 @@ class Program:
             fail(f"{label}: the program (pid {self.process.pid}) did not appear on the "
                  f"accessibility bus, which lists {there} (status {self.process.poll()}): "
                  f"{self.log_text()[-2000:]}")
+            if self.alive():
+                print(stacks(self.process.pid), flush=True)
             self.end()
 
     def alive(self) -> bool:
@@ -352,7 +368,8 @@ if args.part is None:
     failed = []
     for part in PARTS:
         command = [sys.executable, *sys.argv, "--part", part]
-        status = subprocess.run(["dbus-run-session", "--", *command]).returncode
+        status = subprocess.run(["dbus-run-session", "--", *command],
+                                env=bus_environment(work / part)).returncode
         if status not in (0, SKIP):
             failed.append(part)
         elif status == SKIP:
@@ -368,9 +385,12 @@ if args.part.startswith("weston"):
         sys.exit(SKIP)
 
     # --- weston: Wayland only, then with XWayland ----------------------------------------------
+    # The Wayland-only part starts no XWayland: it would take an X display number it never uses.
+    xwayland = args.part == "weston-xwayland"
     weston = Compositor("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
                                    f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--socket=SOCKET",
-                                   "--idle-time=0", "--debug", "--xwayland"], x11=True)
+                                   "--idle-time=0", "--debug"] + ["--xwayland"] * xwayland,
+                        x11=xwayland)
     if not weston.up():
         finish()
 
@@ -444,6 +464,12 @@ time.sleep(0.3)
 
 def right_moves(program: Program):
     def right(day: int) -> None:
+        # The virtual keyboard types into whichever window mutter has given the focus: the
+        # key waits for the main window to have it, as a user's would.
+        active = program.wait(lambda s: s.main is not None and "active" in states(s.main))
+        check(active, f"the main window is active before Right to the {day}th",
+              f"before Right to the {day}th no main window is active: "
+              f"{[(f.name, sorted(states(f))) for f in program.shown().frames]}")
         tap(0xFF53)
         check(program.wait(day_in_title(day)), f"Right moves the day to the {day}th",
               f"after Right: {program.shown().title()}")
@@ -501,3 +527,4 @@ else:
         right(17)
         program.end()
 session.Stop()
+finish()

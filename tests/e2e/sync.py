@@ -113,7 +113,7 @@ held = sum("UID:e2e-" in f.read_text(errors="replace") for f in store.glob("*.ic
 run.check(held == 100, "the server's 100 events are in the store", f"{held} of the server's 100 events in {store}")
 
 
-def accounts_dialog(app, name: str) -> None:
+def accounts_dialog(app, name: str, leave_open: bool = False) -> None:
     app.activate()
     app.key("alt+e")
     app.key("s")
@@ -121,7 +121,8 @@ def accounts_dialog(app, name: str) -> None:
     run.check(dialog, f"{name}: 日程 → 同步账户… opens the accounts dialog",
               f"{name}: the accounts dialog did not open")
     run.settled_shot(f"accounts-{name}", seconds=10)
-    app.key("Escape")
+    if not leave_open:
+        app.key("Escape")
 
 
 accounts_dialog(app, "zh")
@@ -130,7 +131,8 @@ app.close()
 app = started("C.UTF-8", "c")
 run.check(wait_until(lambda: status_line(app).startswith("上次同步：今天 "), 60, 1),
           "second start: synced again", f"second start: the day information ends with '{status_line(app)}'")
-accounts_dialog(app, "c")
+# Left open: the dialog stands beside the windows and never blocks the main window's close.
+accounts_dialog(app, "c", leave_open=True)
 app.close()
 server.stop()
 

@@ -437,5 +437,7 @@ void askSyncPassword(QWidget* parent, SyncRunner& runner, const calsync::Account
         [&runner, id](const QString& password) { runner.providePassword(id, password); });
     QObject::connect(dialog, &QDialog::rejected, &runner,
                      [&runner, id] { runner.declinePassword(id); });
-    dialog->open();
+    // The windows stay usable (and closable) while it waits for an answer.
+    dialog->setModal(false);
+    dialog->show();
 }

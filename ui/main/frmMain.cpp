@@ -325,7 +325,10 @@ void frmMain::mnuAgendaAccounts_Click() {
     }
     accounts_ = new AccountsDialog(*sync_, this);
     accounts_->setAttribute(Qt::WA_DeleteOnClose);
-    accounts_->open();
+    // Beside the windows, not over them: a window-modal dialog would block the main
+    // window's own close button while it is open.
+    accounts_->setModal(false);
+    accounts_->show();
 }
 
 // ---- navigation ------------------------------------------------------------------

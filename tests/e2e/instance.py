@@ -161,6 +161,18 @@ run.check(rss_growth < 1024, f"its memory grew {rss_growth} KiB", f"its memory g
 hands_over("after-garbage", "a start after the garbage")
 
 # --- a flood of connections, its descriptors limited ------------------------------------
+def age_seconds(pid: int) -> float:
+    """How long ago the process started (its start time in /proc, against the uptime)."""
+    with open(f"/proc/{pid}/stat") as stat_file:
+        started = int(stat_file.read().rsplit(")", 1)[1].split()[19]) / os.sysconf("SC_CLK_TCK")
+    with open("/proc/uptime") as uptime:
+        return float(uptime.read().split()[0]) - started
+
+
+# The program's own first look at the sync accounts (a child process, five seconds after
+# its first paint) is over first: with no descriptor left the sanitizer runtime reports a
+# bad object on any checked call, so the flood would test the sanitizer, not the program.
+wait_until(lambda: age_seconds(fresh.pid) > 8, 10, 0.2)
 # Only the soft limit: the hard one cannot be raised again from outside.
 limit = open_descriptors(fresh.pid) + 6
 soft, hard = tool("prlimit", f"--pid={fresh.pid}", "--nofile", "--raw", "--noheadings",

@@ -4,6 +4,7 @@
 #include "fake_sync.h"
 
 #include "ui/model/SyncCommand.h"
+#include "ui/model/SyncJob.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
 
@@ -18,6 +19,11 @@
 #include <optional>
 
 #include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace calsync;
 
@@ -65,6 +71,7 @@ private slots:
     void networkSignalTriggersASync();
     void networkManagerOnTheBus();
     void noProgramNoRun();
+    void startWithNoDescriptorsLeftEndsOnce();
     void accountsUnreadable();
     void runOverItsLimitIsStopped();
 
@@ -351,6 +358,36 @@ void SyncRunnerTest::networkManagerOnTheBus() {
     QVERIFY(QTest::qWaitFor([&] { return fake.callsOf("sync").size() == 1; }, 10'000));
     manager.closeWriteChannel();
     QVERIFY(manager.waitForFinished());
+}
+
+// A start that fails at once, inside QProcess (no descriptor left for its pipes), ends the
+// job once, from the event loop, and the job takes the next start.
+void SyncRunnerTest::startWithNoDescriptorsLeftEndsOnce() {
+    SyncJob job;
+    QSignalSpy ended(&job, &SyncJob::finished);
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    std::vector<int> held;
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &low) == 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        held.push_back(fd);
+    const bool started = job.start(QStringLiteral("/bin/true"), {}, QByteArrayLiteral("secret\n"));
+    // Given back at once: with none left, the sanitizer runtime misreports checked calls.
+    for (int fd : held)
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(started);
+    QCOMPARE(ended.count(), 0);  // not from inside start(), where QProcess is still at work
+    QVERIFY(ended.wait(5000));
+    QTest::qWait(100);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).value<SyncJob::Result>().exitStatus, -1);
+    QVERIFY(!job.running());
+    QVERIFY(job.start(QStringLiteral("/bin/true"), {}, {}));
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.at(1).at(0).value<SyncJob::Result>().exitStatus, 0);
 }
 
 void SyncRunnerTest::noProgramNoRun() {

@@ -22,23 +22,34 @@ bool SyncJob::start(const QString& program, const QStringList& arguments, const 
         return false;
     cancelled_ = false;
     input_ = input;
-    process_ = new QProcess(this);
+    QProcess* process = new QProcess(this);
+    process_ = process;
     process_->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(process_, &QProcess::started, this, [this] {
+    connect(process_, &QProcess::started, this, [this, process] {
+        if (process != process_)
+            return;
         if (!input_.isEmpty())
             process_->write(input_);
         input_.fill('\0');
         input_.clear();
         process_->closeWriteChannel();
     });
-    connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus how) {
-        end(how == QProcess::NormalExit && !cancelled_ ? code : -1);
-    });
-    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        // Only a failed start never reaches finished().
-        if (error == QProcess::FailedToStart)
-            end(-1);
-    });
+    // The ends are taken up from the event loop, never from inside QProcess: a start that
+    // fails at once (no descriptors left) reports it from within start(), and the
+    // listener of finished() may start the next run on this job straight away.
+    connect(process_, &QProcess::finished, this,
+            [this, process](int code, QProcess::ExitStatus how) {
+                if (process == process_)
+                    end(how == QProcess::NormalExit && !cancelled_ ? code : -1);
+            },
+            Qt::QueuedConnection);
+    connect(process_, &QProcess::errorOccurred, this,
+            [this, process](QProcess::ProcessError error) {
+                // Only a failed start never reaches finished().
+                if (error == QProcess::FailedToStart && process == process_)
+                    end(-1);
+            },
+            Qt::QueuedConnection);
     process_->start(program, arguments, QIODevice::ReadWrite);
     return true;
 }

@@ -370,7 +370,9 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
 }
 
 bool EventReader::readComponent(std::size_t& i) {
-    // Kept whole; the first alarm that is a reminder becomes the reminder.
+    // Kept whole; the last alarm that is a reminder becomes the reminder. The reminder's
+    // alarm is written after the kept ones, so the last one read is the one written last
+    // and a second round trip writes the alarms in the order the first wrote them.
     const std::vector<Line>& lines = block_.lines;
     Details& details = read_.details;
     std::vector<std::string> inner;
@@ -384,9 +386,10 @@ bool EventReader::readComponent(std::size_t& i) {
             break;
     }
     std::optional<Reminder> reminder;
-    if (componentOf(inner.front(), "BEGIN") == "VALARM" && details.alarmLines.empty())
+    if (componentOf(inner.front(), "BEGIN") == "VALARM")
         reminder = reminderOf(inner);
     if (reminder) {
+        details.keptLines.insert(details.keptLines.end(), details.alarmLines.begin(), details.alarmLines.end());
         details.reminder = *reminder;
         details.alarmLines = std::move(inner);
     } else {

@@ -124,6 +124,24 @@ TEST(Ical, KeepsWhatItDoesNotModel) {
     EXPECT_EQ(readCalendar(written).events, reading.events);
 }
 
+// Two alarms that are both reminders (as Apple Calendar writes a default alarm beside the
+// user's): writing never swaps them, so saving an event twice gives the same file.
+TEST(Ical, TwoReminderAlarmsKeepTheirOrder) {
+    auto alarm = [](const char* place) {
+        return std::string("BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:") + place +
+               "\r\nEND:VALARM\r\n";
+    };
+    std::string text = calendarOf("BEGIN:VEVENT\r\nUID:two-alarms\r\nDTSTAMP:20240101T000000Z\r\n"
+                                  "DTSTART:20240404T100000\r\nSUMMARY:例会\r\n" +
+                                  alarm("会议室 3") + alarm("会议室 6") + "END:VEVENT\r\n");
+    Reading first = readCalendar(text);
+    ASSERT_EQ(first.events.size(), 1u);
+    EXPECT_EQ(first.events[0].details.reminder.kind, Reminder::Kind::Before);
+    std::string once = writeCalendar(first.events);
+    EXPECT_LT(once.find("会议室 3"), once.find("会议室 6"));
+    EXPECT_EQ(writeCalendar(readCalendar(once).events), once);
+}
+
 // Dates added to an event or to its rule (RDATE) occur beside the rule's, unless
 // excluded; periods are kept as they were.
 TEST(Ical, AddedDatesOccur) {

@@ -1,6 +1,8 @@
 // The sync folder's files.
 #include "caldav/SyncState.h"
 
+#include "agenda/store/EventStore.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -11,20 +13,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace caldav {
 namespace {
-
-bool syncDirectory(const QString& directory) {
-    int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
 
 QJsonObject calendarJson(const CalendarInfo& c) {
     return {{"href", c.href}, {"name", c.name}, {"colour", c.colour}, {"lunar", c.lunar}};
@@ -62,7 +52,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
         *error = QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
         return false;
     }
-    if (!syncDirectory(QFileInfo(path).absolutePath())) {
+    if (!::syncDirectory(QFileInfo(path).absolutePath())) {
         *error = QStringLiteral("无法写入 %1 所在的文件夹").arg(path);
         return false;
     }

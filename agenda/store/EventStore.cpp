@@ -20,7 +20,19 @@ namespace {
 // Larger than any real event; a bigger file is not read into memory.
 constexpr qint64 kMaxFileBytes = 4 << 20;
 
-// Makes a rename in `directory` durable: on POSIX the directory entry itself is synced.
+
+QString reasonOf(const agenda::Reading& reading) {
+    if (!reading.problems.empty()) {
+        const agenda::Problem& problem = reading.problems.front();
+        return QStringLiteral("第 %1 行：%2").arg(problem.line).arg(QString::fromStdString(problem.reason));
+    }
+    if (reading.events.empty())
+        return QStringLiteral("文件中没有日程");
+    return QStringLiteral("文件中有 %1 个日程，应为一个").arg(reading.events.size());
+}
+
+}  // namespace
+
 bool syncDirectory(const QString& directory) {
 #ifdef _WIN32
     (void)directory;
@@ -34,18 +46,6 @@ bool syncDirectory(const QString& directory) {
     return synced;
 #endif
 }
-
-QString reasonOf(const agenda::Reading& reading) {
-    if (!reading.problems.empty()) {
-        const agenda::Problem& problem = reading.problems.front();
-        return QStringLiteral("第 %1 行：%2").arg(problem.line).arg(QString::fromStdString(problem.reason));
-    }
-    if (reading.events.empty())
-        return QStringLiteral("文件中没有日程");
-    return QStringLiteral("文件中有 %1 个日程，应为一个").arg(reading.events.size());
-}
-
-}  // namespace
 
 EventStore::EventStore(QString directory) : directory_(std::move(directory)) {}
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// Makes a rename in `directory` durable: on POSIX the directory entry itself is synced.
+// Every file the agenda and its sync replace whole goes through it.
+bool syncDirectory(const QString& directory);
+
 class EventStore {
 public:
     explicit EventStore(QString directory);

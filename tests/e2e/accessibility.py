@@ -17,6 +17,7 @@ import time
 
 # The script runs under a session bus of its own, which ends with it (and with it the
 # accessibility bus it starts); the program is given the same bus.
+from accessible_tree import descendants, program_node  # noqa: E402
 from e2e import own_session_bus  # noqa: E402
 
 own_session_bus()
@@ -41,36 +42,14 @@ app.expect_title("2024年2月9日 星期五  癸卯(兔) 腊月三十", "start-u
 
 
 # --- the accessible tree ------------------------------------------------------------------
-def program_node():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        node = desktop.getChildAtIndex(i)
-        try:
-            if node is not None and node.get_process_id() == app.pid:
-                return node
-        except Exception:  # an application leaving the bus meanwhile
-            continue
-    return None
 
 
-program = wait_until(program_node, 30, 0.2)
+program = wait_until(lambda: program_node(app.pid), 30, 0.2)
 if program is None:
     run.abort("the program does not appear on the accessibility bus")
 run.pass_(f"the program is on the accessibility bus as '{program.name}'")
 
 
-def descendants(node, role: str, into_tables: bool = False) -> list:
-    """Every node of that role below `node`, in the tree's order."""
-    found = []
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is None:
-            continue
-        if child.getRoleName() == role:
-            found.append(child)
-        if into_tables or child.getRoleName() != "table":
-            found += descendants(child, role, into_tables)
-    return found
 
 
 def states(node) -> set[str]:

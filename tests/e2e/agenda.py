@@ -13,6 +13,7 @@ import os
 import sys
 from pathlib import Path
 
+from accessible_tree import program_node  # noqa: E402
 from e2e import own_session_bus  # noqa: E402
 
 own_session_bus()
@@ -70,16 +71,6 @@ app.close()
 
 
 # --- seen again ---------------------------------------------------------------------------
-def program_node(pid: int):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        node = desktop.getChildAtIndex(i)
-        try:
-            if node is not None and node.get_process_id() == pid:
-                return node
-        except Exception:  # an application leaving the bus meanwhile
-            continue
-    return None
 
 
 def table_of(node):

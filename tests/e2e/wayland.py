@@ -40,6 +40,7 @@ except ImportError as missing:  # the test command installs them
     print(f"FAIL: a Python module the Wayland test needs is missing: {missing}")
     sys.exit(1)
 
+from accessible_tree import descendants, program_node
 from e2e import (SKIP, _die_with_us, bus_environment, fake_clock, faketime_library,
                  sanitizer_report, wait_until)
 
@@ -176,29 +177,8 @@ def program_env(compositor: Compositor, lang: str, x11: str | None) -> dict:
 
 
 # --- the program as the accessibility bus shows it ---------------------------------------
-def program_node(pid: int):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        node = desktop.getChildAtIndex(i)
-        try:
-            if node is not None and node.get_process_id() == pid:
-                return node
-        except Exception:  # an application leaving the bus meanwhile
-            continue
-    return None
 
 
-def descendants(node, role: str) -> list:
-    found = []
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is None:
-            continue
-        if child.getRoleName() == role:
-            found.append(child)
-        if child.getRoleName() != "table":
-            found += descendants(child, role)
-    return found
 
 
 def states(node) -> set[str]:

@@ -11,7 +11,7 @@
 # voluntary and involuntary context switches of every thread in /proc/PID/task/*/status.
 # Start-up figures are medians over the starts. Every start of every program has a
 # session bus of its own, ended with it, so none is autolaunched and left behind. The
-# floor's calendar window is given the size of Calendar's main window.
+# floor's windows are given the sizes of Calendar's main and information windows.
 #
 # Usage: side-by-side.sh [--full] [--agenda FILE.ics] BIN_DIR [WORK_DIR]
 #   BIN_DIR holds chengxing-calendar, bare_calendar, floor_calendar, xwatch and
@@ -168,27 +168,42 @@ stop() {
     wait "$bus_pid" 2>/dev/null
 }
 
-floor_size=
+floor_size= floor_text_size=
 start_bare() { launch bare 1 --timeout 60000 -- "$bare"; }
-start_floor() { launch floor 2 --timeout 60000 -- "$floor" ${floor_size:+--size "$floor_size"}; }
+start_floor() {
+    launch floor 2 --timeout 60000 -- "$floor" ${floor_size:+--size "$floor_size"} \
+        ${floor_text_size:+--text-size "$floor_text_size"}
+}
 start_ours() { launch ours 2 --title '↓ 日程信息' --timeout 60000 -- "$ours"; }
 
 rm -f "$work"/*.starts "$work/settle.log"
 # One unmeasured start of each first, so none pays for a cold file cache; Calendar's
-# first, for the size of its main window, which the floor's calendar is given.
+# first, for the sizes of its windows, which the floor's are given: the information
+# window is docked at the main window's height and shows as many lines as it holds.
 start_ours
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 main_window=$(window_of "$pid" '澄星万年历') || harness_error "ours: no main window"
-floor_size=$(xwininfo -id "$main_window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+info_window=$(window_of "$pid" '↓ 日程信息') || harness_error "ours: no information window"
+floor_size=$(size_of "$main_window") floor_text_size=$(size_of "$info_window")
 stop "$pid"
 for name in bare floor; do
     "start_$name" && stop "$pid"
 done
 for name in bare floor ours; do
     : >"$work/$name.starts"
+    : >"$work/$name.memory"
 done
+# Resident memory after each start of Calendar and the floor, once start-up has settled
+# (one reading moves with the machine's page cache by a few hundred KB).
+memory_of() { echo "$(rss_kb "$1") $(rss_kb "$1" RssAnon) $(rss_kb "$1" RssFile)"; }
 for ((r = 0; r < starts; r++)); do
     for name in bare floor ours; do
-        "start_$name" && stop "$pid"
+        "start_$name"
+        if [ "$name" != bare ]; then
+            settle "$pid"
+            memory_of "$pid" >>"$work/$name.memory"
+        fi
+        stop "$pid"
     done
 done
 
@@ -268,6 +283,7 @@ measure() {
     eval "${name}_rss_start=$(rss_kb "$p")"
     eval "${name}_anon_start=$(rss_kb "$p" RssAnon)"
     eval "${name}_file_start=$(rss_kb "$p" RssFile)"
+    cat "/proc/$p/smaps" >"$work/$name.smaps"
     if [ "$name" != ours ]; then title_prefix=$(title_for "$name" 0); else title_prefix='澄星万年历'; fi
     window=$(window_of "$p" "$title_prefix") || harness_error "$name: no window titled '$title_prefix'"
 
@@ -353,7 +369,7 @@ row() {
     printf '%-44s %10s %10s %8s %10s %8s  %s\n' "$1" "$2" "$3" "$r1" "$4" "$r2" "$5"
 }
 echo "== side by side: Calendar, a bare QCalendarWidget and the floor (bare + the day text in a QPlainTextEdit), Xvfb + openbox, $LANG =="
-echo "   ($keys keys ${key_delay} ms apart, $timed_keys timed keys, $idle s idle, median of $(wc -l <"$work/ours.starts") starts; CPU = utime+stime of all threads; floor window $floor_size)"
+echo "   ($keys keys ${key_delay} ms apart, $timed_keys timed keys, $idle s idle, median of $(wc -l <"$work/ours.starts") starts; CPU = utime+stime of all threads; floor windows $floor_size and $floor_text_size)"
 printf '%-44s %10s %10s %8s %10s %8s  %s\n' "" Calendar bare ratio floor ratio target
 row "idle wake-ups per second" "$ours_idle_wakeups" "$bare_idle_wakeups" "$floor_idle_wakeups" "< 0.5"
 row "idle CPU, % of a core" "$ours_idle_cpu" "$bare_idle_cpu" "$floor_idle_cpu" ""
@@ -370,9 +386,23 @@ row "exec to font list filled, ms" "$ours_fonts" "-" "-" "painted + 30 ms"
 row "CPU until the windows are painted, ms" "$ours_painted_cpu" "$bare_painted_cpu" "$floor_painted_cpu" "" yes
 row "  spread over the starts, ms" "$(spread_of ours 4)" "$(spread_of bare 4)" "$(spread_of floor 4)" ""
 row "CPU until start-up settles, ms" "$ours_settle_cpu" "$bare_settle_cpu" "$floor_settle_cpu" "" yes
-row "resident memory after start, MB" "$(mb "$ours_rss_start")" "$(mb "$bare_rss_start")" "$(mb "$floor_rss_start")" "<= 1.1x floor" yes
-row "  anonymous (heap and the like), MB" "$(mb "$ours_anon_start")" "$(mb "$bare_anon_start")" "$(mb "$floor_anon_start")" "<= 1.1x floor" yes
-row "  file-backed (libraries, mapped fonts), MB" "$(mb "$ours_file_start")" "$(mb "$bare_file_start")" "$(mb "$floor_file_start")" "" yes
+# memory_row LABEL FIELD NAME TARGET: Calendar's and the floor's medians over the settled
+# starts (FIELD 1 resident, 2 anonymous, 3 file-backed), with the bare program's one
+# reading (NAME: rss, anon, file); Calendar's as a multiple of the floor's after the
+# target; then the spreads.
+memory_row() {
+    local ours_kb floor_kb bare_kb
+    ours_kb=$(awk -v f="$2" '{print $f}' "$work/ours.memory" | median)
+    floor_kb=$(awk -v f="$2" '{print $f}' "$work/floor.memory" | median)
+    bare_kb=$(eval echo "\$bare_$3_start")
+    row "$1" "$(mb "$ours_kb")" "$(mb "$bare_kb")" "$(mb "$floor_kb")" \
+        "${4:+$4: }$(ratio "$ours_kb" "$floor_kb") floor" yes
+    spread_mb() { awk -v f="$2" 'NR == 1 || $f < lo {lo = $f} NR == 1 || $f > hi {hi = $f} END {printf "%.1f-%.1f", lo / 1024, hi / 1024}' "$1"; }
+    row "  spread over the starts, MB" "$(spread_mb "$work/ours.memory" "$2")" "-" "$(spread_mb "$work/floor.memory" "$2")" ""
+}
+memory_row "resident memory after start, MB" 1 rss "<= 1.1x floor"
+memory_row "  anonymous (heap and the like), MB" 2 anon "<= 1.1x floor"
+memory_row "  file-backed (libraries, mapped fonts), MB" 3 file ""
 row "resident memory after $keys keys, MB" "$(mb "$ours_rss_keys")" "$(mb "$bare_rss_keys")" "$(mb "$floor_rss_keys")" "" yes
 row "  anonymous, MB" "$(mb "$ours_anon_keys")" "$(mb "$bare_anon_keys")" "$(mb "$floor_anon_keys")" ""
 row "  file-backed, MB" "$(mb "$ours_file_keys")" "$(mb "$bare_file_keys")" "$(mb "$floor_file_keys")" ""
@@ -380,4 +410,17 @@ if [ "$long_keys" -gt 0 ]; then
     row "memory growth over $long_keys more keys, MB" "$(mb "$ours_growth")" "$(mb "$bare_growth")" "$(mb "$floor_growth")" "<= 2 MB"
     row "  anonymous, MB" "$(mb "$ours_anon_growth")" "$(mb "$bare_anon_growth")" "$(mb "$floor_anon_growth")" ""
 fi
+# Where the resident memory after start differs, mapping by mapping (one start of each).
+echo "  resident memory after start by mapping, Calendar - floor (KB: difference, Calendar, floor; anonymous in brackets):"
+mappings() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {name = NF >= 6 ? $6 : "[anonymous]"; if (name ~ /\/(chengxing-calendar|floor_calendar)$/) name = "[program]"}
+         $1 == "Rss:" {rss[name] += $2} $1 == "Anonymous:" {anon[name] += $2}
+         END {for (n in rss) print n, rss[n], anon[n]}' "$1"
+}
+awk 'NR == FNR {rss[$1] = $2; anon[$1] = $3; next} {frss[$1] = $2; fanon[$1] = $3}
+     END {for (n in rss) seen[n]; for (n in frss) seen[n]
+          for (n in seen) printf "%d %d %d %d %d %s\n", rss[n] - frss[n], rss[n], frss[n], anon[n], fanon[n], n}' \
+    <(mappings "$work/ours.smaps") <(mappings "$work/floor.smaps") |
+    awk '{print ($1 < 0 ? -$1 : $1), $0}' | sort -k1,1nr | cut -d' ' -f2- |
+    awk '$1 >= 64 || $1 <= -64 {printf "    %+7d %7d %7d  (%d, %d)  %s\n", $1, $2, $3, $4, $5, $6}' | head -n 12
 exit 0

@@ -5,8 +5,10 @@
 // changes. Its title names the selected date, like the bare program's, so a script can
 // tell when a burst of keys has been handled.
 //
-// Usage: floor_calendar [--size WIDTHxHEIGHT]: the calendar's window at that size (the
-// main window's of the program it is measured against), else at the widget's own.
+// Usage: floor_calendar [--size WIDTHxHEIGHT] [--text-size WIDTHxHEIGHT]: the calendar's
+// and the text's windows at the sizes of the main and the information windows of the
+// program measured against it (the information window is docked at the main window's
+// height, so it shows more lines than at its own size), else at the widgets' own.
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/FontSource.h"
@@ -18,16 +20,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QSize size;
+    QSize size, textSize;
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--size") == 0 &&
-            std::sscanf(argv[i + 1], "%dx%d", &size.rwidth(), &size.rheight()) != 2) {
-            std::fprintf(stderr, "floor_calendar: --size WIDTHxHEIGHT\n");
-            return 2;
-        }
+        for (const auto& [option, wanted] : {std::pair<const char*, QSize*>{"--size", &size},
+                                             std::pair<const char*, QSize*>{"--text-size", &textSize}})
+            if (std::strcmp(argv[i], option) == 0 &&
+                std::sscanf(argv[i + 1], "%dx%d", &wanted->rwidth(), &wanted->rheight()) != 2) {
+                std::fprintf(stderr, "floor_calendar: %s WIDTHxHEIGHT\n", option);
+                return 2;
+            }
     installSongtiSubstitutes();
     installChineseSansSubstitute();
     const TextCollections texts = loadTextCollections();
@@ -42,7 +47,7 @@ int main(int argc, char* argv[]) {
     QPlainTextEdit text;
     text.setReadOnly(true);
     text.setFont(sized.Text1()->font());
-    text.resize(sized.size());
+    text.resize(textSize.isValid() ? textSize : sized.size());
     text.setWindowTitle(QStringLiteral("day text"));
 
     const auto showSelected = [&] {

@@ -9,11 +9,13 @@
 #include "ui/main/FontBoxKeys.h"
 #include "ui/main/FontFilter.h"
 #include "ui/main/FontSource.h"
+#include "ui/main/MainControls.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/main/MonthPlan.h"
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowLayout.h"
 #include "ui/model/Clock.h"
+#include "ui/model/DayFacts.h"
 #include "ui/model/MonthModel.h"
 
 #include <QFontDatabase>
@@ -23,6 +25,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -111,6 +114,7 @@ private slots:
     void webLinks_data();
     void webLinks();
     void webLinkSettingsAreOpenable();
+    void titleAndButtonsNeedNoShaping();
 };
 
 // Every move and key, the year held at the table limits (1901, 2100) and at the ends of
@@ -1193,6 +1197,44 @@ void PiecesTest::closedFontBoxKeys() {
     QFETCH(bool, typesText);
     QFETCH(ClosedBoxKey, rule);
     QCOMPARE(closedBoxKey(key, Qt::KeyboardModifiers(modifiers), typesText), rule);
+}
+
+// The title's and the buttons' fonts are drawn unshaped: that must look as shaped would.
+// Shaping (kerning, contextual forms) works on neighbouring characters, so every pair of
+// neighbours any title from 1901 to 2100 has is drawn both ways, and every caption.
+void PiecesTest::titleAndButtonsNeedNoShaping() {
+    installSongtiSubstitutes();
+    const auto looksTheSame = [](const QString& text, const QFont& unshaped) {
+        QFont shaped = unshaped;
+        shaped.setStyleStrategy(QFont::PreferDefault);
+        const auto draw = [&text](const QFont& font) {
+            const QFontMetrics metrics(font);
+            QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 4,
+                         QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.drawText(4, 2 + metrics.ascent(), text);
+            return image;
+        };
+        return draw(shaped) == draw(unshaped);
+    };
+    // A kerned Latin pair shows whether this face shapes at all, and that the comparison
+    // sees it.
+    if (looksTheSame(QStringLiteral("AV"), titleFont()))
+        QSKIP("the face standing in for 宋体 kerns nothing here");
+
+    QSet<QString> pairs;
+    for (QDate day(1901, 1, 1); day <= QDate(2100, 12, 31); day = day.addDays(1)) {
+        const QString title = composeTitle(day.year(), day.month(), day.day());
+        for (qsizetype i = 0; i + 1 < title.size(); ++i)
+            pairs.insert(title.mid(i, 2));
+    }
+    QVERIFY(pairs.size() > 100);
+    for (const QString& pair : std::as_const(pairs))
+        QVERIFY2(looksTheSame(pair, titleFont()), qPrintable(pair));
+    for (const char* caption : {"↗", "↙", "←", "→"})
+        QVERIFY2(looksTheSame(QString::fromUtf8(caption), windowButtonFont()), caption);
 }
 
 QTEST_MAIN(PiecesTest)

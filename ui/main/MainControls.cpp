@@ -127,7 +127,7 @@ void setTextColour(QLabel* label, const QColor& colour) {
 
 void buildTitle(QWidget* client, double dpi, MainControls& c) {
     // The shadow first, so the title lies above it.
-    const QFont titleFont(QStringLiteral("宋体"), 12, QFont::Bold);
+    const QFont font = titleFont();
     const struct {
         QLabel** label;
         const char* name;
@@ -137,7 +137,7 @@ void buildTitle(QWidget* client, double dpi, MainControls& c) {
         auto* label = new QLabel(client);
         label->setObjectName(QLatin1StringView(title.name));
         label->move(Twips::toPixels(title.at.x(), dpi), Twips::toPixels(title.at.y(), dpi));
-        label->setFont(titleFont);
+        label->setFont(font);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         *title.label = label;
@@ -168,7 +168,7 @@ void buildToolbar(QWidget* client, double dpi, MainControls& c) {
 }
 
 void buildButtons(QWidget* client, double dpi, MainControls& c) {
-    const QFont buttonFont(QStringLiteral("宋体"), 9, QFont::Bold);
+    const QFont buttonFont = windowButtonFont();
     const struct {
         QPushButton** button;
         const char* name;
@@ -192,6 +192,18 @@ void buildButtons(QWidget* client, double dpi, MainControls& c) {
 }
 
 } // namespace
+
+QFont titleFont() {
+    QFont font(QStringLiteral("宋体"), 12, QFont::Bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QFont windowButtonFont() {
+    QFont font(QStringLiteral("宋体"), 9, QFont::Bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
 
 void colourTitle(const MainControls& c, const QPalette& palette) {
     const GridColourSet& colours = gridColoursFor(palette);

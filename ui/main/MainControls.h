@@ -5,6 +5,8 @@
 
 #include "ui/main/WebLinks.h"
 
+#include <QFont>
+
 #include <array>
 
 class QPalette;
@@ -50,6 +52,12 @@ struct MainControls {
 // enabled only when its address can be opened (WebLinks::isOpenable).
 MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
                                const WebLinks::Addresses& addresses);
+
+// The bold 宋体 of the title and of the ↗/← buttons. Their texts (digits, Chinese,
+// brackets, arrows) look the same unshaped, and a face that is never shaped keeps no
+// copies of its layout tables: this face is drawn by nothing else.
+QFont titleFont();
+QFont windowButtonFont();
 
 // The title and its shadow in the colours of the grid's set for `palette` (the window's).
 void colourTitle(const MainControls& c, const QPalette& palette);

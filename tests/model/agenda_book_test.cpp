@@ -336,7 +336,8 @@ TEST(AgendaText, theMonthListsOnEachDayWhatThatDayAloneExpandsTo) {
             const QStringList expected = textsOf(expandedOn(book, date));
             EXPECT_EQ(textsOf(model.agendaLines(day)), expected) << date.toString().toStdString();
             const DayFacts listed = model.dayFacts(day);
-            const DayFacts mark = model.dayFacts(day, model.today(), MonthModel::EventLines::MarkOnly);
+            const DayFacts mark =
+                model.dayFacts(day, model.today(), MonthModel::EventLines::MarkOnly);
             EXPECT_EQ(listed.events, !expected.isEmpty()) << day;
             EXPECT_EQ(mark.events, !expected.isEmpty()) << day;
             EXPECT_EQ(model.hasEvents(day), !expected.isEmpty()) << day;
@@ -349,7 +350,8 @@ TEST(AgendaText, theMonthListsOnEachDayWhatThatDayAloneExpandsTo) {
     EXPECT_EQ(marked, 2 * 4 + 3);
     model.select(2024, 10, 1);
     EXPECT_EQ(textsOf(model.agendaLines(1)),
-              (QStringList{QStringLiteral("全天 旅行 trip"), QStringLiteral("全天 旅行（冲突副本） trip-copy"),
+              (QStringList{QStringLiteral("全天 旅行 trip"),
+                           QStringLiteral("全天 旅行（冲突副本） trip-copy"),
                            QStringLiteral("至 01:30 夜车 night")}));
 }
 
@@ -400,8 +402,10 @@ TEST(AgendaText, theSyncMarkersAreReadWhateverTheCaseAndTheCharacters) {
         {{"x-ChengXing-Conflict-Of;X-BY=张三:e"}, QStringLiteral("全天 例会（冲突副本）")},
         {{"X-CHENGXING-CONFLICT-OFF:e"}, QStringLiteral("全天 例会")},
         {{"X-CHENGXING-CONFLICT"}, QStringLiteral("全天 例会")},
-        {{"X-CHENGXING-LUNAR-EDITED: True\t"}, QStringLiteral("全天 例会（农历规则已在别处改为固定日期）")},
-        {{"X-CHENGXING-LUNAR-EDITED:\u3000TRUE"}, QStringLiteral("全天 例会（农历规则已在别处改为固定日期）")},
+        {{"X-CHENGXING-LUNAR-EDITED: True\t"},
+         QStringLiteral("全天 例会（农历规则已在别处改为固定日期）")},
+        {{"X-CHENGXING-LUNAR-EDITED:\u3000TRUE"},
+         QStringLiteral("全天 例会（农历规则已在别处改为固定日期）")},
         {{"X-CHENGXING-LUNAR-EDITED:FALSE"}, QStringLiteral("全天 例会")},
         {{"X-CHENGXING-LUNAR-EDITED:TRUE!"}, QStringLiteral("全天 例会")},
         {{"DTSTAMP:20240101T000000Z", "X-CHENGXING-LUNAR-EDITED:true", "X-CHENGXING-CONFLICT-OF:e"},

@@ -8,15 +8,21 @@
 # the keys' once they have been handled. Instruction counts hardly move from run to run,
 # unlike times on a shared machine.
 #
-# Usage: startup-profile.sh BIN_DIR [WORK_DIR]
+# Usage: startup-profile.sh [--agenda FILE.ics] BIN_DIR [WORK_DIR]
 #   BIN_DIR holds chengxing-calendar and floor_calendar (build/ci/bin). WORK_DIR keeps
 #   the profiles (ours.callgrind.1 and floor.callgrind.1 of start-up, .2 of the keys) for
-#   callgrind_annotate.
+#   callgrind_annotate. --agenda gives Calendar the events of a calendar file, imported
+#   into its home before it starts, as side-by-side.sh does.
 # Exits 1 only when it cannot measure.
 set -u
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
-bin=${1:?usage: startup-profile.sh BIN_DIR [WORK_DIR]}
+agenda=
+if [ "${1:-}" = --agenda ]; then
+    agenda=${2:?--agenda needs a calendar file}
+    shift 2
+fi
+bin=${1:?usage: startup-profile.sh [--agenda FILE.ics] BIN_DIR [WORK_DIR]}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 for tool in valgrind callgrind_annotate callgrind_control Xvfb openbox dbus-daemon xdotool; do
@@ -53,6 +59,10 @@ profile() {
     rm -rf "$HOME" "$XDG_RUNTIME_DIR"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    if [ "$name" = ours ] && [ -n "$agenda" ]; then
+        "$program" --import "$agenda" >"$work/agenda-import.log" 2>&1 ||
+            { echo "startup-profile: the import of $agenda failed" >&2; exit 1; }
+    fi
     : >"$bus_file"
     dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$bus_file" >/dev/null 2>&1 &
     bus=$!

@@ -5,15 +5,15 @@ each run with a session bus of its own for the accessibility tree: on 10 Septemb
 to the lunar calendar) and the day 十五 are chosen with keys, and Return saves it. The
 store holds it as a lunar rule. Started again on 17 September 2024 (八月十五) and on 6
 October 2025 (next year's 八月十五), the day's cell has the events' mark in its lower
-right corner (and the day before has none), its accessible name lists the event, and the
-day information begins with its "日程：" line."""
+right corner (and the day before has none), its accessible name and the tooltip shown
+over it list the event, and the day information begins with its "日程：" line."""
 
 import calendar
 import os
 import sys
 from pathlib import Path
 
-from accessible_tree import program_node  # noqa: E402
+from accessible_tree import descendants, program_node  # noqa: E402
 from e2e import own_session_bus  # noqa: E402
 
 own_session_bus()
@@ -24,7 +24,7 @@ except ImportError as missing:  # the test command installs python3-pyatspi
     print(f"FAIL: a Python module the agenda test needs is missing: {missing}")
     sys.exit(1)
 
-from e2e import Run, wait_until
+from e2e import Run, tool, wait_until
 
 TITLE = "Mid-Autumn"
 run = Run(__doc__)
@@ -85,6 +85,15 @@ def table_of(node):
     return None
 
 
+def tooltip_text(program) -> str:
+    """The text of the tooltip the program shows, as the tree has it; empty without one."""
+    for tip in descendants(program, "tool tip"):
+        texts = [tip.name] + [node.name for node in descendants(tip, "label")]
+        if found := "\n".join(text for text in texts if text):
+            return found
+    return ""
+
+
 def mark_ink(shot, grid, column: int, row: int) -> int:
     """Pixels of the events' mark colour in the lower right eighth of a cell."""
     cell = grid.cell(column, row)
@@ -114,6 +123,13 @@ for day, title, (year, month, number) in [
     run.check(name.startswith(f"{year}年{month}月{number}日 ") and f"日程：全天 {TITLE}" in name,
               f"{day}: the cell's accessible name lists the event: '{name}'",
               f"{day}: the cell's accessible name: '{name}'")
+    if shot is not None and program is not None:
+        x, y = grid.cell(index % 7, index // 7).centre()
+        tool("xdotool", "mousemove", str(x), str(y))
+        tip = wait_until(lambda: tooltip_text(program), 10, 0.2) or ""
+        run.check(f"日程：全天 {TITLE}" in tip and tip.startswith(f"{number} "),
+                  f"{day}: the tooltip over the cell lists the event: {tip!r}",
+                  f"{day}: the tooltip over the cell: {tip!r}")
     info = app.info_text()
     lines = info.split("\n")
     run.check(len(lines) > 3 and lines[3] == f"日程：全天 {TITLE}",

@@ -271,6 +271,160 @@ TEST(AgendaText, theMonthMarksTheDaysWithEventsAndTheirTooltipsAndNamesListThem)
     EXPECT_EQ(model.dayFacts(6).agenda, QStringList{QStringLiteral("全天 中秋")});
 }
 
+// Each day's lines from an expansion of that day alone, as the book gives it.
+std::vector<AgendaLine> expandedOn(const AgendaBook& book, QDate date) {
+    std::vector<AgendaLine> lines;
+    const int64_t day = dayNumberOf(date);
+    for (const agenda::Occurrence& o : book.occurrences(day, day))
+        lines.push_back({occurrenceLine(o, day), o.event->uid});
+    return lines;
+}
+
+QStringList textsOf(const std::vector<AgendaLine>& lines) {
+    QStringList texts;
+    for (const AgendaLine& line : lines)
+        texts << line.text + u' ' + QString::fromStdString(line.uid);
+    return texts;
+}
+
+TEST(AgendaText, theMonthListsOnEachDayWhatThatDayAloneExpandsTo) {
+    QTemporaryDir dir;
+    AgendaBook book(dir.path());
+    QString error;
+    // Across the end of September, into October, and overnight from its last evening.
+    EventForm::Fields trip = EventForm::newOn(QDate(2024, 9, 29));
+    trip.title = QStringLiteral("旅行");
+    agenda::Event tripEvent = entered(trip, "trip");
+    tripEvent.details.end.day += 3;
+    ASSERT_TRUE(book.save(tripEvent, &error));
+    EventForm::Fields night = EventForm::newOn(QDate(2024, 9, 30));
+    night.title = QStringLiteral("夜车");
+    night.allDay = false;
+    night.start = QTime(23, 0);
+    night.end = QTime(23, 30);
+    agenda::Event nightEvent = entered(night, "night");
+    nightEvent.details.end = {nightEvent.details.start.day + 1, 90};
+    ASSERT_TRUE(book.save(nightEvent, &error));
+    // 初一 and 十五 every lunar month, one of them moved, one left out.
+    EventForm::Fields monthly = EventForm::newOn(QDate(2024, 9, 3));
+    monthly.title = QStringLiteral("上香");
+    monthly.repeat = Repeat::LunarMonthly;
+    ASSERT_TRUE(EventForm::setLunarFrom(monthly, QDate(2024, 9, 3)));
+    agenda::Event incense = entered(monthly, "incense");
+    incense.recurrence.days = {1, 15};
+    incense.excluded = {{dayNumberOf(QDate(2024, 10, 3)), 0}};
+    agenda::MovedOccurrence moved;
+    moved.recurrenceId = {dayNumberOf(QDate(2024, 9, 17)), 0};
+    moved.details = incense.details;
+    moved.details.title = "上香（改期）";
+    moved.details.start = {dayNumberOf(QDate(2024, 9, 18)), 0};
+    moved.details.end = {dayNumberOf(QDate(2024, 9, 19)), 0};
+    incense.moved = {moved};
+    ASSERT_TRUE(book.save(incense, &error));
+    agenda::Event copy = entered(trip, "trip-copy");
+    copy.details.end = tripEvent.details.end;
+    copy.details.keptLines = {"X-CHENGXING-CONFLICT-OF:trip"};
+    ASSERT_TRUE(book.save(copy, &error));
+
+    MonthModel model(std::make_shared<FixedDay>(QDate(2024, 9, 1)));
+    model.setAgenda(&book);
+    int marked = 0;
+    for (const QDate month : {QDate(2024, 9, 1), QDate(2024, 10, 1), QDate(2024, 9, 1)}) {
+        model.select(month.year(), month.month(), 1);
+        for (int day = 1; day <= month.daysInMonth(); ++day) {
+            const QDate date(month.year(), month.month(), day);
+            const QStringList expected = textsOf(expandedOn(book, date));
+            EXPECT_EQ(textsOf(model.agendaLines(day)), expected) << date.toString().toStdString();
+            const DayFacts listed = model.dayFacts(day);
+            const DayFacts mark =
+                model.dayFacts(day, model.today(), MonthModel::EventLines::MarkOnly);
+            EXPECT_EQ(listed.events, !expected.isEmpty()) << day;
+            EXPECT_EQ(mark.events, !expected.isEmpty()) << day;
+            EXPECT_EQ(model.hasEvents(day), !expected.isEmpty()) << day;
+            EXPECT_TRUE(mark.agenda.isEmpty());
+            marked += mark.events;
+        }
+    }
+    // 3 (八月初一), 18 (十五 moved from the 17th), 29 and 30 September, twice; 1 and 2
+    // October, and 17 (九月十五; 初一 is left out).
+    EXPECT_EQ(marked, 2 * 4 + 3);
+    model.select(2024, 10, 1);
+    EXPECT_EQ(textsOf(model.agendaLines(1)),
+              (QStringList{QStringLiteral("全天 旅行 trip"),
+                           QStringLiteral("全天 旅行（冲突副本） trip-copy"),
+                           QStringLiteral("至 01:30 夜车 night")}));
+}
+
+TEST_F(AgendaBookTest, aMonthComeBackToShowsTheBookAsItIsNow) {
+    AgendaBook book(folder());
+    book.reload();
+    QString error;
+    agenda::Event festival = entered(lunarYearly("中秋", 2024, 8, false, 15, Skip::Backward), "m");
+    ASSERT_TRUE(book.save(festival, &error));
+    MonthModel model(std::make_shared<FixedDay>(QDate(2024, 9, 1)));
+    model.setAgenda(&book);
+    model.select(2024, 9, 17);
+    EXPECT_EQ(textsOf(model.agendaLines(17)), QStringList{QStringLiteral("全天 中秋 m")});
+    model.select(2024, 10, 1);
+    EXPECT_FALSE(model.hasEvents(17));
+
+    // An edit while another month is shown.
+    festival.details.title = "中秋节";
+    ASSERT_TRUE(book.save(festival, &error));
+    model.select(2024, 9, 17);
+    EXPECT_EQ(model.dayFacts(17).agenda, QStringList{QStringLiteral("全天 中秋节")});
+
+    // Another program's change to the folder, read by a reload.
+    {
+        AgendaBook other(folder());
+        other.reload();
+        ASSERT_TRUE(other.remove("m", &error));
+        EventForm::Fields trip = EventForm::newOn(QDate(2024, 10, 2));
+        trip.title = QStringLiteral("旅行");
+        ASSERT_TRUE(other.save(entered(trip, "t"), &error));
+    }
+    EXPECT_TRUE(model.hasEvents(17)); // not read yet
+    book.reload();
+    EXPECT_FALSE(model.hasEvents(17));
+    EXPECT_TRUE(model.agendaLines(17).empty());
+    model.select(2024, 10, 2);
+    EXPECT_TRUE(model.hasEvents(2));
+    EXPECT_EQ(model.dayFacts(2).agenda, QStringList{QStringLiteral("全天 旅行")});
+}
+
+TEST(AgendaText, theSyncMarkersAreReadWhateverTheCaseAndTheCharacters) {
+    struct Case {
+        std::vector<std::string> kept;
+        QString line;
+    };
+    const Case cases[] = {
+        {{"X-CHENGXING-CONFLICT-OF:e"}, QStringLiteral("全天 例会（冲突副本）")},
+        {{"x-ChengXing-Conflict-Of;X-BY=张三:e"}, QStringLiteral("全天 例会（冲突副本）")},
+        {{"X-CHENGXING-CONFLICT-OFF:e"}, QStringLiteral("全天 例会")},
+        {{"X-CHENGXING-CONFLICT"}, QStringLiteral("全天 例会")},
+        {{"X-CHENGXING-LUNAR-EDITED: True\t"},
+         QStringLiteral("全天 例会（农历规则已在别处改为固定日期）")},
+        {{"X-CHENGXING-LUNAR-EDITED:\u3000TRUE"},
+         QStringLiteral("全天 例会（农历规则已在别处改为固定日期）")},
+        {{"X-CHENGXING-LUNAR-EDITED:FALSE"}, QStringLiteral("全天 例会")},
+        {{"X-CHENGXING-LUNAR-EDITED:TRUE!"}, QStringLiteral("全天 例会")},
+        {{"DTSTAMP:20240101T000000Z", "X-CHENGXING-LUNAR-EDITED:true", "X-CHENGXING-CONFLICT-OF:e"},
+         QStringLiteral("全天 例会（冲突副本）（农历规则已在别处改为固定日期）")},
+    };
+    for (const Case& c : cases) {
+        agenda::Details details;
+        details.title = "例会";
+        details.start = {dayNumberOf(QDate(2024, 9, 17)), 0};
+        details.end = {details.start.day + 1, 0};
+        details.keptLines = c.kept;
+        agenda::Occurrence o;
+        o.details = &details;
+        o.start = details.start;
+        o.end = details.end;
+        EXPECT_EQ(occurrenceLine(o, details.start.day), c.line) << c.kept.front();
+    }
+}
+
 TEST(EventFormTest, fieldsAndEventsRoundTrip) {
     agenda::Event birthday =
         entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "u");

@@ -214,7 +214,7 @@ MonthPlan planMonth(const MonthModel& model, QSizeF picture, const QFont& font,
     const int dayCount = model.dayCount();
     plan.cells.reserve(dayCount);
     for (int day = 1; day <= dayCount; ++day) {
-        DayFacts facts = model.dayFacts(day, today);
+        DayFacts facts = model.dayFacts(day, today, MonthModel::EventLines::MarkOnly);
         DayCell cell;
         cell.day = day;
         cell.cell = model.cellForDate(QDate(model.year(), model.month(), day));
@@ -227,7 +227,7 @@ MonthPlan planMonth(const MonthModel& model, QSizeF picture, const QFont& font,
         cell.today = facts.today;
         cell.lines = std::move(facts.lines);
         cell.mark = facts.mark;
-        if (!facts.agenda.isEmpty())
+        if (facts.events)
             cell.agendaMark = agendaMarkRect(cell.rect, regular);
         plan.cells.push_back(std::move(cell));
     }

@@ -288,7 +288,7 @@ void frmMain::ReDrawCalendar() {
 
 void frmMain::UpdateDayInfo(const QString& title) {
     setWindowTitle(mainWindowCaption(title));
-    const std::vector<AgendaLine>& events = model_.agendaLines(model_.selectedDay());
+    const std::vector<AgendaLine> events = model_.agendaLines(model_.selectedDay());
     QStringList agendaLines;
     for (const AgendaLine& line : events)
         agendaLines << line.text;

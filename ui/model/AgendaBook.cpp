@@ -79,7 +79,11 @@ TransferReport AgendaBook::exportFile(const QString& path) const {
     return exportCalendar(path, events_, unreadable_);
 }
 
-bool listedBefore(const agenda::Occurrence& a, const agenda::Occurrence& b) {
+namespace {
+
+// listedBefore with each side's conflict mark already read.
+bool listedBefore(const agenda::Occurrence& a, bool aCopy, const agenda::Occurrence& b,
+                  bool bCopy) {
     const bool aAllDay = a.details->allDay;
     const bool bAllDay = b.details->allDay;
     if (aAllDay != bAllDay)
@@ -88,15 +92,37 @@ bool listedBefore(const agenda::Occurrence& a, const agenda::Occurrence& b) {
         return a.start < b.start;
     if (a.details->title != b.details->title)
         return a.details->title < b.details->title;
-    return !isConflictCopy(*a.details) && isConflictCopy(*b.details);
+    return !aCopy && bCopy;
+}
+
+} // namespace
+
+bool listedBefore(const agenda::Occurrence& a, const agenda::Occurrence& b) {
+    return listedBefore(a, isConflictCopy(*a.details), b, isConflictCopy(*b.details));
 }
 
 std::vector<agenda::Occurrence> AgendaBook::occurrences(int64_t firstDay, int64_t lastDay) const {
     std::vector<agenda::Occurrence> found;
     for (const agenda::Event& event : events_)
         agenda::appendOccurrences(event, firstDay, lastDay, found);
-    std::stable_sort(found.begin(), found.end(), listedBefore);
-    return found;
+    // The conflict mark is read from the kept lines once an occurrence, not at every
+    // comparison of a month's thousand.
+    struct Entry {
+        uint32_t index;
+        bool copy;
+    };
+    std::vector<Entry> order;
+    order.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        order.push_back({uint32_t(i), isConflictCopy(*found[i].details)});
+    std::stable_sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        return listedBefore(found[a.index], a.copy, found[b.index], b.copy);
+    });
+    std::vector<agenda::Occurrence> listed;
+    listed.reserve(found.size());
+    for (const Entry& entry : order)
+        listed.push_back(std::move(found[entry.index]));
+    return listed;
 }
 
 std::string AgendaBook::newUid() {

@@ -6,6 +6,7 @@
 #include "ui/model/GoToDate.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -24,26 +25,57 @@ QString clockText(int32_t minute) {
         .arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
-// A kept line of the named property says `value` (names are case-blind, values too).
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII letters without case, whatever the C library's locale says of them.
+bool equalNoCase(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Whitespace as QString::trimmed sees it, of the ASCII characters.
+std::string_view trimmedAscii(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The line names the property and says `value` (names are case-blind, values too); the
+// comparison as Qt's for text beyond ASCII.
+bool lineSays(const std::string& line, std::string_view name, std::string_view value) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const size_t end = std::min(colon, line.find(';'));
+    const std::string_view text(line);
+    if (isAscii(text) && isAscii(name) && isAscii(value)) {
+        if (!equalNoCase(text.substr(0, end), name))
+            return false;
+        return value.empty() || equalNoCase(trimmedAscii(text.substr(colon + 1)), value);
+    }
+    const QString lineName = QString::fromUtf8(line.data(), qsizetype(end));
+    if (lineName.compare(QString::fromUtf8(name.data(), qsizetype(name.size())),
+                         Qt::CaseInsensitive) != 0)
+        return false;
+    if (value.empty())
+        return true;
+    const QString lineValue = QString::fromStdString(line.substr(colon + 1)).trimmed();
+    return lineValue.compare(QString::fromUtf8(value.data(), qsizetype(value.size())),
+                             Qt::CaseInsensitive) == 0;
+}
+
+// A kept line of the named property says `value` (any value when empty).
 bool hasProperty(const agenda::Details& details, std::string_view name,
                  std::string_view value = {}) {
-    for (const std::string& line : details.keptLines) {
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        const size_t end = std::min(colon, line.find(';'));
-        const QString lineName = QString::fromUtf8(line.data(), qsizetype(end));
-        if (lineName.compare(QString::fromUtf8(name.data(), qsizetype(name.size())),
-                             Qt::CaseInsensitive) != 0)
-            continue;
-        if (value.empty())
-            return true;
-        const QString lineValue = QString::fromStdString(line.substr(colon + 1)).trimmed();
-        if (lineValue.compare(QString::fromUtf8(value.data(), qsizetype(value.size())),
-                              Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return std::any_of(details.keptLines.begin(), details.keptLines.end(),
+                       [&](const std::string& line) { return lineSays(line, name, value); });
 }
 
 QString timeText(const agenda::Occurrence& o, int64_t day) {
@@ -98,17 +130,51 @@ QString occurrenceLine(const agenda::Occurrence& occurrence, int64_t day) {
     return line;
 }
 
-std::vector<std::vector<AgendaLine>> agendaMonth(const AgendaBook& book, int year, int month) {
-    const int length = calendar_days::daysInMonth(year, month);
-    std::vector<std::vector<AgendaLine>> days(size_t(std::max(0, length)));
+AgendaMonth::AgendaMonth(const AgendaBook& book, int year, int month) {
+    const int length = std::max(0, calendar_days::daysInMonth(year, month));
+    dayStarts_.assign(size_t(length) + 1, 0);
     if (book.events().empty() || length == 0)
-        return days;
-    const int64_t first = calendar_days::dayNumber(year, month, 1);
-    const int64_t last = first + length - 1;
-    for (const agenda::Occurrence& o : book.occurrences(first, last)) {
+        return;
+    first_ = calendar_days::dayNumber(year, month, 1);
+    const int64_t last = first_ + length - 1;
+    occurrences_ = book.occurrences(first_, last);
+    // The days each occurrence covers within the month, offsets into the month's first day.
+    const auto daysOf = [&](const agenda::Occurrence& o) {
         const int64_t to = std::min(last, agenda::lastDayOf(o.details->allDay, o.start, o.end));
-        for (int64_t day = std::max(first, o.start.day); day <= to; ++day)
-            days[size_t(day - first)].push_back({occurrenceLine(o, day), o.event->uid});
+        return std::pair(size_t(std::max(first_, o.start.day) - first_), size_t(to - first_));
+    };
+    // Counted first, then placed: one array for the month, in listing order within a day.
+    for (const agenda::Occurrence& o : occurrences_)
+        for (auto [day, to] = daysOf(o); day <= to; ++day)
+            ++dayStarts_[day + 1];
+    for (size_t day = 1; day < dayStarts_.size(); ++day)
+        dayStarts_[day] += dayStarts_[day - 1];
+    listings_.resize(dayStarts_.back());
+    std::vector<uint32_t> next(dayStarts_.begin(), dayStarts_.end() - 1);
+    for (size_t i = 0; i < occurrences_.size(); ++i)
+        for (auto [day, to] = daysOf(occurrences_[i]); day <= to; ++day)
+            listings_[next[day]++] = uint32_t(i);
+}
+
+std::pair<const uint32_t*, const uint32_t*> AgendaMonth::listed(int day) const {
+    if (day < 1 || size_t(day) >= dayStarts_.size())
+        return {nullptr, nullptr};
+    const uint32_t* const base = listings_.data();
+    return {base + dayStarts_[size_t(day - 1)], base + dayStarts_[size_t(day)]};
+}
+
+bool AgendaMonth::hasEvents(int day) const {
+    const auto [from, to] = listed(day);
+    return from != to;
+}
+
+std::vector<AgendaLine> AgendaMonth::lines(int day) const {
+    const auto [from, to] = listed(day);
+    std::vector<AgendaLine> lines;
+    lines.reserve(size_t(to - from));
+    for (const uint32_t* at = from; at != to; ++at) {
+        const agenda::Occurrence& o = occurrences_[*at];
+        lines.push_back({occurrenceLine(o, first_ + day - 1), o.event->uid});
     }
-    return days;
+    return lines;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AgendaBook;
@@ -38,6 +39,26 @@ struct AgendaLine {
     std::string uid;
 };
 
-// The lines of each day of a month (index 0 = the 1st), in listing order, from one
-// expansion of the month.
-std::vector<std::vector<AgendaLine>> agendaMonth(const AgendaBook& book, int year, int month);
+// The occurrences of a month from one expansion, each under the days it covers, in
+// listing order. A day's lines are formatted only when asked for: the grid needs no more
+// than whether a day has events. The occurrences point into the book's events, so the
+// month holds only until the book's next change.
+class AgendaMonth {
+public:
+    AgendaMonth() = default;
+    AgendaMonth(const AgendaBook& book, int year, int month);
+
+    // Days out of the month have none.
+    bool hasEvents(int day) const;
+    std::vector<AgendaLine> lines(int day) const;
+
+private:
+    // The occurrences listed on a day, as indices into occurrences_ (none out of the month).
+    std::pair<const uint32_t*, const uint32_t*> listed(int day) const;
+
+    int64_t first_ = 0;
+    std::vector<agenda::Occurrence> occurrences_;
+    // For each day d (0 = the 1st), listings_[dayStarts_[d] .. dayStarts_[d + 1]).
+    std::vector<uint32_t> dayStarts_;
+    std::vector<uint32_t> listings_;
+};

@@ -48,8 +48,10 @@ struct DayFacts {
     bool today = false;
     int weekday = 0;     // 1 = Sunday .. 7 = Saturday; 0 outside the engine's days
     QString arrangement; // the schedule's wording of the mark, e.g. "春节假期（休）"
-    // The user's events of the day, e.g. "09:00–10:00 例会", in the order they are listed;
-    // a cell with any is marked.
+    // The day has any of the user's events: its cell is marked.
+    bool events = false;
+    // Their lines, e.g. "09:00–10:00 例会", in the order they are listed; left empty where
+    // only the mark was asked for.
     QStringList agenda;
 
     // Composed when asked, since a plan of the month needs neither.

@@ -70,21 +70,45 @@ QString MonthModel::monthWords() const {
     return QStringLiteral("%1年%2月").arg(year_).arg(month_);
 }
 
-const std::vector<AgendaLine>& MonthModel::agendaLines(int day) const {
-    static const std::vector<AgendaLine> none;
+const AgendaMonth* MonthModel::shownAgenda() const {
     if (!agenda_)
-        return none;
-    auto& cached = agendaMonth_;
-    if (cached.book != agenda_ || cached.revision != agenda_->revision() || cached.year != year_ ||
-        cached.month != month_)
-        cached = {agenda_, agenda_->revision(), year_, month_,
-                  agendaMonth(*agenda_, year_, month_)};
-    return day >= 1 && size_t(day) <= cached.days.size() ? cached.days[size_t(day - 1)] : none;
+        return nullptr;
+    if (expandedBook_ != agenda_ || expandedRevision_ != agenda_->revision()) {
+        expanded_.clear();
+        expandedBook_ = agenda_;
+        expandedRevision_ = agenda_->revision();
+    }
+    auto at = std::find_if(expanded_.begin(), expanded_.end(), [&](const ExpandedMonth& m) {
+        return m.year == year_ && m.month == month_;
+    });
+    if (at == expanded_.end()) {
+        if (expanded_.size() == kKeptMonths)
+            expanded_.pop_back();
+        expanded_.insert(expanded_.begin(), {year_, month_, AgendaMonth(*agenda_, year_, month_)});
+    } else {
+        std::rotate(expanded_.begin(), at, at + 1);
+    }
+    return &expanded_.front().occurrences;
 }
 
-DayFacts MonthModel::dayFacts(int day, QDate today) const {
+bool MonthModel::hasEvents(int day) const {
+    const AgendaMonth* shown = shownAgenda();
+    return shown && shown->hasEvents(day);
+}
+
+std::vector<AgendaLine> MonthModel::agendaLines(int day) const {
+    const AgendaMonth* shown = shownAgenda();
+    return shown ? shown->lines(day) : std::vector<AgendaLine>{};
+}
+
+DayFacts MonthModel::dayFacts(int day, QDate today, EventLines events) const {
     DayFacts facts = dayFactsOf(QDate(year_, month_, day), today, &schedule_);
+    if (events == EventLines::MarkOnly) {
+        facts.events = hasEvents(day);
+        return facts;
+    }
     for (const AgendaLine& line : agendaLines(day))
         facts.agenda << line.text;
+    facts.events = !facts.agenda.isEmpty();
     return facts;
 }

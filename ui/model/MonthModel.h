@@ -51,8 +51,11 @@ public:
     // the model's use of it.
     void setAgenda(const AgendaBook* book) { agenda_ = book; }
     const AgendaBook* agenda() const { return agenda_; }
-    // The user's events on a day of the shown month, in listing order.
-    const std::vector<AgendaLine>& agendaLines(int day) const;
+    // Whether a day of the shown month has any of the user's events.
+    bool hasEvents(int day) const;
+    // The lines of the user's events on a day of the shown month, in listing order,
+    // formatted as asked for.
+    std::vector<AgendaLine> agendaLines(int day) const;
     const holidays::Schedule& schedule() const { return schedule_; }
 
     int dayCount() const;    // days of the shown month
@@ -62,8 +65,10 @@ public:
     // The date in a cell; invalid for a blank cell or an index outside the grid.
     QDate dateForCell(int cell) const;
 
-    // What a day of the shown month says, with `today` as read once for the whole month.
-    DayFacts dayFacts(int day, QDate today) const;
+    // What a day of the shown month says, with `today` as read once for the whole month;
+    // its events' lines too, or only whether it has any (what the grid draws).
+    enum class EventLines { Listed, MarkOnly };
+    DayFacts dayFacts(int day, QDate today, EventLines events = EventLines::Listed) const;
     DayFacts dayFacts(int day) const { return dayFacts(day, this->today()); }
     // The shown month in words, e.g. "2024年2月": what the grid as a whole is called.
     QString monthWords() const;
@@ -80,13 +85,16 @@ private:
     int dayCount_ = 31;
     QDate takenToday_;
     const AgendaBook* agenda_ = nullptr;
-    // The shown month's event lines, expanded once for all its days and kept until the
-    // month or the book changes.
-    mutable struct {
-        const AgendaBook* book = nullptr;
-        uint64_t revision = 0;
+    // The shown month's occurrences, and those of the months shown just before (a month
+    // left and come back to), each expanded once and kept until the book changes.
+    struct ExpandedMonth {
         int year = 0;
         int month = 0;
-        std::vector<std::vector<AgendaLine>> days;
-    } agendaMonth_;
+        AgendaMonth occurrences;
+    };
+    static constexpr size_t kKeptMonths = 3;
+    const AgendaMonth* shownAgenda() const;
+    mutable const AgendaBook* expandedBook_ = nullptr;
+    mutable uint64_t expandedRevision_ = 0;
+    mutable std::vector<ExpandedMonth> expanded_; // the latest asked for first
 };

@@ -68,12 +68,12 @@ private:
 
     void loadLocal() {
         local_.clear();
-        for (agenda::Event& event : store_.load().events) {
-            std::optional<QByteArray> digest = fileDigest(event.uid);
-            if (digest) {
-                std::string uid = event.uid;
-                local_[uid] = {std::move(event), *digest};
-            }
+        // Each digest from the bytes its event was read from: a file read again could hold
+        // an edit made meanwhile, which would then count as uploaded with the old event.
+        EventStore::Loaded loaded = store_.load(EventStore::Files::Keep);
+        for (std::size_t i = 0; i < loaded.events.size(); ++i) {
+            std::string uid = loaded.events[i].uid;
+            local_[uid] = {std::move(loaded.events[i]), digestOf(loaded.files[i])};
         }
     }
 
@@ -84,13 +84,14 @@ private:
         if (!unchangedSinceRead(event.uid))
             return std::nullopt;
         QString error;
-        if (!store_.save(event, &error)) {
+        QByteArray written;
+        if (!store_.save(event, &error, &written)) {
             fail(Failure::Network, error);
             return std::nullopt;
         }
-        std::optional<QByteArray> digest = fileDigest(event.uid);
-        if (digest)
-            local_[event.uid] = {event, *digest};
+        // What was written, not the file read back: an edit made just after is not this.
+        QByteArray digest = digestOf(written);
+        local_[event.uid] = {event, digest};
         return digest;
     }
 

@@ -62,7 +62,7 @@ QString EventStore::fileOf(const std::string& uid) const {
     return directory_ + QLatin1Char('/') + name + QStringLiteral(".ics");
 }
 
-EventStore::Loaded EventStore::load() const {
+EventStore::Loaded EventStore::load(Files files) const {
     Loaded loaded;
     QDir dir(directory_);
     const QStringList names = dir.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
@@ -84,11 +84,13 @@ EventStore::Loaded EventStore::load() const {
             continue;
         }
         loaded.events.push_back(std::move(reading.events.front()));
+        if (files == Files::Keep)
+            loaded.files.push_back(std::move(bytes));
     }
     return loaded;
 }
 
-bool EventStore::save(const agenda::Event& event, QString* error) const {
+bool EventStore::save(const agenda::Event& event, QString* error, QByteArray* written) const {
     if (!QDir(directory_).exists()) {
         // The user's own events: the folder is theirs alone.
         if (!QDir().mkpath(directory_) ||
@@ -109,6 +111,8 @@ bool EventStore::save(const agenda::Event& event, QString* error) const {
         *error = QStringLiteral("无法写入文件夹 %1").arg(directory_);
         return false;
     }
+    if (written)
+        *written = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "agenda/Event.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -30,14 +31,19 @@ public:
     struct Loaded {
         std::vector<agenda::Event> events;  // in the order of their file names
         std::vector<Unreadable> unreadable;
+        // With KeepFiles: each event's file as it was read, beside events. Reading the
+        // file again for it could see an edit made since.
+        std::vector<QByteArray> files;
     };
 
     // Every event of the folder; a folder that does not exist yet holds none.
-    Loaded load() const;
+    enum class Files { Drop, Keep };
+    Loaded load(Files files = Files::Drop) const;
 
     // Writes the event's file (made with the folder when needed): through a temporary
     // file renamed over the old one, then the folder synced, so the new name lasts too.
-    bool save(const agenda::Event& event, QString* error) const;
+    // `written`, when given, gets the bytes written.
+    bool save(const agenda::Event& event, QString* error, QByteArray* written = nullptr) const;
 
     // Removes the event's file; true when it is gone (or was never there).
     bool remove(const std::string& uid, QString* error) const;

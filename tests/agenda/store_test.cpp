@@ -108,6 +108,33 @@ TEST(EventStore, LeavesUnreadableFilesAlone) {
     EXPECT_EQ(QFileInfo(brokenPath).lastModified(), brokenTime);
 }
 
+// The sync takes an event's digest from the bytes it was read from or written as, never
+// from the file read again, which an edit may have changed meanwhile: so the kept bytes
+// must stay beside their own events when unreadable files are skipped, and the written
+// bytes must be the file's.
+TEST(EventStore, KeepsEachEventsBytesBesideIt) {
+    QTemporaryDir dir;
+    EventStore store(dir.path());
+    QString error;
+    std::map<std::string, QByteArray> written;
+    for (int i : {1, 2, 3}) {
+        agenda::Event event = store_events::eventOf(i, 1);
+        ASSERT_TRUE(store.save(event, &error, &written[event.uid])) << error.toStdString();
+        EXPECT_EQ(written[event.uid], bytesOf(store.fileOf(event.uid)));
+    }
+    // Sorted among them by name, so the files after it would shift if it were counted.
+    writeBytes(dir.filePath(QStringLiteral("0-broken.ics")), "BEGIN:VCALENDAR\r\n");
+    writeBytes(dir.filePath(QStringLiteral("zz-broken.ics")), "not a calendar");
+
+    EXPECT_TRUE(store.load().files.empty());  // only when asked for
+    EventStore::Loaded loaded = store.load(EventStore::Files::Keep);
+    ASSERT_EQ(loaded.unreadable.size(), 2u);
+    ASSERT_EQ(loaded.events.size(), 3u);
+    ASSERT_EQ(loaded.files.size(), 3u);
+    for (std::size_t i = 0; i < loaded.events.size(); ++i)
+        EXPECT_EQ(loaded.files[i], written[loaded.events[i].uid]) << loaded.events[i].uid;
+}
+
 // A helper process saves the events in a loop and is killed with SIGKILL at random
 // moments, hundreds of times: after each kill every event loads whole, at the version it
 // had or a later one.

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
@@ -42,6 +43,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -250,6 +252,7 @@ private slots:
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
+    void scrollBarDrawnOnThisThreadAsTheStyleDrawsIt();
     void textReplacedLineByLine_data();
     void textReplacedLineByLine();
     void nextDayKeepsTheSharedRecords();
@@ -1491,6 +1494,54 @@ void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
     info.setText(QStringLiteral("短"));
     QTRY_VERIFY(bar->maximum() != maximum);
     QTRY_VERIFY(barPaints.paints > 0);
+}
+
+namespace {
+int threadsOfThisProcess() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+// The tall scroll bar of the text is drawn without waking the toolkit's pooled threads
+// (a fill of more than about 96 rows is handed to them on every key), and looks exactly
+// as the application's style draws it, on the screen and when grabbed.
+void WindowsTest::scrollBarDrawnOnThisThreadAsTheStyleDrawsIt() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const TextCollections texts = loadTextCollections();
+    info.setText(composeDayInfo(2024, 2, 14, texts));
+    QScrollBar* bar = info.Text1()->verticalScrollBar();
+    QVERIFY(bar->height() > 3 * 64);
+    bar->setValue(bar->maximum()); // the handle at the bottom
+    QApplication::processEvents();
+
+    // Pooled threads stay for half a minute once started; none is left from before.
+    QThreadPool::globalInstance()->waitForDone();
+    const int threads = threadsOfThisProcess();
+    // The next day, as a key gives it: the handle is drawn anew at the top.
+    info.setText(composeDayInfo(2024, 2, 15, texts));
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(threadsOfThisProcess(), threads);
+    // What the window's backing store holds where the bar is.
+    const QRect place(bar->mapTo(&info, QPoint(0, 0)), bar->size());
+    const QImage shown = info.screen()
+                             ->grabWindow(info.winId(), place.x(), place.y(), place.width(),
+                                          place.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage grabbed = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The toolkit's own scroll bar in the same state, in the same window.
+    QScrollBar plain(Qt::Vertical, &info);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    plain.resize(bar->size());
+    const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, expected);
+    QCOMPARE(grabbed, expected);
 }
 
 void WindowsTest::textReplacedLineByLine_data() {

@@ -9,7 +9,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPaintEngine>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -23,6 +25,37 @@
 namespace {
 constexpr qreal kInfoPointSize = 9;
 constexpr qreal kSmallestPointSize = 6;
+
+// Qt's raster engine hands a fill of more than about 96 rows to its thread pool and waits
+// for it; the text's scroll bar, as tall as the window and drawn anew whenever the day's
+// text changes its length, would wake those threads several times on every key. It is
+// drawn in bands of 64 rows instead, all on this thread. Each band is a paint of the
+// whole bar within the band, as the toolkit clips a paint event (a clip of the painter
+// would not do: the style replaces it with its own), so the pixels are the same.
+class BandedScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        constexpr int kBand = 64;
+        QPaintEngine* engine = nullptr;
+        {
+            const QPainter probe(this);
+            engine = probe.paintEngine();
+        }
+        // The area being painted, in the device's pixels.
+        const QRegion area = engine ? engine->systemClip() : QRegion();
+        const QRect bounds = area.boundingRect();
+        if (bounds.height() <= kBand)
+            return QScrollBar::paintEvent(event);
+        for (int top = bounds.top(); top <= bounds.bottom(); top += kBand) {
+            engine->setSystemClip(area & QRect(bounds.left(), top, bounds.width(), kBand));
+            QScrollBar::paintEvent(event);
+        }
+        engine->setSystemClip(area);
+    }
+};
 } // namespace
 
 QStringList halfWidthChineseFaces() {
@@ -87,6 +120,7 @@ frmInfo::frmInfo(QWidget* owner)
     text1_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical));
     text1_->setGeometry(rect());
     // The day text's "=" rules are 35 characters long and must each stay on one line.
     text1_->ensurePolished();

@@ -171,24 +171,70 @@ void frmInfo::setText(const QString& text) {
         return std::tuple(bar->minimum(), bar->maximum(), bar->pageStep(), bar->value());
     };
     const auto before = barState();
-    const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    // The box repaints all it shows after any edit of more than one line; a text shown
+    // from its start, with nothing selected, only needs the lines that moved or changed.
+    const QTextCursor cursor = text1_->textCursor();
+    const bool fromTheStart = bar->value() == 0 && cursor.position() == 0 && !cursor.hasSelection();
+    const QList<ShownLine> linesBefore = fromTheStart ? shownLines() : QList<ShownLine>();
+    QWidget* viewport = text1_->viewport();
+    const bool barWasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    const bool viewportWasDisabled = viewport->testAttribute(Qt::WA_UpdatesDisabled);
     bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
     replaceLines(shown.split(QLatin1Char('\n')));
     // Lay out now the lines the box shows from its start, so the range is settled before
     // it is compared. The lines below wait until they are scrolled to: the day's text is
     // several screens long, and laying it out whole was two fifths of a key's work. The
     // box lays out its last screen itself, for the range.
-    if (auto* layout =
-            qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout())) {
-        const qreal screen = text1_->viewport()->height();
-        qreal height = 0;
-        for (QTextBlock block = text1_->document()->begin(); block.isValid() && height <= screen;
-             block = block.next())
-            height += layout->blockBoundingRect(block).height();
-    }
-    bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    const QList<ShownLine> linesAfter = shownLines();
+    bar->setAttribute(Qt::WA_UpdatesDisabled, barWasDisabled);
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, viewportWasDisabled);
     if (barState() != before)
         bar->update();
+    viewport->update(fromTheStart ? changedArea(linesBefore, linesAfter, viewport->width())
+                                  : QRegion(viewport->rect()));
+}
+
+QList<frmInfo::ShownLine> frmInfo::shownLines() const {
+    QList<ShownLine> lines;
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout());
+    QTextBlock block = text1_->document()->begin();
+    if (!layout || !block.isValid())
+        return lines;
+    // Placed as the box paints them: one below the other from where the first one is.
+    const qreal screen = text1_->viewport()->height();
+    qreal top = text1_->cursorRect(QTextCursor(block)).top();
+    for (; block.isValid() && top < screen; block = block.next()) {
+        const qreal height = layout->blockBoundingRect(block).height();
+        lines.push_back({block.text(), top, height});
+        top += height;
+    }
+    return lines;
+}
+
+QRegion changedArea(const QList<frmInfo::ShownLine>& before,
+                    const QList<frmInfo::ShownLine>& after, int width) {
+    // Where a line is not the same text at the same place and height, both where it
+    // was and where it is now; below the last line of the shorter list, everything.
+    const auto band = [width](const frmInfo::ShownLine& line) {
+        return QRectF(0, line.top, width, line.height).toAlignedRect();
+    };
+    QRegion area;
+    const qsizetype common = qMin(before.size(), after.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const frmInfo::ShownLine& a = before[i];
+        const frmInfo::ShownLine& b = after[i];
+        if (a.text != b.text || a.top != b.top || a.height != b.height)
+            area += band(a) | band(b);
+    }
+    if (before.size() != after.size()) {
+        qreal top = 0;
+        if (common > 0)
+            top = qMin(before[common - 1].top + before[common - 1].height,
+                       after[common - 1].top + after[common - 1].height);
+        area += QRectF(0, top, width, 1e6).toAlignedRect();
+    }
+    return area;
 }
 
 // Consecutive days share most of their text (the star sign's and the animal's records):

@@ -461,6 +461,9 @@ void WindowsTest::keys() {
     QTest::keyClick(p.grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(p.title(), title);
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
+    // The title and its shadow each as large as the new text.
+    for (const char* name : {"Label1", "Label2"})
+        QCOMPARE(p.find<QLabel>(name)->size(), p.find<QLabel>(name)->sizeHint());
 }
 
 void WindowsTest::pageKeysMoveTheMonthOutsideTheGrid() {

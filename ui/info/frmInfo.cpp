@@ -201,9 +201,13 @@ QList<frmInfo::ShownLine> frmInfo::shownLines() const {
     QTextBlock block = text1_->document()->begin();
     if (!layout || !block.isValid())
         return lines;
-    // Placed as the box paints them: one below the other from where the first one is.
+    // Placed as the box paints them: one below the other from where the first one is
+    // when the box shows its start, which is the same for every text (asking the box
+    // where that is lays out its first line again).
+    if (!firstLineTop_)
+        firstLineTop_ = text1_->cursorRect(QTextCursor(block)).top();
     const qreal screen = text1_->viewport()->height();
-    qreal top = text1_->cursorRect(QTextCursor(block)).top();
+    qreal top = *firstLineTop_;
     for (; block.isValid() && top < screen; block = block.next()) {
         const qreal height = layout->blockBoundingRect(block).height();
         lines.push_back({block.text(), top, height});

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QPlainTextEdit;
 
 // The text box's font: "宋体" 9 points when it writes `line` within `width` pixels;
@@ -70,6 +72,7 @@ private:
     QPlainTextEdit* text1_;
     QString text_;
     QStringList lines_{QString()}; // the box's lines as shown; an empty box has one
+    mutable std::optional<qreal> firstLineTop_; // in the viewport, the box at its start
     bool unloading_ = false;
 };
 

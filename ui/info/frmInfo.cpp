@@ -185,7 +185,16 @@ void frmInfo::setText(const QString& text) {
     // Lay out now the lines the box shows from its start, so the range is settled before
     // it is compared. The lines below wait until they are scrolled to: the day's text is
     // several screens long, and laying it out whole was two fifths of a key's work. The
-    // box lays out its last screen itself, for the range.
+    // box lays out its last screen itself, for the range. (Which lines are laid out
+    // sets the range: a line not laid out counts as one.)
+    if (auto* layout =
+            qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout())) {
+        const qreal screen = viewport->height();
+        qreal height = 0;
+        for (QTextBlock block = text1_->document()->begin(); block.isValid() && height <= screen;
+             block = block.next())
+            height += layout->blockBoundingRect(block).height();
+    }
     const QList<ShownLine> linesAfter = shownLines();
     bar->setAttribute(Qt::WA_UpdatesDisabled, barWasDisabled);
     viewport->setAttribute(Qt::WA_UpdatesDisabled, viewportWasDisabled);

@@ -66,7 +66,7 @@ protected:
 private:
     void offerNoMaximize();
     void replaceLines(const QStringList& lines);
-    // The lines shown from the start of the box, down to its bottom (laying them out).
+    // The lines shown from the start of the box, down to its bottom.
     QList<ShownLine> shownLines() const;
 
     QPlainTextEdit* text1_;

@@ -168,9 +168,8 @@ QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
 void CellLayouts::elideHeader(MonthPlan& plan, const QPaintDevice* device) {
     // The same names in the same boxes and font keep the texts they were elided to.
     const bool same = headerFont_ == plan.font && headerDevice_ == device &&
-                      headerNames_.size() == plan.header.size() &&
                       std::equal(plan.header.begin(), plan.header.end(), headerNames_.begin(),
-                                 headerShown_.begin(),
+                                 headerNames_.end(),
                                  [](const DrawnLine& line, const DrawnLine& before) {
                                      return line.text == before.text && line.rect == before.rect;
                                  });

@@ -5,10 +5,11 @@
 // window has been damaged for the quiet time; then the next key is sent. Nothing inside
 // the program is needed.
 //
-// Usage: keylatency --pid PID [--keys N] [--key KEYSYM] [--quiet MS] [--stall MS]
+// Usage: keylatency --pid PID [--keys N] [--key KEYSYM] [--quiet MS] [--stall MS] [--each FILE]
 // Prints "windows W", "keys N", "p50_ms", "p95_ms", "p99_ms", "max_ms" (over the keys
 // that drew something), "every_window K" (keys after which every window was damaged) and
-// "stalled S", each on its own line. A key that draws nothing within the stall time is a
+// "stalled S", each on its own line; --each writes every key's latency in the order sent,
+// one a line ("stalled" for a key that drew nothing), to tell which keys are the slow ones. A key that draws nothing within the stall time is a
 // stall; after three in a row the burst is given up: the figures so far are printed and
 // the exit status is 1. Status 2 for unusable arguments, no display or no windows.
 #include <X11/Xatom.h>
@@ -63,7 +64,7 @@ double percentile(const std::vector<double>& sorted, double p) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: keylatency --pid PID [--keys N] [--key KEYSYM] [--quiet MS] [--stall MS]\n");
+    std::fprintf(stderr, "usage: keylatency --pid PID [--keys N] [--key KEYSYM] [--quiet MS] [--stall MS] [--each FILE]\n");
     return 2;
 }
 
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
     int keys = 200;
     const char* keyName = "Right";
     double quietMs = 40, stallMs = 2000;
+    const char* eachPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--pid") == 0 && hasValue)
@@ -86,11 +88,18 @@ int main(int argc, char* argv[]) {
             quietMs = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--stall") == 0 && hasValue)
             stallMs = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--each") == 0 && hasValue)
+            eachPath = argv[++i];
         else
             return usage();
     }
     if (pid <= 0 || keys < 1 || quietMs <= 0 || stallMs <= quietMs)
         return usage();
+    FILE* each = eachPath ? std::fopen(eachPath, "w") : nullptr;
+    if (eachPath && !each) {
+        std::fprintf(stderr, "keylatency: cannot write %s\n", eachPath);
+        return 2;
+    }
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -156,13 +165,19 @@ int main(int argc, char* argv[]) {
         if (last == Clock::time_point{}) {
             ++stalled;
             ++stalledInRow;
+            if (each)
+                std::fprintf(each, "stalled\n");
             continue;
         }
         stalledInRow = 0;
         latencies.push_back(msBetween(pressed, last));
+        if (each)
+            std::fprintf(each, "%.3f\n", latencies.back());
         if (damaged.size() == windows.size())
             ++everyWindow;
     }
+    if (each)
+        std::fclose(each);
     std::sort(latencies.begin(), latencies.end());
     std::printf("windows %zu\nkeys %d\np50_ms %.2f\np95_ms %.2f\np99_ms %.2f\nmax_ms %.2f\n"
                 "every_window %d\nstalled %d\n",

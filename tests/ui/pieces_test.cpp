@@ -745,7 +745,7 @@ void PiecesTest::repaintOnlyWhatChanged() {
 }
 
 // Planning with the layouts of the plan shown gives the plan planned afresh, cell for
-// cell, whether the move keeps the measures (size, font) or not.
+// cell and weekday name, whether the move keeps the measures (size, font) or not.
 void PiecesTest::keptLayoutIsTheFreshOne() {
     QFETCH(QDate, from);
     QFETCH(QDate, to);
@@ -756,8 +756,11 @@ void PiecesTest::keptLayoutIsTheFreshOne() {
     QFont larger = cjkFont();
     larger.setPointSize(14);
     const auto sameCells = [](const MonthPlan& a, const MonthPlan& b) {
-        if (a.cells.size() != b.cells.size())
+        if (a.cells.size() != b.cells.size() || a.header.size() != b.header.size())
             return false;
+        for (qsizetype k = 0; k < a.header.size(); ++k)
+            if (a.header[k].text != b.header[k].text || a.header[k].rect != b.header[k].rect)
+                return false;
         for (qsizetype i = 0; i < a.cells.size(); ++i) {
             const DayCell& x = a.cells[i];
             const DayCell& y = b.cells[i];
@@ -780,6 +783,14 @@ void PiecesTest::keptLayoutIsTheFreshOne() {
         QVERIFY2(sameCells(kept, fresh), qPrintable(font.toString()));
         QVERIFY(changedArea(fresh, kept).isEmpty());
     }
+    // Columns of the same picture too narrow for the weekday names in the larger font:
+    // they are elided anew.
+    CellLayouts layouts;
+    const QSize narrow(300, 380);
+    planMonth(*modelOn(to, today), QSizeF(narrow), cjkFont(), &probe, &layouts);
+    const MonthPlan fresh = planMonth(*modelOn(to, today), QSizeF(narrow), larger, &probe);
+    QVERIFY(fresh.header[0].text.endsWith(u'…'));
+    QVERIFY(sameCells(planMonth(*modelOn(to, today), QSizeF(narrow), larger, &probe, &layouts), fresh));
 }
 
 void PiecesTest::fontGrowth_data() {

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
@@ -42,6 +43,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -250,6 +252,9 @@ private slots:
     void separatorFitsOnOneLine();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
+    void scrollBarDrawnOnThisThreadAsTheStyleDrawsIt();
+    void textRepaintsWhatChanged_data();
+    void textRepaintsWhatChanged();
     void textReplacedLineByLine_data();
     void textReplacedLineByLine();
     void nextDayKeepsTheSharedRecords();
@@ -456,6 +461,9 @@ void WindowsTest::keys() {
     QTest::keyClick(p.grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(p.title(), title);
     QCOMPARE(p.window->windowTitle(), mainWindowCaption(title));
+    // The title and its shadow each as large as the new text.
+    for (const char* name : {"Label1", "Label2"})
+        QCOMPARE(p.find<QLabel>(name)->size(), p.find<QLabel>(name)->sizeHint());
 }
 
 void WindowsTest::pageKeysMoveTheMonthOutsideTheGrid() {
@@ -1476,9 +1484,9 @@ void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
     bar->installEventFilter(&barPaints);
     info.Text1()->viewport()->installEventFilter(&textPaints);
 
-    // One character different: the same range, a new text on the screen.
+    // One character of a line on the screen different: the same range, a new text.
     const int maximum = bar->maximum();
-    text[text.size() - 3] = text[text.size() - 3] == u'。' ? u'，' : u'。';
+    text[text.indexOf(QStringLiteral("年份")) + 1] = u'分';
     info.setText(text);
     QApplication::processEvents();
     QCOMPARE(bar->maximum(), maximum);
@@ -1491,6 +1499,141 @@ void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
     info.setText(QStringLiteral("短"));
     QTRY_VERIFY(bar->maximum() != maximum);
     QTRY_VERIFY(barPaints.paints > 0);
+}
+
+namespace {
+int threadsOfThisProcess() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+// The tall scroll bar of the text is drawn without waking the toolkit's pooled threads
+// (a fill of more than about 96 rows is handed to them on every key), and looks exactly
+// as the application's style draws it, on the screen and when grabbed.
+void WindowsTest::scrollBarDrawnOnThisThreadAsTheStyleDrawsIt() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const TextCollections texts = loadTextCollections();
+    info.setText(composeDayInfo(2024, 2, 14, texts));
+    QScrollBar* bar = info.Text1()->verticalScrollBar();
+    QVERIFY(bar->height() > 3 * 64);
+    bar->setValue(bar->maximum()); // the handle at the bottom
+    QApplication::processEvents();
+
+    // Pooled threads stay for half a minute once started; none is left from before.
+    QThreadPool::globalInstance()->waitForDone();
+    const int threads = threadsOfThisProcess();
+    // The next day, as a key gives it: the handle is drawn anew at the top.
+    info.setText(composeDayInfo(2024, 2, 15, texts));
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(threadsOfThisProcess(), threads);
+    // What the window's backing store holds where the bar is.
+    const QRect place(bar->mapTo(&info, QPoint(0, 0)), bar->size());
+    const QImage shown = info.screen()
+                             ->grabWindow(info.winId(), place.x(), place.y(), place.width(),
+                                          place.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage grabbed = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The toolkit's own scroll bar in the same state, in the same window.
+    QScrollBar plain(Qt::Vertical, &info);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    plain.resize(bar->size());
+    const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, expected);
+    QCOMPARE(grabbed, expected);
+}
+
+namespace {
+// The region of every paint of a widget.
+class PaintRegions final : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+enum class Before { Shown, Scrolled, Selected };
+} // namespace
+Q_DECLARE_METATYPE(Before)
+
+void WindowsTest::textRepaintsWhatChanged_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<bool>("whole");
+    const TextCollections texts = loadTextCollections();
+    const auto day = [&texts](int year, int month, int dayOfMonth) {
+        return composeDayInfo(year, month, dayOfMonth, texts, nullptr, QDate(2024, 10, 15));
+    };
+    QTest::newRow("next day") << day(2024, 10, 16) << day(2024, 10, 17) << Before::Shown << false;
+    QTest::newRow("next month") << day(2024, 10, 31) << day(2024, 11, 1) << Before::Shown << false;
+    QTest::newRow("onto a festival") << day(2024, 2, 9) << day(2024, 2, 10) << Before::Shown
+                                     << false;
+    // The term's line moves every line below it.
+    QTest::newRow("onto a solar term") << day(2024, 2, 3) << day(2024, 2, 4) << Before::Shown
+                                       << false;
+    QTest::newRow("off a solar term") << day(2024, 2, 4) << day(2024, 2, 5) << Before::Shown
+                                      << false;
+    // The same lines below, moved down by the wrapped lines of the one above them.
+    const QString rule(35, u'=');
+    QTest::newRow("a line wraps") << "a\r\nb\r\n" + rule + "\r\nc"
+                                  << "a\r\n" + QString(200, u'长') + "\r\n" + rule + "\r\nc"
+                                  << Before::Shown << false;
+    QTest::newRow("scrolled down") << day(2024, 10, 16) << day(2024, 10, 17) << Before::Scrolled
+                                   << true;
+    QTest::newRow("with a selection") << day(2024, 10, 16) << day(2024, 10, 17)
+                                      << Before::Selected << true;
+}
+
+// A new day's text repaints only the lines that changed or moved, unless the box was
+// scrolled or held a selection, and what is on the screen is then exactly the new text
+// drawn whole.
+void WindowsTest::textRepaintsWhatChanged() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(Before, before);
+    QFETCH(bool, whole);
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    info.setText(from);
+    QPlainTextEdit* box = info.Text1();
+    if (before == Before::Scrolled)
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    if (before == Before::Selected) {
+        QTextCursor selection(box->document());
+        selection.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 8);
+        box->setTextCursor(selection);
+    }
+    QApplication::processEvents();
+    QWidget* viewport = box->viewport();
+    PaintRegions paints;
+    viewport->installEventFilter(&paints);
+
+    info.setText(to);
+    QApplication::processEvents();
+    QVERIFY(!paints.painted.isEmpty());
+    // The first line, a rule every day has, is repainted only with everything else.
+    const QPoint firstLine = box->cursorRect(QTextCursor(box->document())).center();
+    QCOMPARE(paints.painted.contains(firstLine), whole);
+    QCOMPARE((QRegion(viewport->rect()) - paints.painted).isEmpty(), whole);
+
+    const QRect place(viewport->mapTo(&info, QPoint(0, 0)), viewport->size());
+    const QImage shown = info.screen()
+                             ->grabWindow(info.winId(), place.x(), place.y(), place.width(),
+                                          place.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void WindowsTest::textReplacedLineByLine_data() {

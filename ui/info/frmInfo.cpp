@@ -9,7 +9,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPaintEngine>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -23,6 +25,37 @@
 namespace {
 constexpr qreal kInfoPointSize = 9;
 constexpr qreal kSmallestPointSize = 6;
+
+// Qt's raster engine hands a fill of more than about 96 rows to its thread pool and waits
+// for it; the text's scroll bar, as tall as the window and drawn anew whenever the day's
+// text changes its length, would wake those threads several times on every key. It is
+// drawn in bands of 64 rows instead, all on this thread. Each band is a paint of the
+// whole bar within the band, as the toolkit clips a paint event (a clip of the painter
+// would not do: the style replaces it with its own), so the pixels are the same.
+class BandedScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        constexpr int kBand = 64;
+        QPaintEngine* engine = nullptr;
+        {
+            const QPainter probe(this);
+            engine = probe.paintEngine();
+        }
+        // The area being painted, in the device's pixels.
+        const QRegion area = engine ? engine->systemClip() : QRegion();
+        const QRect bounds = area.boundingRect();
+        if (bounds.height() <= kBand)
+            return QScrollBar::paintEvent(event);
+        for (int top = bounds.top(); top <= bounds.bottom(); top += kBand) {
+            engine->setSystemClip(area & QRect(bounds.left(), top, bounds.width(), kBand));
+            QScrollBar::paintEvent(event);
+        }
+        engine->setSystemClip(area);
+    }
+};
 } // namespace
 
 QStringList halfWidthChineseFaces() {
@@ -87,6 +120,7 @@ frmInfo::frmInfo(QWidget* owner)
     text1_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical));
     text1_->setGeometry(rect());
     // The day text's "=" rules are 35 characters long and must each stay on one line.
     text1_->ensurePolished();
@@ -137,24 +171,83 @@ void frmInfo::setText(const QString& text) {
         return std::tuple(bar->minimum(), bar->maximum(), bar->pageStep(), bar->value());
     };
     const auto before = barState();
-    const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    // The box repaints all it shows after any edit of more than one line; a text shown
+    // from its start, with nothing selected, only needs the lines that moved or changed.
+    const QTextCursor cursor = text1_->textCursor();
+    const bool fromTheStart = bar->value() == 0 && cursor.position() == 0 && !cursor.hasSelection();
+    const QList<ShownLine> linesBefore = fromTheStart ? shownLines() : QList<ShownLine>();
+    QWidget* viewport = text1_->viewport();
+    const bool barWasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    const bool viewportWasDisabled = viewport->testAttribute(Qt::WA_UpdatesDisabled);
     bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
     replaceLines(shown.split(QLatin1Char('\n')));
     // Lay out now the lines the box shows from its start, so the range is settled before
     // it is compared. The lines below wait until they are scrolled to: the day's text is
     // several screens long, and laying it out whole was two fifths of a key's work. The
-    // box lays out its last screen itself, for the range.
+    // box lays out its last screen itself, for the range. (Which lines are laid out
+    // sets the range: a line not laid out counts as one.)
     if (auto* layout =
             qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout())) {
-        const qreal screen = text1_->viewport()->height();
+        const qreal screen = viewport->height();
         qreal height = 0;
         for (QTextBlock block = text1_->document()->begin(); block.isValid() && height <= screen;
              block = block.next())
             height += layout->blockBoundingRect(block).height();
     }
-    bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    const QList<ShownLine> linesAfter = shownLines();
+    bar->setAttribute(Qt::WA_UpdatesDisabled, barWasDisabled);
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, viewportWasDisabled);
     if (barState() != before)
         bar->update();
+    viewport->update(fromTheStart ? changedArea(linesBefore, linesAfter, viewport->width())
+                                  : QRegion(viewport->rect()));
+}
+
+QList<frmInfo::ShownLine> frmInfo::shownLines() const {
+    QList<ShownLine> lines;
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(text1_->document()->documentLayout());
+    QTextBlock block = text1_->document()->begin();
+    if (!layout || !block.isValid())
+        return lines;
+    // Placed as the box paints them: one below the other from where the first one is
+    // when the box shows its start, which is the same for every text (asking the box
+    // where that is lays out its first line again).
+    if (!firstLineTop_)
+        firstLineTop_ = text1_->cursorRect(QTextCursor(block)).top();
+    const qreal screen = text1_->viewport()->height();
+    qreal top = *firstLineTop_;
+    for (; block.isValid() && top < screen; block = block.next()) {
+        const qreal height = layout->blockBoundingRect(block).height();
+        lines.push_back({block.text(), top, height});
+        top += height;
+    }
+    return lines;
+}
+
+QRegion changedArea(const QList<frmInfo::ShownLine>& before,
+                    const QList<frmInfo::ShownLine>& after, int width) {
+    // Where a line is not the same text at the same place and height, both where it
+    // was and where it is now; below the last line of the shorter list, everything.
+    const auto band = [width](const frmInfo::ShownLine& line) {
+        return QRectF(0, line.top, width, line.height).toAlignedRect();
+    };
+    QRegion area;
+    const qsizetype common = qMin(before.size(), after.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const frmInfo::ShownLine& a = before[i];
+        const frmInfo::ShownLine& b = after[i];
+        if (a.text != b.text || a.top != b.top || a.height != b.height)
+            area += band(a) | band(b);
+    }
+    if (before.size() != after.size()) {
+        qreal top = 0;
+        if (common > 0)
+            top = qMin(before[common - 1].top + before[common - 1].height,
+                       after[common - 1].top + after[common - 1].height);
+        area += QRectF(0, top, width, 1e6).toAlignedRect();
+    }
+    return area;
 }
 
 // Consecutive days share most of their text (the star sign's and the animal's records):

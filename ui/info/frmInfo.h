@@ -5,9 +5,13 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -31,6 +35,14 @@ ChangedLines changedLines(const QStringList& before, const QStringList& after);
 class frmInfo : public QWidget {
     Q_OBJECT
 public:
+    // A line of the box as it is shown: its text, and its top and height in the box's
+    // viewport (wrapped lines included).
+    struct ShownLine {
+        QString text;
+        qreal top = 0;
+        qreal height = 0;
+    };
+
     explicit frmInfo(QWidget* owner = nullptr);
 
     // Replaces the whole text (CR LF line breaks).
@@ -54,9 +66,17 @@ protected:
 private:
     void offerNoMaximize();
     void replaceLines(const QStringList& lines);
+    // The lines shown from the start of the box, down to its bottom.
+    QList<ShownLine> shownLines() const;
 
     QPlainTextEdit* text1_;
     QString text_;
     QStringList lines_{QString()}; // the box's lines as shown; an empty box has one
+    mutable std::optional<qreal> firstLineTop_; // in the viewport, the box at its start
     bool unloading_ = false;
 };
+
+// Where the box's picture of `after` differs from that of `before`, in a viewport of that
+// width.
+QRegion changedArea(const QList<frmInfo::ShownLine>& before,
+                    const QList<frmInfo::ShownLine>& after, int width);

@@ -165,6 +165,27 @@ QFont fittedGridFont(const QFont& base, QSizeF picture, QSizeF defaultPicture,
     return font;
 }
 
+void CellLayouts::elideHeader(MonthPlan& plan, const QPaintDevice* device) {
+    // The same names in the same boxes and font keep the texts they were elided to.
+    const bool same = headerFont_ == plan.font && headerDevice_ == device &&
+                      std::equal(plan.header.begin(), plan.header.end(), headerNames_.begin(),
+                                 headerNames_.end(),
+                                 [](const DrawnLine& line, const DrawnLine& before) {
+                                     return line.text == before.text && line.rect == before.rect;
+                                 });
+    if (same) {
+        plan.header = headerShown_;
+        return;
+    }
+    headerNames_ = plan.header;
+    const QFontMetrics regular(plan.font, device);
+    for (DrawnLine& name : plan.header)
+        name.text = regular.elidedText(name.text, Qt::ElideRight, name.rect.width());
+    headerShown_ = plan.header;
+    headerFont_ = plan.font;
+    headerDevice_ = device;
+}
+
 void CellLayouts::layout(MonthPlan& plan, const QPaintDevice* device) {
     const QFontMetrics regular(plan.font, device);
     const QFontMetrics bold(plan.boldFont, device);
@@ -202,11 +223,15 @@ MonthPlan planMonth(const MonthModel& model, QSizeF picture, const QFont& font,
 
     for (int k = 1; k <= 7; ++k) {
         const int left = g.columnLine(k - 1) + 3;
-        const int width = g.columnLine(k) - 1 - left;
-        const QString name =
-            regular.elidedText(LocaleNames::weekdayName(k), Qt::ElideRight, std::max(0, width));
-        plan.header.push_back(
-            {name, QRect(left, 3, std::max(0, width), regular.height()), 3 + regular.ascent()});
+        const int width = std::max(0, g.columnLine(k) - 1 - left);
+        plan.header.push_back({LocaleNames::weekdayName(k), QRect(left, 3, width, regular.height()),
+                               3 + regular.ascent()});
+    }
+    if (layouts) {
+        layouts->elideHeader(plan, device);
+    } else {
+        CellLayouts fresh;
+        fresh.elideHeader(plan, device);
     }
 
     plan.firstColumn = model.firstColumn();

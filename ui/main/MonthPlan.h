@@ -123,11 +123,18 @@ struct MonthPlan {
 class CellLayouts {
 public:
     void layout(MonthPlan& plan, const QPaintDevice* device);
+    // Elides the plan's weekday names, given whole, to their boxes; names, boxes and font
+    // as the last time keep the texts elided then.
+    void elideHeader(MonthPlan& plan, const QPaintDevice* device);
 
 private:
     QFont font_;
     const QPaintDevice* device_ = nullptr;
     QVector<DayCell> laidOut_;
+    QFont headerFont_;
+    const QPaintDevice* headerDevice_ = nullptr;
+    QVector<DrawnLine> headerNames_; // whole, as given
+    QVector<DrawnLine> headerShown_; // as elided
 };
 
 // Plans the shown month of the model in the grid font for a picture of the given size;

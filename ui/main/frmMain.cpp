@@ -281,8 +281,9 @@ void frmMain::ReDrawCalendar() {
     const QString title = model_.title();
     controls_.Label1->setText(title);
     controls_.Label1->adjustSize();
+    // The shadow is the same text in the same font: measured once, for both.
     controls_.Label2->setText(title);
-    controls_.Label2->adjustSize();
+    controls_.Label2->resize(controls_.Label1->size());
     UpdateDayInfo(title);
 }
 

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QRawFont>
 #include <QPalette>
 #include <QSet>
 #include <QTest>
@@ -115,6 +116,7 @@ private slots:
     void webLinks();
     void webLinkSettingsAreOpenable();
     void titleAndButtonsNeedNoShaping();
+    void titleAndButtonsArePlainFaceMadeBold();
 };
 
 // Every move and key, the year held at the table limits (1901, 2100) and at the ends of
@@ -1246,6 +1248,41 @@ void PiecesTest::titleAndButtonsNeedNoShaping() {
         QVERIFY2(looksTheSame(pair, titleFont()), qPrintable(pair));
     for (const char* caption : {"↗", "↙", "←", "→"})
         QVERIFY2(looksTheSame(QString::fromUtf8(caption), windowButtonFont()), caption);
+}
+
+
+// The title and the buttons load no face of their own: they draw the plain face of
+// 宋体's family, made bold, and still look bold.
+void PiecesTest::titleAndButtonsArePlainFaceMadeBold() {
+    installSongtiSubstitutes();
+    const auto ink = [](const QFont& font) {
+        const QString text = QStringLiteral("2024年10月15日 星期二 甲辰(龙)");
+        const QFontMetrics metrics(font);
+        QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 4,
+                     QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(4, 2 + metrics.ascent(), text);
+        painter.end();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        return sum;
+    };
+    for (const QFont& bold : {titleFont(), windowButtonFont()}) {
+        QFont plain(QStringLiteral("宋体"), bold.pointSize());
+        plain.setStyleStrategy(bold.styleStrategy());
+        const QRawFont plainFace = QRawFont::fromFont(plain);
+        if (!QFontDatabase::styles(plainFace.familyName()).contains(QStringLiteral("Regular")))
+            QSKIP("宋体's family here has no style called Regular");
+        const QRawFont boldFace = QRawFont::fromFont(bold);
+        QCOMPARE(boldFace.familyName(), plainFace.familyName());
+        QCOMPARE(boldFace.styleName(), plainFace.styleName());
+        QVERIFY2(ink(bold) > ink(plain) * 11 / 10,
+                 qPrintable(QStringLiteral("%1 against %2").arg(ink(bold)).arg(ink(plain))));
+    }
 }
 
 QTEST_MAIN(PiecesTest)

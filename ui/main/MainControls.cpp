@@ -195,12 +195,14 @@ void buildButtons(QWidget* client, double dpi, MainControls& c) {
 
 QFont titleFont() {
     QFont font(QStringLiteral("宋体"), 12, QFont::Bold);
+    font.setStyleName(QStringLiteral("Regular"));
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
 QFont windowButtonFont() {
     QFont font(QStringLiteral("宋体"), 9, QFont::Bold);
+    font.setStyleName(QStringLiteral("Regular"));
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }

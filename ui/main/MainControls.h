@@ -53,9 +53,12 @@ struct MainControls {
 MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
                                const WebLinks::Addresses& addresses);
 
-// The bold 宋体 of the title and of the ↗/← buttons. Their texts (digits, Chinese,
-// brackets, arrows) look the same unshaped, and a face that is never shaped keeps no
-// copies of its layout tables: this face is drawn by nothing else.
+// The bold 宋体 of the title and of the ↗/← buttons: the plain face made bold, as
+// Windows draws 宋体 bold (SimSun has no bold face). A face of its own for so few
+// glyphs would cost more memory than all the day text (about 3 MB with Noto Serif
+// CJK's bold). Where the family has no style called Regular, its bold face is taken.
+// Their texts (digits, Chinese, brackets, arrows) look the same unshaped, and a face
+// that is never shaped keeps no copies of its layout tables.
 QFont titleFont();
 QFont windowButtonFont();
 

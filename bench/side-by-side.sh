@@ -4,7 +4,7 @@
 # the same day text on every selection: what showing that text costs in plain Qt), under Xvfb and openbox in zh_CN.UTF-8, with the same input, and prints:
 # idle wake-ups and CPU with the grid focused, CPU per arrow key (and for Calendar with
 # its window enlarged by its "↗" button), start-up to mapped and painted windows, CPU
-# until start-up settles, resident memory after start and after the keys, and the
+# until start-up settles, resident memory and page faults after start, memory after the keys, and the
 # ratios against the bare program, and the time from a key's press to the last damage
 # of the program's windows (keylatency: XTest and XDamage, one key at a time) as
 # p50/p95/p99. CPU is utime + stime of all threads from /proc/PID/stat; wake-ups are the
@@ -195,7 +195,9 @@ for name in bare floor ours; do
 done
 # Resident memory after each start of Calendar and the floor, once start-up has settled
 # (one reading moves with the machine's page cache by a few hundred KB).
-memory_of() { echo "$(rss_kb "$1") $(rss_kb "$1" RssAnon) $(rss_kb "$1" RssFile)"; }
+# The fourth column: page faults from exec until then (minor and major, all threads).
+faults_of() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $8 + $10}'; }
+memory_of() { echo "$(rss_kb "$1") $(rss_kb "$1" RssAnon) $(rss_kb "$1" RssFile) $(faults_of "$1")"; }
 for ((r = 0; r < starts; r++)); do
     for name in bare floor ours; do
         "start_$name"
@@ -403,6 +405,10 @@ memory_row() {
 memory_row "resident memory after start, MB" 1 rss "<= 1.1x floor"
 memory_row "  anonymous (heap and the like), MB" 2 anon "<= 1.1x floor"
 memory_row "  file-backed (libraries, mapped fonts), MB" 3 file ""
+ours_faults=$(awk '{print $4}' "$work/ours.memory" | median)
+floor_faults=$(awk '{print $4}' "$work/floor.memory" | median)
+row "page faults, exec until start-up settles" "$ours_faults" "-" "$floor_faults" \
+    "$(ratio "$ours_faults" "$floor_faults") floor"
 row "resident memory after $keys keys, MB" "$(mb "$ours_rss_keys")" "$(mb "$bare_rss_keys")" "$(mb "$floor_rss_keys")" "" yes
 row "  anonymous, MB" "$(mb "$ours_anon_keys")" "$(mb "$bare_anon_keys")" "$(mb "$floor_anon_keys")" ""
 row "  file-backed, MB" "$(mb "$ours_file_keys")" "$(mb "$bare_file_keys")" "$(mb "$floor_file_keys")" ""

@@ -1215,22 +1215,25 @@ void PiecesTest::closedFontBoxKeys() {
 // The title's and the buttons' fonts are drawn unshaped: that must look as shaped would.
 // Shaping (kerning, contextual forms) works on neighbouring characters, so every pair of
 // neighbours any title from 1901 to 2100 has is drawn both ways, and every caption.
+namespace {
+// A text drawn in black on white, with a margin round it.
+QImage drawnText(const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 4, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(4, 2 + metrics.ascent(), text);
+    return image;
+}
+} // namespace
+
 void PiecesTest::titleAndButtonsNeedNoShaping() {
     installSongtiSubstitutes();
     const auto looksTheSame = [](const QString& text, const QFont& unshaped) {
         QFont shaped = unshaped;
         shaped.setStyleStrategy(QFont::PreferDefault);
-        const auto draw = [&text](const QFont& font) {
-            const QFontMetrics metrics(font);
-            QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 4,
-                         QImage::Format_ARGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setFont(font);
-            painter.drawText(4, 2 + metrics.ascent(), text);
-            return image;
-        };
-        return draw(shaped) == draw(unshaped);
+        return drawnText(text, shaped) == drawnText(text, unshaped);
     };
     // A kerned Latin pair shows whether this face shapes at all, and that the comparison
     // sees it.
@@ -1250,21 +1253,12 @@ void PiecesTest::titleAndButtonsNeedNoShaping() {
         QVERIFY2(looksTheSame(QString::fromUtf8(caption), windowButtonFont()), caption);
 }
 
-
 // The title and the buttons load no face of their own: they draw the plain face of
 // 宋体's family, made bold, and still look bold.
 void PiecesTest::titleAndButtonsArePlainFaceMadeBold() {
     installSongtiSubstitutes();
     const auto ink = [](const QFont& font) {
-        const QString text = QStringLiteral("2024年10月15日 星期二 甲辰(龙)");
-        const QFontMetrics metrics(font);
-        QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 4,
-                     QImage::Format_Grayscale8);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.drawText(4, 2 + metrics.ascent(), text);
-        painter.end();
+        const QImage image = drawnText(QStringLiteral("2024年10月15日 星期二 甲辰(龙)"), font);
         qint64 sum = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)

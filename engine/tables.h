@@ -197,16 +197,21 @@ constexpr std::array<FestivalRow, 66> SolarFestivals = {{
 }};
 
 // Lunar festivals: lunar month, lunar day, 1 = day off, name. They belong to the regular
-// months only: a day of a leap month has none.
-constexpr std::array<FestivalRow, 9> LunarFestivals = {{
+// months only: a day of a leap month has none. The north keeps 小年 on 腊月廿三, the
+// south on 廿四; each day is named as it is kept.
+constexpr std::array<FestivalRow, 13> LunarFestivals = {{
     {1, 1, 1, "春节"},
     {1, 15, 0, "元宵节"},
+    {2, 2, 0, "龙抬头"},
     {5, 5, 1, "端午节"},
     {7, 7, 0, "七夕情人节"},
     {7, 15, 0, "中元节 盂兰盆节"},
     {8, 15, 1, "中秋节"},
     {9, 9, 0, "重阳节"},
+    {10, 1, 0, "寒衣节"},
+    {10, 15, 0, "下元节"},
     {12, 8, 0, "腊八节"},
+    {12, 23, 0, "北方小年"},
     {12, 24, 0, "小年"},
 }};
 

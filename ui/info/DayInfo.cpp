@@ -1,6 +1,8 @@
 #include "DayInfo.h"
 
+#include "engine/calendar_days.h"
 #include "engine/clsDate.h"
+#include "engine/disputed_days.h"
 #include "holidays/Schedule.h"
 #include "ui/model/AlmanacText.h"
 #include "ui/model/DayFacts.h"
@@ -44,6 +46,21 @@ QString termClock(const SolarTermTime& term) {
     return QStringLiteral("%1:%2")
         .arg(minute / 60, 2, 10, QLatin1Char('0'))
         .arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A line for each month start or solar term of the day that other tables may put on the
+// neighbouring day, so the day shown is not taken as the only answer.
+QString disputeLines(int year, int month, int day) {
+    if (year < calendar_days::kFirstYear || year > calendar_days::kLastYear)
+        return {};
+    const disputed_days::Dispute dispute =
+        disputed_days::disputeOf(calendar_days::dayNumber(year, month, day));
+    QString lines;
+    if (dispute.monthStart)
+        lines += QStringLiteral("此月朔在子夜前后，各家历表或差一日") + kCrLf;
+    if (!dispute.term.empty())
+        lines += fromUtf8(dispute.term) + QStringLiteral("在子夜前后，各家历表或差一日") + kCrLf;
+    return lines;
 }
 
 }  // namespace
@@ -165,6 +182,7 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
         }
         if (term)
             t += QStringLiteral("节气：") + fromUtf8(term->name) + u' ' + termClock(*term) + kCrLf;
+        t += disputeLines(year, month, day);
     }
     t += kSeparator + kCrLf;
     if (const QString almanac = almanacLines(year, month, day, kCrLf); !almanac.isEmpty())

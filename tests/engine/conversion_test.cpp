@@ -1,5 +1,7 @@
 #include "internals.h"
 
+#include "engine/lunar_calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -313,6 +315,18 @@ TEST(LunarToSolar, EveryCombinationStaysInsideTheTables) {
                     const bool leap = leapFlag && monthStart.count({y, m, true});
                     if (auto start = monthStart.find({y, m, leap}); start != monthStart.end())
                         expected = start->second + day - 1;
+                    // The exact-date functions name no day outside the tables either.
+                    const lunar_calendar::LunarDate asked{y, m, leapFlag != 0, day};
+                    for (const auto found :
+                         {lunar_calendar::dayNumberOf(asked),
+                          lunar_calendar::resolve(asked, lunar_calendar::Skip::Omit),
+                          lunar_calendar::resolve(asked, lunar_calendar::Skip::Backward),
+                          lunar_calendar::resolve(asked, lunar_calendar::Skip::Forward)}) {
+                        if (found) {
+                            ASSERT_GE(*found, clsDate::kFirstLunarDay) << y << "-" << m << "-" << day;
+                            ASSERT_LE(*found, clsDate::kLastLunarDay) << y << "-" << m << "-" << day;
+                        }
+                    }
                     clsDate d;
                     try {
                         d.lInitDate(y, m, day, leapFlag != 0);

@@ -1,9 +1,10 @@
 // Running the sync executable.
 #include "ui/SyncCommand.h"
 
+#include "reasons/Reasons.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #ifndef _WIN32
@@ -91,7 +92,8 @@ int run(const std::string& program, const std::vector<std::string>& arguments,
         ::close(pipeFds[1]);
     }
     if (failed) {
-        std::fprintf(stderr, "无法启动 %s：%s\n", program.c_str(), std::strerror(failed));
+        std::fprintf(stderr, "无法启动 %s：%s\n", program.c_str(),
+                     systemReason(failed).toLocal8Bit().constData());
         return 1;
     }
     int status = 0;
@@ -103,31 +105,9 @@ int run(const std::string& program, const std::vector<std::string>& arguments,
 
 } // namespace
 
-std::optional<std::vector<std::string>> syncArguments(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 1 && arguments[0] == "--sync")
-        return std::vector<std::string>{"sync"};
-    if (arguments.size() >= 4 && arguments[0] == "--add-account" && arguments[2] == "--user") {
-        std::vector<std::string> out{"add-account", "--url", arguments[1], "--user", arguments[3]};
-        // Further choices (--calendar HREF, --default HREF) go as they are.
-        out.insert(out.end(), arguments.begin() + 4, arguments.end());
-        return out;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> runSyncCommand(int argc, char* argv[]) {
-    std::vector<std::string> given(argv + 1, argv + argc);
-    std::optional<std::vector<std::string>> arguments = syncArguments(given);
-    if (!arguments) {
-        if (!given.empty() && (given[0] == "--sync" || given[0] == "--add-account")) {
-            std::fputs("用法：chengxing-calendar --sync，或 chengxing-calendar --add-account 地址 "
-                       "--user 用户名\n",
-                       stderr);
-            return 1;
-        }
-        return std::nullopt;
-    }
+int runSyncCommand(const std::vector<std::string>& arguments) {
 #ifdef _WIN32
+    (void)arguments;
     std::fputs("这个版本没有同步程序\n", stderr);
     return 1;
 #else
@@ -136,10 +116,10 @@ std::optional<int> runSyncCommand(int argc, char* argv[]) {
         std::fprintf(stderr, "找不到同步程序 %s\n", kSyncProgram);
         return 1;
     }
-    if (arguments->front() == "add-account" && ::isatty(STDIN_FILENO)) {
+    if (!arguments.empty() && arguments.front() == "add-account" && ::isatty(STDIN_FILENO)) {
         std::string password = askPassword();
-        return run(program, *arguments, &password);
+        return run(program, arguments, &password);
     }
-    return run(program, *arguments, nullptr);
+    return run(program, arguments, nullptr);
 #endif
 }

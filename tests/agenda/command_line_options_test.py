@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """chengxing-calendar's command line, without a display: each line of the table gives its
 exit status and the first line it writes; options combine in the order given; --import -
-reads standard input. Usage: command_line_options_test.py CALENDAR DATA_DIR"""
+reads standard input; the manual page has every option of the help.
+Usage: command_line_options_test.py CALENDAR DATA_DIR MANUAL_PAGE"""
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
-calendar, data = sys.argv[1], sys.argv[2]
+calendar, data, manual = sys.argv[1], sys.argv[2], sys.argv[3]
 failures = []
 
 
@@ -105,6 +106,18 @@ with tempfile.TemporaryDirectory() as home:
     code, out, err = run(home, ["--export", "/nonexistent/x.ics", "--import", thunderbird])
     if code != 2 or out or len(stored(home)) != 4:
         failures.append(f"a failed export still ran the import: {code} {out!r} {err!r} {len(stored(home))}")
+
+with tempfile.TemporaryDirectory() as home:
+    code, out, err = run(home, ["--help"])
+    options = set(re.findall(r"^  (?:-\w, )?(--[a-z-]+)", out, re.M))
+    page = open(manual, encoding="utf-8").read().replace("\\", "")
+    named = set(re.findall(r"--[a-z-]+", page))
+    if len(options) < 9 or options - named:
+        failures.append(f"the help's options {sorted(options)}; not in the manual page: {sorted(options - named)}")
+    # and the help's exit statuses are the manual's
+    for status in ("0", "1", "2"):
+        if f"\n  {status}  " not in out or f".B {status}\n" not in page:
+            failures.append(f"exit status {status} not documented in both")
 
 if failures:
     sys.exit("FAIL:\n" + "\n".join(failures))

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -229,6 +230,7 @@ private slots:
     void webLinksMinimizeAndOpen();
     void webLinkTheDesktopCannotOpen();
     void webLinksWithoutAddressesAreDisabled_data();
+    void aboutShowsVersionLicenceAndSources();
     void webLinksWithoutAddressesAreDisabled();
     void gridPixels_data();
     void gridPixels();
@@ -977,6 +979,27 @@ void WindowsTest::webLinkTheDesktopCannotOpen() {
     QTRY_VERIFY(!p.window->findChild<QMessageBox*>("webLinkFailed"));
 }
 
+void WindowsTest::aboutShowsVersionLicenceAndSources() {
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8"));
+    Program p = startProgram(QDate(2024, 2, 14));
+    QAction* about = p.find<QAction>("mnuHelpAbout");
+    QCOMPARE(about->text(), QStringLiteral("关于澄星万年历(&A)…"));
+    about->trigger();
+    auto* dialog = p.window->findChild<QDialog*>("aboutDialog");
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    const QString summary = dialog->findChild<QLabel*>("aboutSummary")->text();
+    QVERIFY2(summary.startsWith(QStringLiteral("澄星万年历 9.8（")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("GNU 通用公共许可证第 3 版")));
+    // the notice, whole: its first line and the licence of the almanac's source
+    const QString notice = dialog->findChild<QPlainTextEdit*>("aboutNotice")->toPlainText();
+    QVERIFY2(notice.startsWith(QStringLiteral("Calendar (澄星万年历) is free software")), qPrintable(notice));
+    QVERIFY(notice.contains(QStringLiteral("lunar-javascript")));
+    QVERIFY(notice.contains(QStringLiteral("Copyright (c) 2018 6tail")));
+    dialog->reject();
+    QTRY_VERIFY(!p.window->findChild<QDialog*>("aboutDialog"));
+}
+
 void WindowsTest::webLinksWithoutAddressesAreDisabled_data() {
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("update");
@@ -998,6 +1021,9 @@ void WindowsTest::webLinksWithoutAddressesAreDisabled() {
     QVERIFY(loadAndListFonts(p));
     QCOMPARE(p.find<QAction>("访问官网")->isEnabled(), !home.isEmpty());
     QCOMPARE(p.find<QAction>("版本更新")->isEnabled(), false);
+    // and only the one with an address is on the menu bar
+    QCOMPARE(p.find<QAction>("访问官网")->isVisible(), !home.isEmpty());
+    QCOMPARE(p.find<QAction>("版本更新")->isVisible(), false);
     p.find<QAction>("版本更新")->trigger(); // a disabled action does nothing
     QVERIFY(p.opened->isEmpty());
     QVERIFY(!p.window->isMinimized());

@@ -1,6 +1,7 @@
 #include "ui/main/frmMain.h"
 
 #include "ui/info/frmInfo.h"
+#include "ui/main/AboutDialog.h"
 #include "ui/main/AccountsDialog.h"
 #include "ui/main/AgendaActions.h"
 #include "ui/main/FontBoxKeys.h"
@@ -160,6 +161,7 @@ void frmMain::connectControls() {
     connect(c.mnuViewEnlarge, &QAction::triggered, this, &frmMain::mnuViewEnlarge_Click);
     connect(c.mnuViewGoToInfo, &QAction::triggered, this, &frmMain::mnuViewGoToInfo_Click);
     connect(c.mnuAgendaAccounts, &QAction::triggered, this, &frmMain::mnuAgendaAccounts_Click);
+    connect(c.mnuHelpAbout, &QAction::triggered, this, [this] { showAboutDialog(this); });
     const WebAddresses addresses = *services_.webAddresses;
     connect(c.homePage, &QAction::triggered, this,
             [this, addresses] { WebLinks::open(*this, addresses.homePage, services_.openUrl); });

@@ -71,6 +71,12 @@ QStringList argumentsOf(int argc, char* argv[]) {
     return arguments;
 }
 
+// The locale of Qt's own texts: the user's Chinese (Traditional where it is), else
+// Simplified Chinese.
+QLocale qtTextsLocale(const QLocale& user) {
+    return user.language() == QLocale::Chinese ? user : QLocale(QLocale::Chinese, QLocale::China);
+}
+
 void say(std::FILE* to, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), to);
 }
@@ -126,12 +132,16 @@ int main(int argc, char* argv[]) {
     for (int side : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(side));
     QApplication::setWindowIcon(icon);
-    // Qt's own texts (context menus, dialog buttons, also those of the message about an
-    // instance that does not answer) in the user's language.
+    // Qt's own texts (dialog buttons, file dialogs, context menus, also those of the
+    // message about an instance that does not answer) in Chinese as the program's own are,
+    // whatever the locale: in C.UTF-8 they would be English under Chinese labels.
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (qtTexts.load(qtTextsLocale(QLocale()), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    else
+        std::fprintf(stderr, "chengxing-calendar：找不到 Qt 的中文翻译（Debian 软件包 qt6-translations-l10n），"
+                             "对话框按钮将显示为英文\n");
 
     SingleInstance instance(instanceServerName(QStringLiteral(CALENDAR_APP_ID)));
     switch (instance.claim()) {

@@ -270,6 +270,7 @@ private slots:
     void fontChosenFromTheOpenList();
     void wheelOverTheGridMovesMonths();
     void keysReachTheInformationWindow();
+    void readingKeysScrollTheInformationText();
     void exitItemClosesTheProgram();
     void theInformationPaneWhereWindowsCannotBePlaced();
 };
@@ -2021,6 +2022,89 @@ void WindowsTest::keysReachTheInformationWindow() {
         QTest::keyClick(p.grid(), Qt::Key_F6);
         QVERIFY(QTest::qWaitFor([&p] { return QApplication::focusWidget() == p.info()->Text1(); }));
     }
+}
+
+// Once the text has the keys, the reading keys move the view (and the caret to where it
+// then shows) instead of the grid's month and day; Shift+F10 opens the text's menu.
+void WindowsTest::readingKeysScrollTheInformationText() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QTest::keyClick(p.grid(), Qt::Key_F6);
+    QPlainTextEdit* text = p.info()->Text1();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == text; }));
+    QScrollBar* bar = text->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 2 * bar->pageStep(), "the day's text is more than two screens long");
+    const int height = text->viewport()->height();
+    // Where the line at `y` of the view starts in the text.
+    const auto lineStart = [text](int y) {
+        QTextCursor at = text->cursorForPosition(QPoint(0, y));
+        at.movePosition(QTextCursor::StartOfLine);
+        return at.position();
+    };
+    const auto caretShown = [text] {
+        const QRect caret = text->cursorRect();
+        return caret.top() >= 0 && caret.bottom() < text->viewport()->height();
+    };
+    const auto grid = [&p] { return dateText(p.window->dateState()); };
+    // A page on, the last line shown comes to the top, twice: no line is skipped.
+    for (int page = 0; page < 2; ++page) {
+        const int bottom = lineStart(height - 1);
+        QTest::keyClick(text, Qt::Key_PageDown);
+        QCOMPARE(lineStart(1), bottom);
+        QVERIFY(caretShown());
+        QCOMPARE(text->textCursor().position(), bottom);
+    }
+    // A page back, the first line shown is still shown, near the bottom.
+    const int top = lineStart(1);
+    QTest::keyClick(text, Qt::Key_PageUp);
+    QVERIFY(lineStart(1) < top);
+    const QRect wasTop = text->cursorRect(QTextCursor([&] { QTextCursor c(text->document()); c.setPosition(top); return c; }()));
+    QVERIFY2(wasTop.top() >= height / 2 && wasTop.bottom() < height, qPrintable(QString::number(wasTop.top())));
+    QVERIFY(caretShown());
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool toEnd;
+    } ends[] = {{"End", Qt::Key_End, Qt::NoModifier, true},
+                {"Home", Qt::Key_Home, Qt::NoModifier, false},
+                {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, true},
+                {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, false}};
+    for (const auto& step : ends) {
+        QTest::keyClick(text, step.key, step.modifiers);
+        QVERIFY2(bar->value() == (step.toEnd ? bar->maximum() : 0), step.name);
+        QVERIFY2(step.toEnd ? text->textCursor().atEnd() : text->textCursor().atStart(), step.name);
+        QVERIFY2(caretShown(), step.name);
+    }
+    // None of these reached the grid (Page Up/Down turn its month, Home goes to today).
+    QCOMPARE(grid(), QString("2024-2-14"));
+    // Down on the last line shown moves the view on; on a line scrolled away it brings
+    // the caret back into the view first.
+    while (text->cursorRect().bottom() + text->cursorRect().height() < text->viewport()->height())
+        QTest::keyClick(text, Qt::Key_Down);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(text, Qt::Key_Down);
+    QVERIFY(bar->value() > 0);
+    QVERIFY(caretShown());
+    bar->setValue(bar->maximum() / 2);
+    QVERIFY(!caretShown());
+    QTest::keyClick(text, Qt::Key_Down);
+    QCOMPARE(bar->value(), bar->maximum() / 2);
+    QVERIFY(caretShown());
+    // Ctrl+Page Down is still the next year.
+    QTest::keyClick(text, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(p.window->dateState().iYear, 2025);
+
+    // Shift+F10 opens the menu of the text at the caret.
+    QTest::keyClick(text, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    QVERIFY(!menu->actions().isEmpty());
+    menu->close();
 }
 
 void WindowsTest::exitItemClosesTheProgram() {

@@ -20,6 +20,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -55,6 +57,11 @@
 #include <memory>
 
 namespace {
+// The information box's text without the joiners that hold its list words together.
+QString shownText(const QPlainTextEdit* box) {
+    return box->toPlainText().remove(QChar(kWordJoiner));
+}
+
 
 // A font list of the test's own; `onName` runs as each name is taken. Every family of
 // the list writes Chinese except those in `latinOnly`; one not in the list is not there.
@@ -271,6 +278,9 @@ private slots:
     void wheelOverTheGridMovesMonths();
     void keysReachTheInformationWindow();
     void readingKeysScrollTheInformationText();
+    void listWordsAreHeldTogether_data();
+    void listWordsAreHeldTogether();
+    void listLinesWrapOnlyBetweenWords();
     void exitItemClosesTheProgram();
     void theInformationPaneWhereWindowsCannotBePlaced();
 };
@@ -822,7 +832,7 @@ void WindowsTest::theUsersCloseHidesTheInformationWindow() {
     }
     // Typing changes nothing.
     QTest::keyClicks(p.info()->Text1(), "abc");
-    QCOMPARE(p.info()->Text1()->toPlainText().replace('\n', "\r\n"), p.info()->text());
+    QCOMPARE(shownText(p.info()->Text1()).replace('\n', "\r\n"), p.info()->text());
 
     QPointer<frmInfo> info = p.info();
     QVERIFY(p.window->close());
@@ -1519,7 +1529,7 @@ void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
     QCOMPARE(bar->maximum(), maximum);
     QCOMPARE(barPaints.paints, 0);
     QVERIFY(textPaints.paints > 0);
-    QCOMPARE(info.Text1()->toPlainText(),
+    QCOMPARE(shownText(info.Text1()),
              QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     // A text of another length moves the range: the scroll bar shows it.
@@ -1741,7 +1751,7 @@ void WindowsTest::nextDayKeepsTheSharedRecords() {
     });
     const QString next = composeDayInfo(2024, 2, 15, texts);
     info.setText(next);
-    QCOMPARE(info.Text1()->toPlainText(),
+    QCOMPARE(shownText(info.Text1()),
              QString(next).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     const int animal = int(info.Text1()->toPlainText().indexOf(QStringLiteral("属相：")));
     QVERIFY(animal > 0);
@@ -1769,7 +1779,7 @@ void WindowsTest::newFirstLinesLeaveTheCursorAtTheStart() {
     for (const QString& text : {QStringLiteral("x\r\n") + composeDayInfo(2024, 2, 15, texts),
                                 composeDayInfo(2024, 10, 15, texts)}) {
         info.setText(text);
-        QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(shownText(box), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
     QCOMPARE(positions, QList<int>(positions.size(), 0));
     QCOMPARE(box->textCursor().position(), 0);
@@ -2105,6 +2115,55 @@ void WindowsTest::readingKeysScrollTheInformationText() {
     }));
     QVERIFY(!menu->actions().isEmpty());
     menu->close();
+}
+
+void WindowsTest::listWordsAreHeldTogether_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown"); // "+" stands for the word joiner
+    QTest::newRow("宜") << QStringLiteral("宜：祭祀 沐浴 进人口") << QStringLiteral("宜+：+祭+祀 沐+浴 进+人+口");
+    QTest::newRow("gods") << QStringLiteral("吉神宜趋：天德 月德 天恩") << QStringLiteral("吉+神+宜+趋+：+天+德 月+德 天+恩");
+    QTest::newRow("two parts: a date") << QStringLiteral("2024年2月14日 星期三") << QStringLiteral("2024年2月14日 星期三");
+    QTest::newRow("prose with spaces") << QStringLiteral("今天是一个适合出门走走的好日子 天气 晴")
+                                       << QStringLiteral("今天是一个适合出门走走的好日子 天气 晴");
+    QTest::newRow("no spaces") << QStringLiteral("属相：龙") << QStringLiteral("属相：龙");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void WindowsTest::listWordsAreHeldTogether() {
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QCOMPARE(wordsHeldTogether(line), shown.replace(u'+', QChar(kWordJoiner)));
+}
+
+// In the box as laid out, a list line that wraps breaks at a space, and what is copied is
+// the text without the joiners.
+void WindowsTest::listLinesWrapOnlyBetweenWords() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const TextCollections texts = loadTextCollections();
+    int wrapped = 0;
+    for (int day = 1; day <= 29; ++day) {
+        info.setText(composeDayInfo(2024, 2, day, texts));
+        QTextDocument* document = info.Text1()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString line = block.text();
+            if (!line.startsWith(QStringLiteral("宜")) && !line.startsWith(QStringLiteral("忌")))
+                continue;
+            document->documentLayout()->blockBoundingRect(block); // laid out
+            QTextLayout* layout = block.layout();
+            for (int n = 1; n < layout->lineCount(); ++n) {
+                const int at = layout->lineAt(n).textStart();
+                QVERIFY2(line[at - 1] == u' ' || line[at] == u' ',
+                         qPrintable(QStringLiteral("2024-2-%1: %2|%3").arg(day).arg(line.left(at), line.mid(at))));
+            }
+            wrapped += layout->lineCount() > 1;
+        }
+    }
+    QVERIFY2(wrapped > 0, "some list line of February 2024 is longer than the box is wide");
+    info.Text1()->selectAll();
+    info.Text1()->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(info.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void WindowsTest::exitItemClosesTheProgram() {

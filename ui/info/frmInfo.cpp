@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWindow>
 
 #include <algorithm>
@@ -105,10 +107,50 @@ ChangedLines changedLines(const QStringList& before, const QStringList& after) {
     return {head, before.size() - head - tail, after.mid(head, after.size() - head - tail)};
 }
 
+namespace {
+
+// The box of the text: what is copied from it is the text itself, without the joiners
+// that hold its list words together.
+class InfoTextBox final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        auto* data = new QMimeData;
+        data->setText(textCursor().selection().toPlainText().remove(QChar(kWordJoiner)));
+        return data;
+    }
+};
+
+constexpr qsizetype kLongestListWord = 8; // 进人口, 吉神宜趋：天德: a list word, not prose
+
+} // namespace
+
+QString wordsHeldTogether(const QString& line) {
+    const QStringList words = line.split(QLatin1Char(' '));
+    if (words.size() < 3)
+        return line;
+    for (const QString& word : words)
+        if (word.size() > kLongestListWord)
+            return line;
+    QStringList held;
+    for (const QString& word : words) {
+        QString joined;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (i > 0 && !word[i - 1].isHighSurrogate())
+                joined += QChar(kWordJoiner);
+            joined += word[i];
+        }
+        held << joined;
+    }
+    return held.join(QLatin1Char(' '));
+}
+
 frmInfo::frmInfo(QWidget* owner)
     : QWidget(owner,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      text1_(new QPlainTextEdit(this)) {
+      text1_(new InfoTextBox(this)) {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("日程信息"));
     // Docking shows it again and again; it must not take the focus from the grid.
@@ -297,7 +339,10 @@ void frmInfo::setText(const QString& text) {
     const bool viewportWasDisabled = viewport->testAttribute(Qt::WA_UpdatesDisabled);
     bar->setAttribute(Qt::WA_UpdatesDisabled, true);
     viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
-    replaceLines(shown.split(QLatin1Char('\n')));
+    QStringList lines = shown.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = wordsHeldTogether(line);
+    replaceLines(lines);
     // Lay out now the lines the box shows from its start, so the range is settled before
     // it is compared. The lines below wait until they are scrolled to: the day's text is
     // several screens long, and laying it out whole was two fifths of a key's work. The

@@ -32,7 +32,7 @@ DATA_ROLES = {"list item", "table cell", "tree item", "text", "page tab list"}
 run = Run(__doc__)
 
 
-def texts(node, depth=0):
+def texts(node):
     """(role, name, description) of every node below `node` that is not the user's data."""
     found = []
     for i in range(node.childCount):
@@ -42,16 +42,14 @@ def texts(node, depth=0):
         role = child.getRoleName()
         if role in ("list", "table", "tree table", "tree"):
             found.append((role, child.name or "", ""))  # the view's own name, not its rows
-            header = child.childCount and child.getChildAtIndex(0)
             for j in range(child.childCount):  # column headers only
                 cell = child.getChildAtIndex(j)
                 if cell is not None and cell.getRoleName() in ("column header", "table column header"):
                     found.append(("column header", cell.name or "", ""))
-            del header
             continue
         if role not in DATA_ROLES:
             found.append((role, child.name or "", child.description or ""))
-        found += texts(child, depth + 1)
+        found += texts(child)
     return found
 
 

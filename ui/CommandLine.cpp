@@ -18,6 +18,7 @@ struct OptionText {
     QStringList names;
     QString valueName; // empty: a switch
     QString description;
+    QString optionalValue = {}; // a switch's optional argument, as the help shows it
 };
 
 // The options in the order the help lists them.
@@ -38,6 +39,11 @@ const std::vector<OptionText>& optionTexts() {
          QStringLiteral("HREF"),
          QStringLiteral("--add-account：只同步这个日历（可重复）")},
         {{QStringLiteral("default")}, QStringLiteral("HREF"), QStringLiteral("--add-account：新日程存入的日历")},
+        {{QStringLiteral("update-holidays")},
+         {},
+         QStringLiteral("下载今年（11 月起也有明年）的放假安排，存入自己的 holidays.txt；"
+                        "给出 https 地址时从那里下载，否则用设置中的地址"),
+         QStringLiteral("[地址]")},
     };
     return texts;
 }
@@ -122,6 +128,8 @@ CommandLine stepsOf(const QCommandLineParser& parser) {
             line.steps.push_back({CommandStep::Kind::Export, next(name), {}});
         } else if (name == QLatin1String("sync")) {
             line.steps.push_back({CommandStep::Kind::Sync, {}, {}});
+        } else if (name == QLatin1String("update-holidays")) {
+            line.steps.push_back({CommandStep::Kind::UpdateHolidays, {}, {}});
         } else if (name == QLatin1String("add-account")) {
             line.steps.push_back({CommandStep::Kind::AddAccount, next(name), {}});
         } else if (name == QLatin1String("user") || name == QLatin1String("calendar") ||
@@ -170,10 +178,25 @@ CommandLine readCommandLine(const QStringList& arguments) {
         return {CommandLine::Action::Help, {}, {}};
     if (parser.isSet(QStringLiteral("version")))
         return {CommandLine::Action::Version, {}, {}};
-    if (!parser.positionalArguments().isEmpty())
-        return {CommandLine::Action::Refused, {},
-                QStringLiteral("多余的参数 %1").arg(parser.positionalArguments().front())};
-    return stepsOf(parser);
+    // The one argument of its own an option may have: the address after --update-holidays.
+    QStringList addresses;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--")) {
+            if (i + 1 < arguments.size())
+                return {CommandLine::Action::Refused, {}, QStringLiteral("多余的参数 %1").arg(arguments[i + 1])};
+            break;
+        }
+        if (!parser.positionalArguments().contains(arguments[i]))
+            continue;
+        if (arguments[i - 1] != QLatin1String("--update-holidays"))
+            return {CommandLine::Action::Refused, {}, QStringLiteral("多余的参数 %1").arg(arguments[i])};
+        addresses << arguments[i];
+    }
+    CommandLine line = stepsOf(parser);
+    for (CommandStep& step : line.steps)
+        if (step.kind == CommandStep::Kind::UpdateHolidays && !addresses.isEmpty())
+            step.value = addresses.takeFirst();
+    return line;
 }
 
 QString helpText() {
@@ -188,8 +211,8 @@ QString helpText() {
         for (const QString& name : option.names)
             names << shownName(name);
         QString left = QStringLiteral("  ") + names.join(QStringLiteral(", "));
-        if (!option.valueName.isEmpty())
-            left += QLatin1Char(' ') + option.valueName;
+        if (!option.valueName.isEmpty() || !option.optionalValue.isEmpty())
+            left += QLatin1Char(' ') + option.valueName + option.optionalValue;
         width = std::max(width, columns(left));
         rows.emplace_back(left, option.description);
     }
@@ -202,6 +225,7 @@ QString helpText() {
         "  0  成功\n"
         "  1  有部分内容未能读出（已读出的照常导入或导出）；没有图形会话，无法打开窗口\n"
         "  2  命令行有误；文件无法打开或写入\n"
+        "  --update-holidays：1 没能下载或文件有误，节假日安排没有改动\n"
         "  --sync 与 --add-account 的退出状态是同步程序的：0 成功，1 失败，2 服务器拒绝登录，\n"
         "  3 服务器证书不受系统信任，4 没有密钥环、密码未保存\n\n"
         "日程保存在 ~/.local/share/Calendar/Calendar/agenda/，节假日安排可写在其旁的 holidays.txt。\n"
@@ -234,6 +258,10 @@ int runCommandSteps(const std::vector<CommandStep>& steps) {
             status = runSyncCommand(arguments);
             break;
         }
+        case CommandStep::Kind::UpdateHolidays:
+            status = runHolidayUpdate(step.value.isEmpty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{step.value.toStdString()});
+            break;
         }
         if (status != kExitDone)
             return status;

@@ -10,9 +10,11 @@
 #include <vector>
 
 struct CommandStep {
-    enum class Kind { Import, Export, Sync, AddAccount };
+    enum class Kind { Import, Export, Sync, AddAccount, UpdateHolidays };
     Kind kind = Kind::Sync;
-    QString value;              // the file ("-" for an import: standard input), or the address
+    // the file ("-" for an import: standard input), or the address (UpdateHolidays: none
+    // for the one in the settings)
+    QString value;
     QStringList accountOptions; // AddAccount: --user NAME, --calendar HREF…, --default HREF
 };
 

@@ -19,6 +19,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kSyncProgram = "chengxing-calendar-sync";
+constexpr const char* kHolidayProgram = "chengxing-calendar-holidays";
 
 #ifndef _WIN32
 bool isProgram(const std::string& path) {
@@ -29,16 +30,16 @@ bool isProgram(const std::string& path) {
 
 // Beside this program first (a build folder, an unpacked tree), then where the package
 // puts it.
-std::string syncProgram() {
+std::string helperProgram(const char* name) {
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         std::string dir(self, static_cast<std::size_t>(n));
         dir.erase(dir.rfind('/') + 1);
-        if (isProgram(dir + kSyncProgram))
-            return dir + kSyncProgram;
+        if (isProgram(dir + name))
+            return dir + name;
     }
-    std::string installed = std::string(CALENDAR_LIBEXEC_DIR) + "/" + kSyncProgram;
+    std::string installed = std::string(CALENDAR_LIBEXEC_DIR) + "/" + name;
     return isProgram(installed) ? installed : std::string();
 }
 
@@ -111,7 +112,7 @@ int runSyncCommand(const std::vector<std::string>& arguments) {
     std::fputs("这个版本没有同步程序\n", stderr);
     return 1;
 #else
-    std::string program = syncProgram();
+    std::string program = helperProgram(kSyncProgram);
     if (program.empty()) {
         std::fprintf(stderr, "找不到同步程序 %s\n", kSyncProgram);
         return 1;
@@ -119,6 +120,21 @@ int runSyncCommand(const std::vector<std::string>& arguments) {
     if (!arguments.empty() && arguments.front() == "add-account" && ::isatty(STDIN_FILENO)) {
         std::string password = askPassword();
         return run(program, arguments, &password);
+    }
+    return run(program, arguments, nullptr);
+#endif
+}
+
+int runHolidayUpdate(const std::vector<std::string>& arguments) {
+#ifdef _WIN32
+    (void)arguments;
+    std::fputs("这个版本没有节假日更新程序\n", stderr);
+    return 1;
+#else
+    std::string program = helperProgram(kHolidayProgram);
+    if (program.empty()) {
+        std::fprintf(stderr, "找不到节假日更新程序 %s\n", kHolidayProgram);
+        return 1;
     }
     return run(program, arguments, nullptr);
 #endif

@@ -11,3 +11,7 @@
 // NAME …"); an account's password is asked on the terminal when standard input is one.
 // Answers with its exit status, 1 when it cannot be found or started.
 int runSyncCommand(const std::vector<std::string>& arguments);
+
+// Runs the holiday update (chengxing-calendar-holidays, found as the sync executable is)
+// with `arguments` (none, or the address of a year's file) and answers with its status.
+int runHolidayUpdate(const std::vector<std::string>& arguments);

@@ -82,7 +82,8 @@ Download download(const QUrl& url, int timeoutSeconds) {
     loop.exec();
     Download result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.bytes = reply->readAll();
+    if (reply->error() == QNetworkReply::NoError)
+        result.bytes = reply->readAll();
     if (tooBig)
         result.failure = QStringLiteral("文件超过 1 MB，不是一年的安排");
     else if (reply->error() == QNetworkReply::OperationCanceledError)

@@ -16,6 +16,7 @@
 #include "ui/main/WindowLayout.h"
 #include "ui/main/frmMain.h"
 #include "ui/model/Clock.h"
+#include "ui/model/HolidaySource.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -238,6 +239,8 @@ private slots:
     void webLinkTheDesktopCannotOpen();
     void webLinksWithoutAddressesAreDisabled_data();
     void aboutShowsVersionLicenceAndSources();
+    void holidayUpdateFromTheMenu_data();
+    void holidayUpdateFromTheMenu();
     void webLinksWithoutAddressesAreDisabled();
     void gridPixels_data();
     void gridPixels();
@@ -1009,6 +1012,53 @@ void WindowsTest::aboutShowsVersionLicenceAndSources() {
     QVERIFY(notice.contains(QStringLiteral("Copyright (c) 2018 6tail")));
     dialog->reject();
     QTRY_VERIFY(!p.window->findChild<QDialog*>("aboutDialog"));
+}
+
+void WindowsTest::holidayUpdateFromTheMenu_data() {
+    QTest::addColumn<QString>("script"); // for sh; FILE is the user's holidays.txt
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("stored") << QStringLiteral("mkdir -p \"$(dirname \"$FILE\")\"; printf '2027-02-06 休 春节\\n' > \"$FILE\"; "
+                                              "echo 已更新 2027 年节假日安排")
+                            << true << QStringLiteral("已更新 2027 年节假日安排");
+    QTest::newRow("refused") << QStringLiteral("echo 无法更新 2027 年节假日安排：服务器答复 404 >&2; exit 1") << false
+                             << QStringLiteral("无法更新 2027 年节假日安排：服务器答复 404");
+    QTest::newRow("not there") << QString() << false << QStringLiteral("无法运行节假日更新：");
+}
+
+// 日历 → 更新节假日安排… runs the update beside the window; once it is done the schedule
+// is read again and a box says what came of it.
+void WindowsTest::holidayUpdateFromTheMenu() {
+    QFETCH(QString, script);
+    QFETCH(bool, stored);
+    QFETCH(QString, said);
+    QTemporaryDir data;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    Program p = makeProgram(QDate(2027, 1, 5));
+    frmMain::Services services = servicesOf(p);
+    services.holidayUpdate = script.isEmpty()
+                                 ? QStringList{data.filePath(QStringLiteral("no-such-program"))}
+                                 : QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                               QStringLiteral("FILE='%1'; %2").arg(HolidaySource::userFilePath(), script)};
+    p.window = std::make_unique<frmMain>(services);
+    QVERIFY(loadAndListFonts(p));
+    QAction* item = p.find<QAction>("mnuCalendarUpdateHolidays");
+    QCOMPARE(item->text(), QStringLiteral("更新节假日安排(&U)…"));
+    QCOMPARE(p.window->model().schedule().lookup(2027, 2, 6).kind, holidays::DayKind::None);
+    item->trigger();
+    QMessageBox* box = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (box = p.window->findChild<QMessageBox*>("holidayUpdateDone")); }, 10000));
+    QVERIFY2(box->text().startsWith(said), qPrintable(box->text()));
+    QCOMPARE(box->icon(), stored ? QMessageBox::Information : QMessageBox::Warning);
+    QCOMPARE(p.window->model().schedule().lookup(2027, 2, 6).kind,
+             stored ? holidays::DayKind::Off : holidays::DayKind::None);
+    QVERIFY(item->isEnabled());
+    box->accept();
+    if (before.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", before);
 }
 
 void WindowsTest::webLinksWithoutAddressesAreDisabled_data() {

@@ -86,6 +86,8 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
     c.mnuCalendarGoTo = mnuCalendar->addAction(QStringLiteral("转到日期(&G)…"));
     c.mnuCalendarGoTo->setObjectName(QStringLiteral("mnuCalendarGoTo"));
     c.mnuCalendarGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    c.mnuCalendarUpdateHolidays = mnuCalendar->addAction(QStringLiteral("更新节假日安排(&U)…"));
+    c.mnuCalendarUpdateHolidays->setObjectName(QStringLiteral("mnuCalendarUpdateHolidays"));
     mnuCalendar->addSeparator();
     c.mnuCalendarExit = mnuCalendar->addAction(QStringLiteral("退出(&Q)"));
     c.mnuCalendarExit->setObjectName(QStringLiteral("mnuCalendarExit"));

@@ -25,6 +25,7 @@ struct MainControls {
     std::array<QAction*, 4> calendarMoves{};
     QAction* mnuCalendarGoTo = nullptr; // 转到日期…, also on the today picture's context menu
     QAction* mnuCalendarToday = nullptr; // 今天, Home
+    QAction* mnuCalendarUpdateHolidays = nullptr; // 更新节假日安排…: the year's arrangement fetched
     QAction* mnuCalendarExit = nullptr;  // 退出, Ctrl+Q
     QAction* mnuViewShowInfo = nullptr;
     QAction* mnuViewEnlarge = nullptr;  // 放大窗口, as ↗ (Command1); ticked while enlarged

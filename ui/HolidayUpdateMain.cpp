@@ -129,7 +129,8 @@ std::optional<QString> store(const holidayupdate::Year& year, const QString& sou
 int update(const QUrl& url, int expected, int timeoutSeconds, bool quietWhenMissing) {
     const QString yearText = expected ? QStringLiteral("%1 年").arg(expected) : QString();
     const auto failed = [&](const QString& why) {
-        say(stderr, QStringLiteral("无法更新%1节假日安排：%2；节假日安排没有改动").arg(yearText, why));
+        say(stderr, QStringLiteral("无法更新%1节假日安排：%2；节假日安排没有改动")
+                        .arg(expected ? QLatin1Char(' ') + yearText : QString(), why));
         return 1;
     };
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty())

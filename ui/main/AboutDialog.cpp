@@ -38,6 +38,7 @@ void showAboutDialog(QWidget* parent) {
     auto* notice = new QPlainTextEdit(dataNotice(), dialog);
     notice->setObjectName(QStringLiteral("aboutNotice"));
     notice->setReadOnly(true);
+    notice->setLineWrapMode(QPlainTextEdit::NoWrap); // the notice's lines as written
     notice->setAccessibleName(QStringLiteral("数据来源"));
     notice->setMinimumSize(notice->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 86,
                            notice->fontMetrics().lineSpacing() * 14);

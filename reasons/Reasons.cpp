@@ -101,11 +101,13 @@ QString chineseReason(const QString& text) {
 
 QString systemReason(int code) {
     static constexpr std::pair<int, const char*> kCodes[] = {
-        {ENOENT, "文件或文件夹不存在"}, {EACCES, "没有权限"},       {EPERM, "不允许此操作"},
-        {ENOSPC, "磁盘已满"},           {EDQUOT, "超出磁盘配额"},   {EROFS, "文件系统是只读的"},
+        {ENOENT, "文件或文件夹不存在"}, {EACCES, "没有权限"},
+        {EPERM, "不允许此操作"},        {ENOSPC, "磁盘已满"},
+        {EDQUOT, "超出磁盘配额"},       {EROFS, "文件系统是只读的"},
         {EISDIR, "这是一个文件夹"},     {ENOTDIR, "路径中有一项不是文件夹"},
-        {EEXIST, "文件已存在"},         {ENAMETOOLONG, "文件名太长"}, {EMFILE, "打开的文件太多"},
-        {EIO, "读写错误"},              {ECONNREFUSED, "连接被拒绝"}, {ETIMEDOUT, "连接超时"},
+        {EEXIST, "文件已存在"},         {ENAMETOOLONG, "文件名太长"},
+        {EMFILE, "打开的文件太多"},     {EIO, "读写错误"},
+        {ECONNREFUSED, "连接被拒绝"},   {ETIMEDOUT, "连接超时"},
         {ENOEXEC, "不是可执行的程序"},  {ENOMEM, "内存不足"},
     };
     for (const auto& [known, chinese] : kCodes)

@@ -29,16 +29,22 @@ const std::vector<OptionText>& optionTexts() {
         {{QStringLiteral("import")},
          QStringLiteral("文件"),
          QStringLiteral("把 iCalendar 文件（.ics）中的日程导入；文件为 - 时从标准输入读")},
-        {{QStringLiteral("export")}, QStringLiteral("文件"), QStringLiteral("把全部日程导出到一个 iCalendar 文件")},
+        {{QStringLiteral("export")},
+         QStringLiteral("文件"),
+         QStringLiteral("把全部日程导出到一个 iCalendar 文件")},
         {{QStringLiteral("sync")}, {}, QStringLiteral("与所有 CalDAV 账户同步一次")},
         {{QStringLiteral("add-account")},
          QStringLiteral("地址"),
          QStringLiteral("添加 CalDAV 账户（与 --user 一起用；密码从标准输入读，或在终端上询问）")},
-        {{QStringLiteral("user")}, QStringLiteral("用户名"), QStringLiteral("--add-account 的用户名")},
+        {{QStringLiteral("user")},
+         QStringLiteral("用户名"),
+         QStringLiteral("--add-account 的用户名")},
         {{QStringLiteral("calendar")},
          QStringLiteral("HREF"),
          QStringLiteral("--add-account：只同步这个日历（可重复）")},
-        {{QStringLiteral("default")}, QStringLiteral("HREF"), QStringLiteral("--add-account：新日程存入的日历")},
+        {{QStringLiteral("default")},
+         QStringLiteral("HREF"),
+         QStringLiteral("--add-account：新日程存入的日历")},
         {{QStringLiteral("update-holidays")},
          {},
          QStringLiteral("下载今年（11 月起也有明年）的放假安排，存入自己的 holidays.txt；"
@@ -51,14 +57,20 @@ const std::vector<OptionText>& optionTexts() {
 // Qt's own options of a window program, passed on to it: their values must not be taken
 // for ours, nor they for unknown options.
 const QStringList& qtValueOptions() {
-    static const QStringList names{
-        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"), QStringLiteral("session"),
-        QStringLiteral("display"),      QStringLiteral("geometry"),
-        QStringLiteral("style"),        QStringLiteral("stylesheet"),
-        QStringLiteral("name"),         QStringLiteral("title")};
+    static const QStringList names{QStringLiteral("platform"),
+                                   QStringLiteral("platformpluginpath"),
+                                   QStringLiteral("platformtheme"),
+                                   QStringLiteral("plugin"),
+                                   QStringLiteral("qwindowgeometry"),
+                                   QStringLiteral("qwindowicon"),
+                                   QStringLiteral("qwindowtitle"),
+                                   QStringLiteral("session"),
+                                   QStringLiteral("display"),
+                                   QStringLiteral("geometry"),
+                                   QStringLiteral("style"),
+                                   QStringLiteral("stylesheet"),
+                                   QStringLiteral("name"),
+                                   QStringLiteral("title")};
     return names;
 }
 const QStringList& qtSwitches() {
@@ -135,7 +147,8 @@ CommandLine stepsOf(const QCommandLineParser& parser) {
         } else if (name == QLatin1String("user") || name == QLatin1String("calendar") ||
                    name == QLatin1String("default")) {
             if (line.steps.empty() || line.steps.back().kind != CommandStep::Kind::AddAccount)
-                return {CommandLine::Action::Refused, {},
+                return {CommandLine::Action::Refused,
+                        {},
                         QStringLiteral("选项 --%1 只能跟在 --add-account 之后").arg(name)};
             line.steps.back().accountOptions << QStringLiteral("--") + name << next(name);
         }
@@ -143,12 +156,18 @@ CommandLine stepsOf(const QCommandLineParser& parser) {
     for (const CommandStep& step : line.steps) {
         if (step.kind == CommandStep::Kind::AddAccount &&
             !step.accountOptions.contains(QStringLiteral("--user")))
-            return {CommandLine::Action::Refused, {}, QStringLiteral("--add-account 还需要 --user 用户名")};
+            return {CommandLine::Action::Refused,
+                    {},
+                    QStringLiteral("--add-account 还需要 --user 用户名")};
         fromStandardInput += step.kind == CommandStep::Kind::AddAccount;
     }
     // The password of an account is read from standard input too, unless it is a terminal.
-    if (fromStandardInput > 1 && parser.values(QStringLiteral("import")).contains(QStringLiteral("-")))
-        return {CommandLine::Action::Refused, {}, QStringLiteral("标准输入只能读一次：--import - 只能用一次，且不能与 --add-account 同用")};
+    if (fromStandardInput > 1 &&
+        parser.values(QStringLiteral("import")).contains(QStringLiteral("-")))
+        return {CommandLine::Action::Refused,
+                {},
+                QStringLiteral(
+                    "标准输入只能读一次：--import - 只能用一次，且不能与 --add-account 同用")};
     if (line.steps.empty())
         line.action = CommandLine::Action::Windows;
     return line;
@@ -183,13 +202,17 @@ CommandLine readCommandLine(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--")) {
             if (i + 1 < arguments.size())
-                return {CommandLine::Action::Refused, {}, QStringLiteral("多余的参数 %1").arg(arguments[i + 1])};
+                return {CommandLine::Action::Refused,
+                        {},
+                        QStringLiteral("多余的参数 %1").arg(arguments[i + 1])};
             break;
         }
         if (!parser.positionalArguments().contains(arguments[i]))
             continue;
         if (arguments[i - 1] != QLatin1String("--update-holidays"))
-            return {CommandLine::Action::Refused, {}, QStringLiteral("多余的参数 %1").arg(arguments[i])};
+            return {CommandLine::Action::Refused,
+                    {},
+                    QStringLiteral("多余的参数 %1").arg(arguments[i])};
         addresses << arguments[i];
     }
     CommandLine line = stepsOf(parser);
@@ -200,10 +223,11 @@ CommandLine readCommandLine(const QStringList& arguments) {
 }
 
 QString helpText() {
-    QString text = QStringLiteral("用法：%1 [选项…]\n"
-                                  "澄星万年历：公历、农历、节气、节日、节假日和日程。不带选项时打开窗口。\n\n"
-                                  "选项：\n")
-                       .arg(kProgram);
+    QString text =
+        QStringLiteral("用法：%1 [选项…]\n"
+                       "澄星万年历：公历、农历、节气、节日、节假日和日程。不带选项时打开窗口。\n\n"
+                       "选项：\n")
+            .arg(kProgram);
     std::vector<std::pair<QString, QString>> rows;
     int width = 0;
     for (const OptionText& option : optionTexts()) {
@@ -217,20 +241,23 @@ QString helpText() {
         rows.emplace_back(left, option.description);
     }
     for (const auto& [left, description] : rows)
-        text += left + QString(width - columns(left) + 2, QLatin1Char(' ')) + description + QLatin1Char('\n');
-    text += QStringLiteral(
-        "\n几个选项一起给出时按给出的顺序逐个执行，遇到第一个未成功的就停下。\n"
-        "例如：%1 --export 备份.ics --import 新日程.ics\n\n"
-        "退出状态：\n"
-        "  0  成功\n"
-        "  1  有部分内容未能读出（已读出的照常导入或导出）；没有图形会话，无法打开窗口\n"
-        "  2  命令行有误；文件无法打开或写入\n"
-        "  --update-holidays：1 没能下载或文件有误，节假日安排没有改动\n"
-        "  --sync 与 --add-account 的退出状态是同步程序的：0 成功，1 失败，2 服务器拒绝登录，\n"
-        "  3 服务器证书不受系统信任，4 没有密钥环、密码未保存\n\n"
-        "日程保存在 ~/.local/share/Calendar/Calendar/agenda/，节假日安排可写在其旁的 holidays.txt。\n"
-        "详见 man %1。\n")
-                .arg(kProgram);
+        text += left + QString(width - columns(left) + 2, QLatin1Char(' ')) + description +
+                QLatin1Char('\n');
+    text +=
+        QStringLiteral(
+            "\n几个选项一起给出时按给出的顺序逐个执行，遇到第一个未成功的就停下。\n"
+            "例如：%1 --export 备份.ics --import 新日程.ics\n\n"
+            "退出状态：\n"
+            "  0  成功\n"
+            "  1  有部分内容未能读出（已读出的照常导入或导出）；没有图形会话，无法打开窗口\n"
+            "  2  命令行有误；文件无法打开或写入\n"
+            "  --update-holidays：1 没能下载或文件有误，节假日安排没有改动\n"
+            "  --sync 与 --add-account 的退出状态是同步程序的：0 成功，1 失败，2 服务器拒绝登录，\n"
+            "  3 服务器证书不受系统信任，4 没有密钥环、密码未保存\n\n"
+            "日程保存在 ~/.local/share/Calendar/Calendar/agenda/，节假日安排可写在其旁的 "
+            "holidays.txt。\n"
+            "详见 man %1。\n")
+            .arg(kProgram);
     return text;
 }
 
@@ -259,8 +286,9 @@ int runCommandSteps(const std::vector<CommandStep>& steps) {
             break;
         }
         case CommandStep::Kind::UpdateHolidays:
-            status = runHolidayUpdate(step.value.isEmpty() ? std::vector<std::string>{}
-                                                           : std::vector<std::string>{step.value.toStdString()});
+            status = runHolidayUpdate(step.value.isEmpty()
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{step.value.toStdString()});
             break;
         }
         if (status != kExitDone)

@@ -39,7 +39,8 @@ Year parseYear(const QByteArray& json, int expected);
 // The user's holidays.txt (`existing`, possibly empty) with every line of `year.year`
 // replaced by its days, under a comment naming `source` and `today`; comments and the
 // other years' lines stay as they were.
-QString mergedUserFile(const QString& existing, const Year& year, const QString& source, QDate today);
+QString mergedUserFile(const QString& existing, const Year& year, const QString& source,
+                       QDate today);
 
 // The address of a year's file: "{year}" in `address` replaced by the year.
 QUrl yearUrl(const QString& address, int year);

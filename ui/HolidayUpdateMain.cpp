@@ -35,8 +35,8 @@ void say(std::FILE* to, const QString& text) {
 
 struct Download {
     QByteArray bytes;
-    int status = 0;   // the HTTP status, 0 when there was no answer
-    QString failure;  // empty: the whole file came
+    int status = 0;  // the HTTP status, 0 when there was no answer
+    QString failure; // empty: the whole file came
 };
 
 // What an HTTP status means, in our words (the server's own are English, or anything).
@@ -66,17 +66,20 @@ Download download(const QUrl& url, int timeoutSeconds) {
         request.setSslConfiguration(trust);
     }
     // https only, also after a redirect
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("chengxing-calendar/%1").arg(QStringLiteral(CALENDAR_VERSION)));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(
+        QNetworkRequest::UserAgentHeader,
+        QStringLiteral("chengxing-calendar/%1").arg(QStringLiteral(CALENDAR_VERSION)));
     QNetworkReply* reply = manager.get(request);
     bool tooBig = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooBig](qint64 received, qint64) {
-        if (received > kMaxBytes) {
-            tooBig = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, &tooBig](qint64 received, qint64) {
+                         if (received > kMaxBytes) {
+                             tooBig = true;
+                             reply->abort();
+                         }
+                     });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -89,7 +92,8 @@ Download download(const QUrl& url, int timeoutSeconds) {
     else if (reply->error() == QNetworkReply::OperationCanceledError)
         result.failure = QStringLiteral("连接超时（%1 秒内没有下载完）").arg(timeoutSeconds);
     else if (result.status != 0 && result.status != 200)
-        result.failure = QStringLiteral("服务器答复 %1（%2）").arg(result.status).arg(statusText(result.status));
+        result.failure =
+            QStringLiteral("服务器答复 %1（%2）").arg(result.status).arg(statusText(result.status));
     else if (reply->error() != QNetworkReply::NoError)
         result.failure = chineseReason(reply->errorString());
     reply->deleteLater();
@@ -110,12 +114,13 @@ std::optional<QString> store(const holidayupdate::Year& year, const QString& sou
             return QStringLiteral("无法读取 %1：%2").arg(path, chineseReason(file.errorString()));
         existing = QString::fromUtf8(file.readAll());
     }
-    const QString merged = holidayupdate::mergedUserFile(existing, year, source, QDate::currentDate());
+    const QString merged =
+        holidayupdate::mergedUserFile(existing, year, source, QDate::currentDate());
     // What is written is read back as the program will read it: that year whole.
     const QByteArray bytes = merged.toUtf8();
     std::vector<holidays::Problem> problems;
-    const holidays::Schedule schedule =
-        holidays::Schedule::parse(std::string_view(bytes.constData(), size_t(bytes.size())), "holidays.txt", &problems);
+    const holidays::Schedule schedule = holidays::Schedule::parse(
+        std::string_view(bytes.constData(), size_t(bytes.size())), "holidays.txt", &problems);
     if (!schedule.problemsOf(year.year).empty() || !schedule.covers(year.year))
         return QStringLiteral("整理后的 %1 年安排读不回来").arg(year.year);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -137,7 +142,8 @@ int update(const QUrl& url, int expected, int timeoutSeconds, bool quietWhenMiss
         return failed(QStringLiteral("只从 https 地址下载（%1）").arg(url.toDisplayString()));
     const Download got = download(url, timeoutSeconds);
     if (got.status == 404 && quietWhenMissing) {
-        say(stdout, QStringLiteral("%1的放假安排尚未发布（%2）").arg(yearText, url.toDisplayString()));
+        say(stdout,
+            QStringLiteral("%1的放假安排尚未发布（%2）").arg(yearText, url.toDisplayString()));
         return 0;
     }
     if (!got.failure.isEmpty())
@@ -147,9 +153,13 @@ int update(const QUrl& url, int expected, int timeoutSeconds, bool quietWhenMiss
         return failed(QStringLiteral("%1（%2）").arg(year.error, url.toDisplayString()));
     if (const auto why = store(year, url.toDisplayString()))
         return failed(*why);
-    const auto off = std::count_if(year.days.begin(), year.days.end(), [](const auto& d) { return d.off; });
+    const auto off =
+        std::count_if(year.days.begin(), year.days.end(), [](const auto& d) { return d.off; });
     say(stdout, QStringLiteral("已更新 %1 年节假日安排：放假 %2 天，调休上班 %3 天（%4）")
-                    .arg(year.year).arg(off).arg(qsizetype(year.days.size()) - off).arg(userFile()));
+                    .arg(year.year)
+                    .arg(off)
+                    .arg(qsizetype(year.days.size()) - off)
+                    .arg(userFile()));
     return 0;
 }
 
@@ -160,25 +170,30 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Calendar"));
     QCoreApplication::setApplicationName(QStringLiteral("Calendar"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].startsWith(QLatin1Char('-')))) {
+    if (arguments.size() > 1 ||
+        (arguments.size() == 1 && arguments[0].startsWith(QLatin1Char('-')))) {
         say(stderr, QStringLiteral("用法：chengxing-calendar-holidays [地址]"));
         return 2;
     }
     QSettings settings;
-    const QString address = arguments.value(0, settings.value(QStringLiteral("holidays/address"),
-                                                              QStringLiteral(CALENDAR_HOLIDAYS_URL)).toString());
-    const int timeout = std::clamp(settings.value(QStringLiteral("holidays/timeoutSeconds"), 20).toInt(), 1, 300);
+    const QString address = arguments.value(
+        0, settings.value(QStringLiteral("holidays/address"), QStringLiteral(CALENDAR_HOLIDAYS_URL))
+               .toString());
+    const int timeout =
+        std::clamp(settings.value(QStringLiteral("holidays/timeoutSeconds"), 20).toInt(), 1, 300);
     if (address.isEmpty()) {
-        say(stderr, QStringLiteral("无法更新节假日安排：没有设置下载地址（设置中的 holidays/address）"));
+        say(stderr,
+            QStringLiteral("无法更新节假日安排：没有设置下载地址（设置中的 holidays/address）"));
         return 1;
     }
     if (!address.contains(QStringLiteral("{year}")))
         return update(QUrl(address, QUrl::StrictMode), 0, timeout, false);
     // This year's; from November on also the next one's, which may not be out yet.
     const QDate today = QDate::currentDate();
-    int status = update(holidayupdate::yearUrl(address, today.year()), today.year(), timeout, false);
+    int status =
+        update(holidayupdate::yearUrl(address, today.year()), today.year(), timeout, false);
     if (today.month() >= 11)
-        status = std::max(status, update(holidayupdate::yearUrl(address, today.year() + 1), today.year() + 1,
-                                         timeout, true));
+        status = std::max(status, update(holidayupdate::yearUrl(address, today.year() + 1),
+                                         today.year() + 1, timeout, true));
     return status;
 }

@@ -29,36 +29,43 @@ void HolidayUpdateTest::files_data() {
         return QByteArray(R"({"$schema":"x","year":)") + QByteArray::number(y) +
                R"(,"papers":["http://www.gov.cn/x.htm"],"days":[)" + days.join(',') + "]}";
     };
-    QTest::newRow("a year") << year(2027, {day("春节", "2027-02-07", false), day("元旦", "2027-01-01", true),
+    QTest::newRow("a year") << year(2027, {day("春节", "2027-02-07", false),
+                                           day("元旦", "2027-01-01", true),
                                            day("中秋节、国庆节", "2027-10-01", true)})
-                            << 2027 << "2027-01-01 休 元旦节;2027-02-07 班 春节;2027-10-01 休 国庆中秋";
+                            << 2027
+                            << "2027-01-01 休 元旦节;2027-02-07 班 春节;2027-10-01 休 国庆中秋";
     QTest::newRow("元旦 from the December before")
         << year(2027, {day("元旦", "2026-12-31", true), day("元旦", "2027-01-01", true)}) << 0
         << "2026-12-31 休 元旦节;2027-01-01 休 元旦节";
-    QTest::newRow("another year than asked") << year(2026, {day("元旦", "2026-01-01", true)}) << 2027
-                                             << "文件是 2026 年的，而不是 2027 年的";
+    QTest::newRow("another year than asked") << year(2026, {day("元旦", "2026-01-01", true)})
+                                             << 2027 << "文件是 2026 年的，而不是 2027 年的";
     QTest::newRow("a date of another year") << year(2027, {day("春节", "2028-01-26", true)}) << 0
                                             << "第 1 天的日期 2028-01-26 不在 2027 年";
     QTest::newRow("December before, not 元旦") << year(2027, {day("春节", "2026-12-31", true)}) << 0
-                                              << "第 1 天的日期 2026-12-31 不在 2027 年";
+                                               << "第 1 天的日期 2026-12-31 不在 2027 年";
     QTest::newRow("no such date") << year(2027, {day("春节", "2027-02-30", true)}) << 0
                                   << "第 1 天的日期“2027-02-30”不是有效日期";
     QTest::newRow("a date in another form") << year(2027, {day("春节", "2027-2-6", true)}) << 0
                                             << "第 1 天的日期“2027-2-6”不是有效日期";
-    QTest::newRow("an unknown name") << year(2027, {day("元旦", "2027-01-01", true), day("发薪日", "2027-01-15", true)})
-                                     << 0 << "第 2 天的节日名称“发薪日”不认识";
-    QTest::newRow("a date twice") << year(2027, {day("元旦", "2027-01-01", true), day("元旦", "2027-01-01", false)})
+    QTest::newRow("an unknown name")
+        << year(2027, {day("元旦", "2027-01-01", true), day("发薪日", "2027-01-15", true)}) << 0
+        << "第 2 天的节日名称“发薪日”不认识";
+    QTest::newRow("a date twice") << year(2027, {day("元旦", "2027-01-01", true),
+                                                 day("元旦", "2027-01-01", false)})
                                   << 0 << "日期 2027-01-01 出现了两次";
     QTest::newRow("isOffDay a string")
-        << QByteArray(R"({"year":2027,"days":[{"name":"元旦","date":"2027-01-01","isOffDay":"true"}]})") << 0
-        << "第 1 天缺少 name、date 或 isOffDay";
+        << QByteArray(
+               R"({"year":2027,"days":[{"name":"元旦","date":"2027-01-01","isOffDay":"true"}]})")
+        << 0 << "第 1 天缺少 name、date 或 isOffDay";
     QTest::newRow("no days") << year(2027, {}) << 0 << "2027 年的文件中没有任何一天";
     QTest::newRow("cut off") << year(2027, {day("元旦", "2027-01-01", true)}).left(60) << 0
                              << "不是完整的 JSON 文件";
-    QTest::newRow("an HTML page") << QByteArray("<html><body>404</body></html>") << 0 << "不是完整的 JSON 文件";
+    QTest::newRow("an HTML page") << QByteArray("<html><body>404</body></html>") << 0
+                                  << "不是完整的 JSON 文件";
     QTest::newRow("no year") << QByteArray(R"({"days":[]})") << 0 << "不是节假日安排文件";
     QTest::newRow("a list") << QByteArray("[]") << 0 << "不是节假日安排文件";
-    QTest::newRow("a year outside") << year(2200, {day("元旦", "2200-01-01", true)}) << 0 << "年份 2200 不在";
+    QTest::newRow("a year outside")
+        << year(2200, {day("元旦", "2200-01-01", true)}) << 0 << "年份 2200 不在";
 }
 
 void HolidayUpdateTest::files() {
@@ -74,25 +81,29 @@ void HolidayUpdateTest::files() {
     QVERIFY2(year.error.isEmpty(), qPrintable(year.error));
     QStringList got;
     for (const holidayupdate::Day& d : year.days)
-        got << QStringLiteral("%1 %2 %3").arg(d.date.toString(Qt::ISODate), d.off ? "休" : "班", d.holiday);
+        got << QStringLiteral("%1 %2 %3")
+                   .arg(d.date.toString(Qt::ISODate), d.off ? "休" : "班", d.holiday);
     QCOMPARE(got.join(u';'), days);
 }
 
 void HolidayUpdateTest::merge_data() {
     QTest::addColumn<QString>("existing");
     QTest::addColumn<QString>("merged");
-    const QString added = QStringLiteral("# 2027 年放假安排：来自 https://h.example/2027.json，2027-01-05 更新\n"
-                                         "2026-12-31 休 元旦节\n2027-01-01 休 元旦节\n2027-02-07 班 春节\n");
+    const QString added =
+        QStringLiteral("# 2027 年放假安排：来自 https://h.example/2027.json，2027-01-05 更新\n"
+                       "2026-12-31 休 元旦节\n2027-01-01 休 元旦节\n2027-02-07 班 春节\n");
     QTest::newRow("no file") << QString() << added;
     QTest::newRow("other years and comments kept, the year's own lines replaced")
-        << QStringLiteral("# mine\r\n2025-10-01 休 国庆节\r\n2027-02-06\t休\t春节\r\n2027-12-31 休 元旦节\r\n")
+        << QStringLiteral(
+               "# mine\r\n2025-10-01 休 国庆节\r\n2027-02-06\t休\t春节\r\n2027-12-31 休 元旦节\r\n")
         << QStringLiteral("# mine\n2025-10-01 休 国庆节\n2027-12-31 休 元旦节\n\n") + added;
     QTest::newRow("December's 元旦 of the year goes with it; an earlier update's comment too")
         << QStringLiteral("# 2027 年放假安排：来自 https://old.example/2027.json，2026-12-01 更新\n"
                           "2026-12-31 班 元旦节\n2026-12-30 休 圣诞\n")
         << QStringLiteral("2026-12-30 休 圣诞\n\n") + added;
     QTest::newRow("a bad line of the year goes with it, of another year it stays")
-        << QStringLiteral("2027-13-01 休 春节\n2025-13-01 休 春节\n") << QStringLiteral("2025-13-01 休 春节\n\n") + added;
+        << QStringLiteral("2027-13-01 休 春节\n2025-13-01 休 春节\n")
+        << QStringLiteral("2025-13-01 休 春节\n\n") + added;
 }
 
 void HolidayUpdateTest::merge() {
@@ -103,7 +114,9 @@ void HolidayUpdateTest::merge() {
     year.days = {{QDate(2026, 12, 31), true, QStringLiteral("元旦节")},
                  {QDate(2027, 1, 1), true, QStringLiteral("元旦节")},
                  {QDate(2027, 2, 7), false, QStringLiteral("春节")}};
-    QCOMPARE(mergedUserFile(existing, year, QStringLiteral("https://h.example/2027.json"), QDate(2027, 1, 5)), merged);
+    QCOMPARE(mergedUserFile(existing, year, QStringLiteral("https://h.example/2027.json"),
+                            QDate(2027, 1, 5)),
+             merged);
 }
 
 void HolidayUpdateTest::yearInTheAddress() {

@@ -34,14 +34,18 @@ void ReasonsTest::messages_data() {
     row("timeout", "Socket operation timed out", "连接超时");
     row("host named", "Host dav.example.invalid not found", "找不到主机 dav.example.invalid");
     row("host unnamed", "Host not found", "找不到主机");
-    row("server's status", "Error transferring https://h.example/2027.json - server replied: Not Found",
+    row("server's status",
+        "Error transferring https://h.example/2027.json - server replied: Not Found",
         "传输 https://h.example/2027.json 时出错，服务器答复：未找到");
     row("status words elsewhere stay", "Not Found", "Not Found");
-    row("handshake with its certificate", "SSL handshake failed: The issuer certificate of a locally looked up certificate could not be found",
+    row("handshake with its certificate",
+        "SSL handshake failed: The issuer certificate of a locally looked up certificate could not "
+        "be found",
         "安全连接（TLS）失败：证书的颁发者不在系统信任的证书中");
     row("self-signed", "The certificate is self-signed, and untrusted", "证书是自签名的，不受信任");
     row("expired and the wrong host",
-        "The certificate has expired\nThe host name did not match any of the valid hosts for this certificate",
+        "The certificate has expired\nThe host name did not match any of the valid hosts for this "
+        "certificate",
         "证书已过期\n证书与主机名不符");
     row("already Chinese", "同步失败：连接被拒绝", "同步失败：连接被拒绝");
     row("unknown kept", "Something else went wrong", "Something else went wrong");

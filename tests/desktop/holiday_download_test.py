@@ -4,7 +4,9 @@ picked, a certificate authority of the test's own, trusted through SSL_CERT_FILE
 2027 file becomes 2027's lines of the user's holidays.txt, the other years kept; a cut-off
 or malformed file, a 404, a transfer cut short, a timeout, an untrusted certificate and an
 http address each leave the file byte for byte as it was, exit with 1 and say why in one
-line. Usage: holiday_download_test.py CALENDAR"""
+line. With the address of the settings, "{year}" in it, this year's file is fetched, and
+from November on the next year's too, which may not be out yet (faked clock).
+Usage: holiday_download_test.py CALENDAR"""
 import http.server
 import os
 import re
@@ -13,6 +15,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import glob
 import threading
 import time
 
@@ -23,6 +26,9 @@ GOOD = ('{"year":2027,"papers":["https://www.gov.cn/x.htm"],"days":['
         '{"name":"元旦","date":"2027-01-01","isOffDay":true},'
         '{"name":"春节","date":"2027-02-06","isOffDay":true},'
         '{"name":"春节","date":"2027-02-20","isOffDay":false}]}').encode()
+
+
+MISSING: set[int] = set()  # the years whose file is not out yet
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -37,8 +43,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
-        if self.path == "/good/2027.json":
-            self.send(GOOD)
+        good = re.fullmatch(r"/good/(\d{4})\.json", self.path)
+        if good and int(good.group(1)) not in MISSING:  # the file of any year but those
+            self.send(GOOD.replace(b"2027", good.group(1).encode()))
         elif self.path == "/malformed/2027.json":
             self.send(GOOD.replace(b'"isOffDay":false', b'"isOffDay":"no"'))
         elif self.path == "/cut/2027.json":
@@ -58,18 +65,19 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def certificates(folder: str):
-    """A CA, a server certificate for localhost signed by it, and a second, unrelated CA."""
+    """A CA, a server certificate for localhost signed by it, and a second, unrelated CA;
+    valid from now until after the faked days below."""
     def openssl(*args):
         subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
     for name in ("ca", "other"):
         openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{name}.key", "-out", f"{name}.pem",
-                "-days", "2", "-subj", f"/CN={name} test authority")
+                "-days", "800", "-subj", f"/CN={name} test authority")
     openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
             "-subj", "/CN=localhost")
     with open(os.path.join(folder, "names"), "w") as f:
         f.write("subjectAltName=DNS:localhost\n")
     openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-            "-out", "server.pem", "-days", "2", "-extfile", "names")
+            "-out", "server.pem", "-days", "800", "-extfile", "names")
 
 
 with tempfile.TemporaryDirectory() as work:
@@ -91,15 +99,18 @@ with tempfile.TemporaryDirectory() as work:
     user_file = os.path.join(data, "holidays.txt")
     MINE = "# 我的\n2025-10-08 休 国庆节\n2027-02-06 班 春节\n"
 
-    def run(address: str, ca: str = "ca.pem"):
+    def run(address: str | None, ca: str = "ca.pem", today: str | None = None):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LC_ALL": "C.UTF-8",
                "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
                "SSL_CERT_FILE": os.path.join(work, ca)}
         for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
-        r = subprocess.run([calendar, "--update-holidays", address], env=env, capture_output=True,
-                           timeout=60)
+        if today:
+            env.update({"LD_PRELOAD": glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0],
+                        "FAKETIME": f"@{today} 10:00:00", "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
+        r = subprocess.run([calendar, "--update-holidays", *([address] if address else [])], env=env,
+                           capture_output=True, timeout=60)
         return r.returncode, r.stdout.decode(), r.stderr.decode()
 
     # address, CA file, a pattern of the one line on stderr
@@ -131,6 +142,28 @@ with tempfile.TemporaryDirectory() as work:
             not after.startswith(want) or \
             not after.endswith("更新\n2027-01-01 休 元旦节\n2027-02-06 休 春节\n2027-02-20 班 春节\n"):
         failures.append(f"the good file: status {code}, stdout {out!r}, stderr {err!r}, file {after!r}")
+
+    # The settings' address: this year's file; from November on the next one's as well.
+    with open(os.path.join(config, "Calendar.conf"), "w") as f:
+        f.write(f"[holidays]\ntimeoutSeconds=2\naddress={base}/good/{{year}}.json\n")
+    # Faked days from now on (the certificates are valid from now): 20 December of a year,
+    # whose next year is not out yet, and 5 January of that next year.
+    now = time.localtime()
+    year = now.tm_year if (now.tm_mon, now.tm_mday) <= (12, 20) else now.tm_year + 1
+    MISSING.add(year + 1)
+    for today, lines in ((f"{year}-12-20", [f"已更新 {year} 年节假日安排", f"{year + 1} 年的放假安排尚未发布"]),
+                         (f"{year + 1}-01-05", None)):
+        with open(user_file, "w", encoding="utf-8") as f:
+            f.write(MINE)
+        code, out, err = run(None, today=today)
+        got = [line.split("：")[0].split("（")[0] for line in out.splitlines()]
+        if lines is None:  # that year's file is not there: it fails, and nothing changes
+            ok = code == 1 and f"无法更新 {year + 1} 年节假日安排：服务器答复 404" in err and \
+                open(user_file, encoding="utf-8").read() == MINE
+        else:
+            ok = code == 0 and not err and got == lines
+        if not ok:
+            failures.append(f"today {today}: status {code}, stdout {out!r}, stderr {err!r}")
     server.shutdown()
 
 if failures:

@@ -106,6 +106,9 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
     const QString arrangement = arrangementText(schedule.lookup(year, month, day));
     if (!arrangement.isEmpty())
         lines += head + arrangement + kCrLf;
+    // A year after the last notice known: it may be out already, and can be fetched.
+    if (const std::vector<int> years = schedule.years(); !years.empty() && year > years.back())
+        lines += QStringLiteral("%1 年放假安排尚未收录：日历 → 更新节假日安排…").arg(year) + kCrLf;
     const std::vector<holidays::Problem> problems = schedule.problemsOf(year);
     for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
         // Line 0: the file as a whole.

@@ -67,7 +67,7 @@ TEST(DayInfoHolidays, ArrangementLineFollowsTheFestivals) {
         {2024, 10, 12, {QStringLiteral("假日安排：国庆节调休上班（班）")}},
         {2023, 12, 30, {QStringLiteral("假日安排：元旦节假期（休）")}},
         {2024, 3, 12, {}},  // an ordinary day
-        {2027, 2, 6, {}},   // a year the schedule does not cover
+        {1999, 2, 16, {}},  // a year before the schedule (春节 1999); years after it are AYearNotYetKnownSaysSo's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);

@@ -12,6 +12,7 @@
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowPair.h"
 #include "ui/model/AgendaBook.h"
+#include "ui/model/AgendaFolderWatch.h"
 #include "ui/model/HolidaySource.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
@@ -133,6 +134,13 @@ void frmMain::connectAgenda() {
     // The user's edits go to the server a little later; what the sync wrote into the store
     // is read back in.
     connect(agenda_, &AgendaBook::edited, sync_, &SyncRunner::localChanged);
+    // What other programs write into the folder is read in too; the book's own writes and
+    // the folder as the sync's reload reads it are marked seen, so they cause no second load.
+    auto* folderWatch = new AgendaFolderWatch(services_.agendaDirectory, this);
+    folderWatch->setObjectName(QStringLiteral("agendaFolderWatch"));
+    connect(folderWatch, &AgendaFolderWatch::changedOutside, agenda_, &AgendaBook::reload);
+    connect(agenda_, &AgendaBook::stored, folderWatch, &AgendaFolderWatch::markWritten);
+    connect(sync_, &SyncRunner::remoteChanged, folderWatch, &AgendaFolderWatch::markFolderSeen);
     connect(sync_, &SyncRunner::remoteChanged, agenda_, &AgendaBook::reload);
     connect(c.mnuAgendaNew, &QAction::triggered, this,
             [this] { agendaActions_->newEvent(model_.selectedDate()); });

@@ -100,9 +100,10 @@ def mark_ink(shot, grid, column: int, row: int) -> int:
     return shot.ink(cell.part(0.75, 1, 0.75, 1), palette, palette.pick("agendaMark"))["agendaMark"]
 
 
-for day, title, (year, month, number) in [
-        ("2024-09-17", "2024年9月17日 星期二  甲辰(龙) 八月十五", (2024, 9, 17)),
-        ("2025-10-06", "2025年10月6日 星期一  乙巳(蛇) 八月十五", (2025, 10, 6))]:
+# A year on, the line says which 八月十五 of the event it is.
+for day, title, (year, month, number), which in [
+        ("2024-09-17", "2024年9月17日 星期二  甲辰(龙) 八月十五", (2024, 9, 17), ""),
+        ("2025-10-06", "2025年10月6日 星期一  乙巳(蛇) 八月十五", (2025, 10, 6), "（农历，第 1 个）")]:
     app = start(day, title, f"program-{day}")
     run.check(app.move(0, 0), f"{day}: the main window moved to the screen's corner")
     first = (calendar.weekday(year, month, 1) + 1) % 7  # Sunday first
@@ -132,7 +133,7 @@ for day, title, (year, month, number) in [
                   f"{day}: the tooltip over the cell: {tip!r}")
     info = app.info_text()
     lines = info.split("\n")
-    run.check(len(lines) > 3 and lines[3] == f"日程：全天 {TITLE}",
+    run.check(len(lines) > 3 and lines[3] == f"日程：全天 {TITLE}{which}",
               f"{day}: the day information begins with the event's line",
               f"{day}: the day information begins: {lines[:6]}")
     app.close()

@@ -125,6 +125,8 @@ std::optional<int32_t> lunarYearOf(const agenda::Occurrence& o, const agenda::Lu
 // Which one a yearly all-day occurrence is, counted as birthdays are: the first year's
 // date is 第 0 个 (not said), the date a year on 第 1 个. Lunar rules count lunar years.
 QString anniversaryText(const agenda::Occurrence& o) {
+    if (!o.event)
+        return {};
     const agenda::Event& event = *o.event;
     const agenda::Recurrence& rule = event.recurrence;
     if (!event.details.allDay)

@@ -13,7 +13,7 @@ import os
 import sys
 from pathlib import Path
 
-from accessible_tree import descendants, program_node  # noqa: E402
+from accessible_tree import program_node, table_of, tooltip_text  # noqa: E402
 from e2e import own_session_bus  # noqa: E402
 
 own_session_bus()
@@ -71,27 +71,6 @@ app.close()
 
 
 # --- seen again ---------------------------------------------------------------------------
-
-
-def table_of(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is None:
-            continue
-        if child.getRoleName() == "table":
-            return child
-        if (found := table_of(child)) is not None:
-            return found
-    return None
-
-
-def tooltip_text(program) -> str:
-    """The text of the tooltip the program shows, as the tree has it; empty without one."""
-    for tip in descendants(program, "tool tip"):
-        texts = [tip.name] + [node.name for node in descendants(tip, "label")]
-        if found := "\n".join(text for text in texts if text):
-            return found
-    return ""
 
 
 def mark_ink(shot, grid, column: int, row: int) -> int:

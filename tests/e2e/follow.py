@@ -3,13 +3,15 @@
 for the accessibility tree. Started on 17 September 2024 (八月十五) with no agenda folder at
 all, the test then writes event files into the folder as another program would: a yearly
 birthday on the 20th from 1964 (the folder made for it), then a lunar yearly one on 八月十五
-from 1950. Each shows within a second in the day's accessible name, with which birthday it
+from 1950; then a second run of the program imports a calendar file from a terminal
+(--import). Each shows within a second in the day's accessible name, with which birthday it
 is ("（第 60 个）", "（农历，第 74 个）"); the 20th gets the events' mark, the tooltip over it and
 the day information of the 17th list them. The first file removed, the 20th's name loses
 its line within a second too."""
 
 import calendar
 import os
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -125,6 +127,21 @@ if shot is not None:
     run.check(birthday_line in tip, f"the tooltip over the 20th lists the birthday: {tip!r}",
               f"the tooltip over the 20th: {tip!r}")
     run.settled_shot("tooltip")
+
+# --- an import from a terminal, by a second run of the program --------------------------------
+reunion = "同学聚会"
+calendar_file = run.work / "reunion.ics"
+calendar_file.write_bytes(event_file("reunion", reunion, "20240925", "COUNT=1;FREQ=DAILY"))
+imported = subprocess.run([run.program, "--import", str(calendar_file)], env=run.program_env("zh_CN.UTF-8"),
+                          capture_output=True, text=True, timeout=60)
+start = time.monotonic()
+run.check(imported.returncode == 0, "--import from a terminal ended with status 0",
+          f"--import ended with {imported.returncode}: {imported.stderr.strip()}")
+wait_until(lambda: f"日程：全天 {reunion}" in name_of(25), 5, 0.02)
+took = time.monotonic() - start
+run.check(f"日程：全天 {reunion}" in name_of(25) and took <= 1.0,
+          f"the event imported from a terminal showed {took:.2f} s after the import ended: '{name_of(25)}'",
+          f"{took:.2f} s after the import the 25th is named '{name_of(25)}'")
 
 # --- the first file removed ------------------------------------------------------------------
 start = time.monotonic()

@@ -45,6 +45,7 @@ struct Followed {
         : book(folder), watch(folder), loads(&watch, &AgendaFolderWatch::changedOutside) {
         QObject::connect(&watch, &AgendaFolderWatch::changedOutside, &book, &AgendaBook::reload);
         QObject::connect(&book, &AgendaBook::stored, &watch, &AgendaFolderWatch::markWritten);
+        watch.start();
         book.reload();
     }
     AgendaBook book;

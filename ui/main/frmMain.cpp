@@ -125,6 +125,13 @@ void frmMain::connectAgenda() {
     agenda_->setObjectName(QStringLiteral("agenda"));
     model_.setAgenda(agenda_);
     agendaActions_ = new AgendaActions(*agenda_, *this);
+    // What other programs write into the folder is read in too, watched from just before
+    // the first load; the book's own writes and the folder as the sync's reload reads it are
+    // marked seen, so they cause no second load.
+    auto* folderWatch = new AgendaFolderWatch(services_.agendaDirectory, this);
+    folderWatch->setObjectName(QStringLiteral("agendaFolderWatch"));
+    connect(c.picMain, &PictureBox::firstPainted, folderWatch, &AgendaFolderWatch::start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(c.picMain, &PictureBox::firstPainted, agenda_, &AgendaBook::reload,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(agenda_, &AgendaBook::changed, this, [this] {
@@ -134,10 +141,6 @@ void frmMain::connectAgenda() {
     // The user's edits go to the server a little later; what the sync wrote into the store
     // is read back in.
     connect(agenda_, &AgendaBook::edited, sync_, &SyncRunner::localChanged);
-    // What other programs write into the folder is read in too; the book's own writes and
-    // the folder as the sync's reload reads it are marked seen, so they cause no second load.
-    auto* folderWatch = new AgendaFolderWatch(services_.agendaDirectory, this);
-    folderWatch->setObjectName(QStringLiteral("agendaFolderWatch"));
     connect(folderWatch, &AgendaFolderWatch::changedOutside, agenda_, &AgendaBook::reload);
     connect(agenda_, &AgendaBook::stored, folderWatch, &AgendaFolderWatch::markWritten);
     connect(sync_, &SyncRunner::remoteChanged, folderWatch, &AgendaFolderWatch::markFolderSeen);

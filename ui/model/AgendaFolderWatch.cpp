@@ -15,6 +15,9 @@ AgendaFolderWatch::AgendaFolderWatch(QString directory, QObject* parent)
     connect(&quiet_, &QTimer::timeout, this, &AgendaFolderWatch::settle);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &AgendaFolderWatch::noticed);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &AgendaFolderWatch::noticed);
+}
+
+void AgendaFolderWatch::start() {
     watchFolder();
     seen_ = listing();
 }

@@ -17,8 +17,7 @@
 class AgendaFolderWatch : public QObject {
     Q_OBJECT
 public:
-    // What the folder holds now counts as seen. A folder that does not exist yet is
-    // watched for from the nearest folder above it that does.
+    // Nothing is watched until start().
     explicit AgendaFolderWatch(QString directory, QObject* parent = nullptr);
 
     // How long after a burst's last change it is told, and how long a burst that goes on
@@ -39,6 +38,9 @@ public:
     static constexpr qint64 kRecentMs = 2000;
 
 public slots:
+    // Watches from now on; what the folder holds now counts as seen. A folder that does not
+    // exist yet is watched for from the nearest folder above it that does.
+    void start();
     // The folder as it is now is what the book is about to read.
     void markFolderSeen();
     // The book itself wrote or removed these files (full paths); nothing else is marked.

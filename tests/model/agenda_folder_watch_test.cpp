@@ -28,7 +28,8 @@ QByteArray eventFile(const QString& uid, const QString& title) {
 // As another program writes: straight into the file, no temporary name.
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 QStringList titlesOf(const AgendaBook& book) {
@@ -71,7 +72,8 @@ private slots:
         dir_ = std::make_unique<QTemporaryDir>();
         folder_ = dir_->path() + QStringLiteral("/agenda");
         QVERIFY(QDir().mkpath(folder_));
-        QVERIFY(writeFile(file(QStringLiteral("a.ics")), eventFile(QStringLiteral("a"), QStringLiteral("甲"))));
+        QVERIFY(writeFile(file(QStringLiteral("a.ics")),
+                          eventFile(QStringLiteral("a"), QStringLiteral("甲"))));
     }
 
     void anotherProgramsChangeIsLoadedWithinASecond_data() {
@@ -79,25 +81,35 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         const QStringList both{QStringLiteral("乙"), QStringLiteral("甲")};
         QTest::newRow("a new file") << std::function([](const QString& folder) {
-            return writeFile(folder + QStringLiteral("/b.ics"), eventFile(QStringLiteral("b"), QStringLiteral("乙")));
+            return writeFile(folder + QStringLiteral("/b.ics"),
+                             eventFile(QStringLiteral("b"), QStringLiteral("乙")));
         }) << both;
         // No folder entry changes: only the file's own watch sees this.
         QTest::newRow("a file rewritten in place") << std::function([](const QString& folder) {
-            return writeFile(folder + QStringLiteral("/a.ics"), eventFile(QStringLiteral("a"), QStringLiteral("丙")));
+            return writeFile(folder + QStringLiteral("/a.ics"),
+                             eventFile(QStringLiteral("a"), QStringLiteral("丙")));
         }) << QStringList{QStringLiteral("丙")};
         QTest::newRow("a file removed") << std::function([](const QString& folder) {
             return QFile::remove(folder + QStringLiteral("/a.ics"));
         }) << QStringList{};
-        QTest::newRow("renamed to a name that is no event file") << std::function([](const QString& folder) {
-            return QFile::rename(folder + QStringLiteral("/a.ics"), folder + QStringLiteral("/a.ics.bak"));
-        }) << QStringList{};
+        QTest::newRow("renamed to a name that is no event file")
+            << std::function([](const QString& folder) {
+                   return QFile::rename(folder + QStringLiteral("/a.ics"),
+                                        folder + QStringLiteral("/a.ics.bak"));
+               })
+            << QStringList{};
         // How khal and vdirsyncer write: a temporary name, then renamed into place.
-        QTest::newRow("renamed into place over the old file") << std::function([](const QString& folder) {
-            const QString temporary = folder + QStringLiteral("/.a.ics.tmp");
-            return writeFile(temporary, eventFile(QStringLiteral("a"), QStringLiteral("丁"))) &&
-                   std::rename(QFile::encodeName(temporary).constData(),
-                               QFile::encodeName(folder + QStringLiteral("/a.ics")).constData()) == 0;
-        }) << QStringList{QStringLiteral("丁")};
+        QTest::newRow("renamed into place over the old file")
+            << std::function([](const QString& folder) {
+                   const QString temporary = folder + QStringLiteral("/.a.ics.tmp");
+                   return writeFile(temporary,
+                                    eventFile(QStringLiteral("a"), QStringLiteral("丁"))) &&
+                          std::rename(
+                              QFile::encodeName(temporary).constData(),
+                              QFile::encodeName(folder + QStringLiteral("/a.ics")).constData()) ==
+                              0;
+               })
+            << QStringList{QStringLiteral("丁")};
     }
 
     void anotherProgramsChangeIsLoadedWithinASecond() {
@@ -119,12 +131,14 @@ private slots:
     void aBurstIsLoadedOnceOrTwice() {
         Followed followed(folder_);
         for (int i = 0; i < 100; ++i)
-            QVERIFY(writeFile(file(QStringLiteral("burst-%1.ics").arg(i)),
-                              eventFile(QStringLiteral("burst-%1").arg(i), QStringLiteral("批量"))));
+            QVERIFY(
+                writeFile(file(QStringLiteral("burst-%1.ics").arg(i)),
+                          eventFile(QStringLiteral("burst-%1").arg(i), QStringLiteral("批量"))));
         QVERIFY(followed.loads.wait(1000));
         QTest::qWait(kSettleMs);
         QCOMPARE(followed.book.events().size(), size_t(101));
-        QVERIFY2(followed.loads.size() <= 2, qPrintable(QStringLiteral("%1 loads").arg(followed.loads.size())));
+        QVERIFY2(followed.loads.size() <= 2,
+                 qPrintable(QStringLiteral("%1 loads").arg(followed.loads.size())));
     }
 
     // A burst that goes on is still told while it lasts, not only at its end.
@@ -137,7 +151,8 @@ private slots:
                               eventFile(QStringLiteral("slow-%1").arg(i), QStringLiteral("慢"))));
             QTest::qWait(50);
         }
-        QVERIFY2(followed.loads.size() >= 2, qPrintable(QStringLiteral("%1 loads in 2 s").arg(followed.loads.size())));
+        QVERIFY2(followed.loads.size() >= 2,
+                 qPrintable(QStringLiteral("%1 loads in 2 s").arg(followed.loads.size())));
     }
 
     void aFolderMadeAfterTheStartIsFollowed() {
@@ -145,7 +160,8 @@ private slots:
         Followed followed(later);
         QVERIFY(followed.book.events().empty());
         QVERIFY(QDir().mkpath(later));
-        QVERIFY(writeFile(later + QStringLiteral("/x.ics"), eventFile(QStringLiteral("x"), QStringLiteral("后建"))));
+        QVERIFY(writeFile(later + QStringLiteral("/x.ics"),
+                          eventFile(QStringLiteral("x"), QStringLiteral("后建"))));
         QSignalSpy changed(&followed.book, &AgendaBook::changed);
         QVERIFY(changed.wait(1000) || !followed.book.events().empty());
         QCOMPARE(titlesOf(followed.book), QStringList{QStringLiteral("后建")});
@@ -162,7 +178,8 @@ private slots:
         QVERIFY(followed.book.events().empty());
         QTest::qWait(kSettleMs);
         QVERIFY(QDir().mkpath(folder_));
-        QVERIFY(writeFile(file(QStringLiteral("b.ics")), eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
+        QVERIFY(writeFile(file(QStringLiteral("b.ics")),
+                          eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
         QVERIFY(followed.loads.wait(1000));
         QCOMPARE(titlesOf(followed.book), QStringList{QStringLiteral("乙")});
     }
@@ -179,16 +196,19 @@ private slots:
         QVERIFY2(followed.book.remove("a", &error), qPrintable(error));
         QTest::qWait(kSettleMs);
         QCOMPARE(followed.loads.size(), 0);
-        QVERIFY(writeFile(file(QStringLiteral("b.ics")), eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
+        QVERIFY(writeFile(file(QStringLiteral("b.ics")),
+                          eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
         QVERIFY(followed.book.save(event, &error));
         QVERIFY(followed.loads.wait(1000));
-        QCOMPARE(titlesOf(followed.book), (QStringList{QStringLiteral("乙"), QStringLiteral("改")}));
+        QCOMPARE(titlesOf(followed.book),
+                 (QStringList{QStringLiteral("乙"), QStringLiteral("改")}));
     }
 
     // A reload the book does anyway (after the sync) leaves nothing for the watch to tell.
     void aFolderMarkedSeenIsNotToldAgain() {
         Followed followed(folder_);
-        QVERIFY(writeFile(file(QStringLiteral("b.ics")), eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
+        QVERIFY(writeFile(file(QStringLiteral("b.ics")),
+                          eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
         followed.watch.markFolderSeen();
         followed.book.reload();
         QTest::qWait(kSettleMs);

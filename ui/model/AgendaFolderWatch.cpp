@@ -38,8 +38,10 @@ QByteArray digestOf(const QString& path) {
 // The file's stamp, with its digest when it changed so lately that a change to come could
 // leave the stamp as it is.
 AgendaFolderWatch::Seen seenOf(const QFileInfo& info, qint64 nowMs) {
-    AgendaFolderWatch::Seen seen{info.size(), info.lastModified().toMSecsSinceEpoch(),
-                                 info.metadataChangeTime().toMSecsSinceEpoch(), {}};
+    AgendaFolderWatch::Seen seen{info.size(),
+                                 info.lastModified().toMSecsSinceEpoch(),
+                                 info.metadataChangeTime().toMSecsSinceEpoch(),
+                                 {}};
     if (nowMs - std::max(seen.modifiedMs, seen.metadataChangedMs) < AgendaFolderWatch::kRecentMs)
         seen.digest = digestOf(info.filePath());
     return seen;
@@ -55,7 +57,8 @@ bool sameStamp(const AgendaFolderWatch::Seen& a, const AgendaFolderWatch::Seen& 
 AgendaFolderWatch::Listing AgendaFolderWatch::listing() const {
     Listing listing;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QFileInfoList files = QDir(directory_).entryInfoList(kEventFiles, QDir::Files, QDir::Name);
+    const QFileInfoList files =
+        QDir(directory_).entryInfoList(kEventFiles, QDir::Files, QDir::Name);
     for (const QFileInfo& info : files)
         listing.insert(info.fileName(), seenOf(info, now));
     return listing;
@@ -71,15 +74,18 @@ bool AgendaFolderWatch::sameAsSeen(const Listing& now) const {
             return false;
         if (was.value().digest.isEmpty())
             continue;
-        const QByteArray digest =
-            at.value().digest.isEmpty() ? digestOf(directory_ + u'/' + at.key()) : at.value().digest;
+        const QByteArray digest = at.value().digest.isEmpty()
+                                      ? digestOf(directory_ + u'/' + at.key())
+                                      : at.value().digest;
         if (digest != was.value().digest)
             return false;
     }
     return true;
 }
 
-void AgendaFolderWatch::markFolderSeen() { seen_ = listing(); }
+void AgendaFolderWatch::markFolderSeen() {
+    seen_ = listing();
+}
 
 void AgendaFolderWatch::markWritten(const QStringList& files) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

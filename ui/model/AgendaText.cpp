@@ -116,7 +116,8 @@ bool yearlyOnTheStartsDay(const agenda::Recurrence& rule, const calendar_days::Y
 // The lunar year whose date the occurrence stands for: SKIP=FORWARD may move a date at
 // the end of a year into the next year's first month (and no rule moves one back a year).
 std::optional<int32_t> lunarYearOf(const agenda::Occurrence& o, const agenda::LunarMonth& month) {
-    const std::optional<lunar_calendar::LunarDate> fell = lunar_calendar::lunarDateOf(o.recurrenceId.day);
+    const std::optional<lunar_calendar::LunarDate> fell =
+        lunar_calendar::lunarDateOf(o.recurrenceId.day);
     if (!fell)
         return std::nullopt;
     return fell->month < month.month ? fell->year - 1 : fell->year;
@@ -141,7 +142,8 @@ QString anniversaryText(const agenda::Occurrence& o) {
     if (rule.kind != agenda::Recurrence::Kind::LunarYearly || rule.interval != 1 ||
         rule.months.size() != 1 || rule.days.size() != 1)
         return {};
-    const std::optional<lunar_calendar::LunarDate> start = lunar_calendar::lunarDateOf(event.details.start.day);
+    const std::optional<lunar_calendar::LunarDate> start =
+        lunar_calendar::lunarDateOf(event.details.start.day);
     const std::optional<int32_t> year = lunarYearOf(o, rule.months.front());
     if (!start || !year || *year - start->year < 1)
         return {};

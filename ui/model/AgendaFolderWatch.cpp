@@ -10,7 +10,7 @@
 #include <algorithm>
 
 AgendaFolderWatch::AgendaFolderWatch(QString directory, QObject* parent)
-    : QObject(parent), directory_(QDir::cleanPath(std::move(directory))) {
+    : QObject(parent), directory_(QDir::cleanPath(QFileInfo(directory).absoluteFilePath())) {
     quiet_.setSingleShot(true);
     connect(&quiet_, &QTimer::timeout, this, &AgendaFolderWatch::settle);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &AgendaFolderWatch::noticed);
@@ -147,9 +147,12 @@ void AgendaFolderWatch::watchFolder() {
     QStringList added;
     for (const QString& name : names) {
         QString path = dir.filePath(name);
-        if (!files.contains(path))
+        if (!files.contains(path) && !unwatchable_.contains(path))
             added << std::move(path);
     }
+    // Past the system's limit of watches a file is not asked for again: its folder's
+    // watch still sees it replaced, renamed or removed.
     if (!added.isEmpty())
-        watcher_.addPaths(added);
+        for (const QString& path : watcher_.addPaths(added))
+            unwatchable_.insert(path);
 }

@@ -10,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -62,4 +63,5 @@ private:
     QTimer quiet_;
     QElapsedTimer burst_;
     Listing seen_;
+    QSet<QString> unwatchable_;
 };

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The running window follows its agenda folder, zh_CN.UTF-8, with a session bus of its own
 for the accessibility tree. Started on 17 September 2024 (八月十五) with no agenda folder at
-all, the test then writes event files into the folder as another program would: a yearly
-birthday on the 20th from 1964 (the folder made for it), then a lunar yearly one on 八月十五
-from 1950; then a second run of the program imports a calendar file from a terminal
-(--import). Each shows within a second in the day's accessible name, with which birthday it
-is ("（第 60 个）", "（农历，第 74 个）"); the 20th gets the events' mark, the tooltip over it and
-the day information of the 17th list them. The first file removed, the 20th's name loses
-its line within a second too."""
+all, the test then changes the folder as other programs do: it writes a yearly birthday on
+the 20th from 1964 (the folder made for it), then a lunar yearly one on 八月十五 from 1950; a
+second run of the program imports a calendar file from a terminal (--import); khal adds an
+event with the folder as its calendar. Each shows within a second in the day's accessible
+name, the birthdays with which one they are ("（第 60 个）", "（农历，第 74 个）"); the 20th
+gets the events' mark, the tooltip over it and the day information of the 17th list them.
+The first file removed, the 20th's name loses its line within a second too."""
 
 import calendar
 import os
@@ -142,6 +142,33 @@ took = time.monotonic() - start
 run.check(f"日程：全天 {reunion}" in name_of(25) and took <= 1.0,
           f"the event imported from a terminal showed {took:.2f} s after the import ended: '{name_of(25)}'",
           f"{took:.2f} s after the import the 25th is named '{name_of(25)}'")
+
+# --- khal, with the folder as its calendar ------------------------------------------------------
+khal_config = run.work / "khal.conf"
+khal_config.write_text(f"""[calendars]
+[[agenda]]
+path = {store}
+type = calendar
+[locale]
+timeformat = %H:%M
+dateformat = %Y-%m-%d
+longdateformat = %Y-%m-%d
+datetimeformat = %Y-%m-%d %H:%M
+longdatetimeformat = %Y-%m-%d %H:%M
+[sqlite]
+path = {run.work / "khal.db"}
+""", encoding="utf-8")
+dinner = "聚餐"
+written = subprocess.run(["khal", "-c", str(khal_config), "new", "-a", "agenda", "2024-09-26", dinner],
+                         capture_output=True, text=True, timeout=60, env={**os.environ, "LC_ALL": "C.UTF-8"})
+start = time.monotonic()
+run.check(written.returncode == 0, "khal wrote an event into the folder",
+          f"khal new ended with {written.returncode}: {written.stderr.strip()}")
+wait_until(lambda: f"日程：全天 {dinner}" in name_of(26), 5, 0.02)
+took = time.monotonic() - start
+run.check(f"日程：全天 {dinner}" in name_of(26) and took <= 1.0,
+          f"khal's event showed {took:.2f} s after khal ended: '{name_of(26)}'",
+          f"{took:.2f} s after khal the 26th is named '{name_of(26)}'")
 
 # --- the first file removed ------------------------------------------------------------------
 start = time.monotonic()

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -139,6 +140,11 @@ private slots:
         QCOMPARE(followed.book.events().size(), size_t(101));
         QVERIFY2(followed.loads.size() <= 2,
                  qPrintable(QStringLiteral("%1 loads").arg(followed.loads.size())));
+        // Once it is over, nothing runs until the next change.
+        const QList<QTimer*> timers = followed.watch.findChildren<QTimer*>();
+        QVERIFY(!timers.isEmpty());
+        for (const QTimer* timer : timers)
+            QVERIFY(!timer->isActive());
     }
 
     // A burst that goes on is still told while it lasts, not only at its end.
@@ -194,14 +200,23 @@ private slots:
         event.uid = "new";
         QVERIFY2(followed.book.save(event, &error), qPrintable(error));
         QVERIFY2(followed.book.remove("a", &error), qPrintable(error));
+        const QString calendar = dir_->filePath(QStringLiteral("two.ics"));
+        QByteArray two = eventFile(QStringLiteral("i1"), QStringLiteral("入一"));
+        two.insert(two.indexOf("END:VCALENDAR"),
+                   eventFile(QStringLiteral("i2"), QStringLiteral("入二"))
+                       .sliced(two.indexOf("BEGIN:VEVENT"))
+                       .chopped(QByteArrayLiteral("END:VCALENDAR\r\n").size()));
+        QVERIFY(writeFile(calendar, two));
+        QCOMPARE(followed.book.importFile(calendar).saved.size(), size_t(2));
         QTest::qWait(kSettleMs);
         QCOMPARE(followed.loads.size(), 0);
+        QCOMPARE(followed.book.events().size(), size_t(3));
         QVERIFY(writeFile(file(QStringLiteral("b.ics")),
                           eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
         QVERIFY(followed.book.save(event, &error));
         QVERIFY(followed.loads.wait(1000));
-        QCOMPARE(titlesOf(followed.book),
-                 (QStringList{QStringLiteral("乙"), QStringLiteral("改")}));
+        QCOMPARE(titlesOf(followed.book), (QStringList{QStringLiteral("乙"), QStringLiteral("入一"),
+                                                    QStringLiteral("入二"), QStringLiteral("改")}));
     }
 
     // A reload the book does anyway (after the sync) leaves nothing for the watch to tell.

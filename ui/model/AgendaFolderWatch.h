@@ -60,7 +60,7 @@ private:
 
     QString directory_;
     QFileSystemWatcher watcher_;
-    QTimer quiet_;
+    QTimer quiet_{this};
     QElapsedTimer burst_;
     Listing seen_;
     QSet<QString> unwatchable_;

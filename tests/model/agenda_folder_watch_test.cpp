@@ -215,8 +215,9 @@ private slots:
                           eventFile(QStringLiteral("b"), QStringLiteral("乙"))));
         QVERIFY(followed.book.save(event, &error));
         QVERIFY(followed.loads.wait(1000));
-        QCOMPARE(titlesOf(followed.book), (QStringList{QStringLiteral("乙"), QStringLiteral("入一"),
-                                                    QStringLiteral("入二"), QStringLiteral("改")}));
+        QCOMPARE(titlesOf(followed.book),
+                 (QStringList{QStringLiteral("乙"), QStringLiteral("入一"), QStringLiteral("入二"),
+                              QStringLiteral("改")}));
     }
 
     // A reload the book does anyway (after the sync) leaves nothing for the watch to tell.

@@ -18,6 +18,8 @@ test+=(libxtst-dev libxdamage-dev valgrind)
 test+=(weston qt6-wayland xwayland mutter)
 # The stacks of a program that stops answering, in an end-to-end failure's report.
 test+=(gdb)
+# Another program writing into the agenda folder, in the end-to-end run that follows it.
+test+=(khal)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")

@@ -14,6 +14,7 @@
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowPair.h"
 #include "ui/model/AgendaBook.h"
+#include "ui/model/AgendaFolderWatch.h"
 #include "ui/model/HolidaySource.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
@@ -128,6 +129,13 @@ void frmMain::connectAgenda() {
     agenda_->setObjectName(QStringLiteral("agenda"));
     model_.setAgenda(agenda_);
     agendaActions_ = new AgendaActions(*agenda_, *this);
+    // What other programs write into the folder is read in too, watched from just before
+    // the first load; the book's own writes and the folder as the sync's reload reads it are
+    // marked seen, so they cause no second load.
+    auto* folderWatch = new AgendaFolderWatch(services_.agendaDirectory, this);
+    folderWatch->setObjectName(QStringLiteral("agendaFolderWatch"));
+    connect(c.picMain, &PictureBox::firstPainted, folderWatch, &AgendaFolderWatch::start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(c.picMain, &PictureBox::firstPainted, agenda_, &AgendaBook::reload,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(agenda_, &AgendaBook::changed, this, [this] {
@@ -137,6 +145,9 @@ void frmMain::connectAgenda() {
     // The user's edits go to the server a little later; what the sync wrote into the store
     // is read back in.
     connect(agenda_, &AgendaBook::edited, sync_, &SyncRunner::localChanged);
+    connect(folderWatch, &AgendaFolderWatch::changedOutside, agenda_, &AgendaBook::reload);
+    connect(agenda_, &AgendaBook::stored, folderWatch, &AgendaFolderWatch::markWritten);
+    connect(sync_, &SyncRunner::remoteChanged, folderWatch, &AgendaFolderWatch::markFolderSeen);
     connect(sync_, &SyncRunner::remoteChanged, agenda_, &AgendaBook::reload);
     connect(c.mnuAgendaNew, &QAction::triggered, this,
             [this] { agendaActions_->newEvent(model_.selectedDate()); });

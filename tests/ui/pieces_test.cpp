@@ -22,6 +22,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QRawFont>
@@ -85,6 +86,8 @@ private slots:
     void darkPalette_data();
     void darkPalette();
     void textContrast();
+    void messageStyleSheets_data();
+    void messageStyleSheets();
     void repaintOnlyWhatChanged_data();
     void repaintOnlyWhatChanged();
     void keptLayoutIsTheFreshOne_data() { repaintOnlyWhatChanged_data(); }
@@ -609,38 +612,89 @@ void PiecesTest::darkPalette() {
 }
 
 void PiecesTest::textContrast() {
-    // Every text colour against every colour it is drawn on; the title on the windows of
-    // the themes in the palette table above.
+    // Every text colour against every colour it is drawn on, 4.5:1; the marks and the
+    // warning's border, 3:1. The title and the messages on the windows of the themes in
+    // the palette table above.
+    struct Pair {
+        QString name;
+        QColor front, back;
+        double least;
+    };
     const auto pairs = [](const GridColourSet& s, const QVector<QColor>& windows) {
-        QVector<std::tuple<QString, QColor, QColor>> all;
+        QVector<Pair> all;
         const std::pair<const char*, QColor> days[] = {
             {"weekday", s.weekdayText}, {"Sunday", s.sundayText}, {"Saturday", s.saturdayText},
             {"today", s.todayText},     {"day off", s.dayOffText}, {"休", s.offMark},
             {"班", s.workMark}};
         for (const auto& [name, colour] : days) {
-            all.append({QString::fromUtf8(name) + " on the grid", colour, s.background});
-            all.append({QString::fromUtf8(name) + " selected", colour, s.selectedBackground});
+            all.append({QString::fromUtf8(name) + " on the grid", colour, s.background, 4.5});
+            all.append({QString::fromUtf8(name) + " selected", colour, s.selectedBackground, 4.5});
         }
-        all.append({"weekday names", s.headerText, s.headerBand});
-        for (const QColor& window : windows)
-            all.append({"title on " + window.name(), s.title, window});
+        all.append({"weekday names", s.headerText, s.headerBand, 4.5});
+        all.append({"event mark on the grid", s.agendaMark, s.background, 3});
+        all.append({"event mark selected", s.agendaMark, s.selectedBackground, 3});
+        all.append({"today's frame on the grid", s.todayFrame, s.background, 3});
+        all.append({"today's frame selected", s.todayFrame, s.selectedBackground, 3});
+        all.append({"warning", s.warningText, s.warningBackground, 4.5});
+        for (const QColor& window : windows) {
+            all.append({"title on " + window.name(), s.title, window, 4.5});
+            all.append({"error on " + window.name(), s.errorText, window, 4.5});
+            all.append({"warning's border on " + window.name(), s.warningBorder, window, 3});
+        }
         return all;
     };
-    for (const auto& [name, text, back] :
-         pairs(GridColours::dark, {QColor(0x30, 0x2f, 0x2e), QColor(50, 50, 50),
-                                   QColor(53, 53, 53)}))
-        QVERIFY2(contrast(text, back) >= 4.5,
-                 qPrintable(QStringLiteral("dark: %1 %2").arg(name).arg(contrast(text, back))));
-    // The light set draws as it always has; its pure red and green fall short of 4.5:1
-    // on these backgrounds, and only these may.
-    const QStringList shortOnLight = {"Sunday on the grid", "Sunday selected",
-                                      "Saturday selected",  "day off on the grid",
-                                      "day off selected",   "休 on the grid",
-                                      "休 selected"};
-    for (const auto& [name, text, back] :
-         pairs(GridColours::light, {QColor(239, 239, 239), QColor(246, 245, 244)}))
-        QVERIFY2((contrast(text, back) >= 4.5) != shortOnLight.contains(name),
-                 qPrintable(QStringLiteral("light: %1 %2").arg(name).arg(contrast(text, back))));
+    const struct {
+        const char* name;
+        const GridColourSet& set;
+        QVector<QColor> windows;
+    } sets[] = {
+        {"dark", GridColours::dark, {QColor(0x30, 0x2f, 0x2e), QColor(50, 50, 50), QColor(53, 53, 53)}},
+        {"light", GridColours::light, {QColor(239, 239, 239), QColor(246, 245, 244), Qt::white}},
+    };
+    for (const auto& set : sets)
+        for (const Pair& pair : pairs(set.set, set.windows))
+            QVERIFY2(contrast(pair.front, pair.back) >= pair.least,
+                     qPrintable(QStringLiteral("%1: %2 %3")
+                                    .arg(set.name, pair.name)
+                                    .arg(contrast(pair.front, pair.back))));
+}
+
+void PiecesTest::messageStyleSheets_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << paletteOf(QColor(239, 239, 239), Qt::black) << false;
+    QTest::newRow("qt6ct darker") << paletteOf(QColor(0x30, 0x2f, 0x2e), Qt::white) << true;
+}
+
+// A label styled for a palette draws its text in that palette's error colour.
+void PiecesTest::messageStyleSheets() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, dark);
+    const GridColourSet& colours = dark ? GridColours::dark : GridColours::light;
+    const struct {
+        QString sheet;
+        QColor text, back;
+    } cases[] = {{errorStyleSheet(palette), colours.errorText, palette.color(QPalette::Window)},
+                 {warningStyleSheet(palette), colours.warningText, colours.warningBackground}};
+    for (const auto& c : cases) {
+        QWidget window;
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto* label = new QLabel(QStringLiteral("■■■■"), &window);
+        label->setStyleSheet(c.sheet);
+        QFont font = label->font();
+        font.setPixelSize(20);
+        label->setFont(font);
+        label->adjustSize();
+        window.resize(label->size() + QSize(8, 8));
+        const QImage image = window.grab().toImage();
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                seen.insert(image.pixel(x, y) & 0xffffff);
+        QVERIFY2(seen.contains(c.text.rgb() & 0xffffff), qPrintable(c.sheet));
+        QVERIFY2(seen.contains(c.back.rgb() & 0xffffff), qPrintable(c.sheet));
+    }
 }
 
 void PiecesTest::todayAndSelectionMarks() {

@@ -1,10 +1,12 @@
 #include "ui/main/AccountsDialog.h"
 
+#include "ui/main/MonthPainter.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,8 +137,6 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     plainHttpWarning_ = new QLabel(calsync::kPlainHttpWarning, group);
     plainHttpWarning_->setObjectName(QStringLiteral("plainHttpWarning"));
     plainHttpWarning_->setWordWrap(true);
-    plainHttpWarning_->setStyleSheet(QStringLiteral("QLabel { color: #9c2500; background: #fff4d6; "
-                                                    "border: 1px solid #e0a000; padding: 4px; }"));
     inner->addWidget(plainHttpWarning_);
 
     auto* row = new QHBoxLayout;
@@ -160,7 +160,6 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
     problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    problem_->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
     problem_->hide();
     inner->addWidget(problem_);
 
@@ -194,6 +193,19 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     connect(calendarList_, &QListWidget::itemChanged, this, &AccountsDialog::fillDefaultCalendars);
     connect(addButton_, &QPushButton::clicked, this, &AccountsDialog::addAccount);
     showPlainHttpWarning();
+    colourMessages();
+}
+
+// The messages in the theme's colours, again whenever the theme changes.
+void AccountsDialog::colourMessages() {
+    plainHttpWarning_->setStyleSheet(warningStyleSheet(palette()));
+    problem_->setStyleSheet(errorStyleSheet(palette()));
+}
+
+void AccountsDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && problem_)
+        colourMessages();
+    QDialog::changeEvent(event);
 }
 
 void AccountsDialog::run(const QStringList& arguments, const QByteArray& input,

@@ -34,7 +34,11 @@ public:
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
     bool busy() const { return job_->running(); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void colourMessages();
     void buildAccountsPart(QLayout* layout);
     void buildNewAccountPart(QLayout* layout);
     void listAccounts();

@@ -1,5 +1,6 @@
 #include "ui/main/EventEditor.h"
 
+#include "ui/main/MonthPainter.h"
 #include "ui/model/GoToDate.h"
 
 #include <QAccessible>
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,7 +144,7 @@ void EventEditor::buildWidgets(bool recurring) {
     problem_ = new QLabel;
     problem_->setObjectName(QStringLiteral("eventProblem"));
     problem_->setWordWrap(true);
-    problem_->setStyleSheet(QStringLiteral("color: #c00000"));
+    problem_->setStyleSheet(errorStyleSheet(palette()));
     problem_->hide();
     layout->addWidget(problem_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
@@ -275,6 +277,13 @@ void EventEditor::syncEnabled() {
     const bool before = Kind(reminder_->currentData().toInt()) == Kind::Before;
     amount_->setEnabled(before);
     unit_->setEnabled(before);
+}
+
+void EventEditor::changeEvent(QEvent* event) {
+    // A theme changed while the editor is open gives its message the theme's colour.
+    if (event->type() == QEvent::PaletteChange && problem_)
+        problem_->setStyleSheet(errorStyleSheet(palette()));
+    QDialog::changeEvent(event);
 }
 
 void EventEditor::accept() {

@@ -32,6 +32,9 @@ public:
     // Takes the fields when they can be saved; otherwise says why below them and stays open.
     void accept() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildWidgets(bool recurring);
     void calendarChosen();

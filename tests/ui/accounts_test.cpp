@@ -17,7 +17,13 @@
 #include <QScrollBar>
 #include <QSettings>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScopeGuard>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +85,8 @@ class AccountsTest : public QObject {
     Q_OBJECT
 private slots:
     void calendarsFoundAndAdded();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
     void plainHttpWarned_data();
     void plainHttpWarned();
     void refusals_data();
@@ -152,6 +160,63 @@ void AccountsTest::calendarsFoundAndAdded() {
     QCOMPARE(fake.callsOf("sync")[0].stdinText, QString());
     QVERIFY(QTest::qWaitFor([&] { return child<QListWidget>(dialog, "accountList")->count() == 1; },
                             10'000));
+}
+
+void AccountsTest::fitsTheScreen_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("16 pt") << 16;
+    QTest::newRow("20 pt") << 20;
+}
+
+// Whatever the font, the dialog and its least size lie inside the screen with a frame, its
+// 关闭 button in view, and what does not fit scrolls: nothing is cut off unreachably.
+void AccountsTest::fitsTheScreen() {
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    if (points)
+        font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    FakeSync fake;
+    fake.reply("accounts", 0, "[]");
+    SyncRunner runner(fake.program(), quickTiming());
+    AccountsDialog dialog(runner);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize room = available.size() - QSize(8, 40);
+    QVERIFY2(dialog.width() <= room.width() && dialog.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
+    QVERIFY(dialog.minimumWidth() <= room.width() && dialog.minimumHeight() <= room.height());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(waitIdle(dialog));
+    auto* close = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    QVERIFY(dialog.rect().contains(QRect(close->mapTo(&dialog, QPoint(0, 0)), close->size())));
+    auto* scroll = child<QScrollArea>(dialog, "accountsScroll");
+    const QWidget* parts = scroll->widget();
+    QVERIFY2(parts->height() <= scroll->viewport()->height() + scroll->verticalScrollBar()->maximum(),
+             qPrintable(QStringLiteral("%1 in %2").arg(parts->height()).arg(scroll->viewport()->height())));
+    QVERIFY(parts->width() <= scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum());
+    // At the default font the parts are shown at their full width, without a sideways bar.
+    if (!points)
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    // Every widget Tab reaches inside the parts is scrolled into view.
+    dialog.activateWindow();
+    child<QListWidget>(dialog, "accountList")->setFocus();
+    QSet<QWidget*> reached;
+    for (int step = 0; step < 16; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (parts->isAncestorOf(focus)) {
+            reached.insert(focus);
+            const QRect shown(focus->mapTo(scroll->viewport(), QPoint(0, 0)), focus->size());
+            QVERIFY2(scroll->viewport()->rect().intersects(shown),
+                     qPrintable(focus->objectName()));
+        }
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QVERIFY(reached.contains(child<QLineEdit>(dialog, "password")));
 }
 
 void AccountsTest::plainHttpWarned_data() {

@@ -86,6 +86,8 @@ private slots:
     void darkPalette_data();
     void darkPalette();
     void textContrast();
+    void dialogSizeOnScreen_data();
+    void dialogSizeOnScreen();
     void messageStyleSheets_data();
     void messageStyleSheets();
     void repaintOnlyWhatChanged_data();
@@ -657,6 +659,35 @@ void PiecesTest::textContrast() {
                      qPrintable(QStringLiteral("%1: %2 %3")
                                     .arg(set.name, pair.name)
                                     .arg(contrast(pair.front, pair.back))));
+}
+
+void PiecesTest::dialogSizeOnScreen_data() {
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    const QSize none;
+    // 1024 x 768 at scale 2 is 512 x 384 with a panel of 20 at the bottom; frame 1+1, 20+5.
+    QTest::newRow("fits") << QSize(400, 300) << none << QSize(1366, 740) << QSize(400, 300);
+    QTest::newRow("exactly with its frame") << QSize(510, 339) << none << QSize(512, 364)
+                                            << QSize(510, 339);
+    QTest::newRow("too high") << QSize(566, 597) << none << QSize(512, 364) << QSize(510, 339);
+    QTest::newRow("too wide") << QSize(600, 836) << none << QSize(1024, 740) << QSize(600, 715);
+    QTest::newRow("least grows it") << QSize(100, 80) << QSize(200, 120) << QSize(512, 364)
+                                    << QSize(200, 120);
+    QTest::newRow("least beyond the screen") << QSize(100, 80) << QSize(900, 900)
+                                             << QSize(512, 364) << QSize(510, 339);
+    QTest::newRow("no screen") << QSize(100, 80) << none << QSize(0, 0) << QSize(0, 0);
+}
+
+void PiecesTest::dialogSizeOnScreen() {
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, least);
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(::dialogSizeOnScreen(wanted, least.isValid() ? least : QSize(0, 0), available,
+                                  QMargins(1, 20, 1, 5)),
+             size);
 }
 
 void PiecesTest::messageStyleSheets_data() {

@@ -1,5 +1,6 @@
 #include "ui/main/AccountsDialog.h"
 
+#include "ui/main/DialogFit.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
@@ -19,6 +20,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -56,9 +59,19 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     setWindowTitle(QStringLiteral("同步账户"));
     job_ = new SyncJob(this);
 
+    // The parts scroll above the 关闭 button, which stays in view on a small screen.
     auto* layout = new QVBoxLayout(this);
-    buildAccountsPart(layout);
-    buildNewAccountPart(layout);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("accountsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* parts = new QWidget(scroll);
+    auto* partsLayout = new QVBoxLayout(parts);
+    partsLayout->setContentsMargins(0, 0, 0, 0);
+    buildAccountsPart(partsLayout);
+    buildNewAccountPart(partsLayout);
+    scroll->setWidget(parts);
+    layout->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -72,6 +85,7 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     });
     setBusy(false);
     showSyncState();
+    fitToContents(*scroll, *parts);
     if (runner_.program().isEmpty()) {
         showProblem(QStringLiteral("没有找到同步程序 %1，无法同步。").arg(calsync::kProgramName));
         for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_,
@@ -85,6 +99,18 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
 AccountsDialog::~AccountsDialog() {
     if (unkept_)
         unkept_->password.fill(QLatin1Char('\0'));
+}
+
+// The whole of the parts where the screen has room (a scroll area's own hint is capped
+// at a few lines), with room for the scroll bar where it has not.
+void AccountsDialog::fitToContents(QScrollArea& scroll, QWidget& parts) {
+    const QMargins margins = layout()->contentsMargins();
+    const QSize buttons = layout()->itemAt(1)->sizeHint();
+    const QSize whole(parts.sizeHint().width() + scroll.verticalScrollBar()->sizeHint().width() +
+                          margins.left() + margins.right(),
+                      parts.sizeHint().height() + layout()->spacing() + buttons.height() +
+                          margins.top() + margins.bottom());
+    fitDialogToScreen(*this, whole);
 }
 
 void AccountsDialog::buildAccountsPart(QLayout* layout) {
@@ -123,7 +149,7 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     address_->setPlaceholderText(QStringLiteral("https://dav.example.com/"));
     // Room for an address and a reason on one line. (Set on the dialog itself, a minimum
     // would keep its layout from setting the whole minimum size.)
-    address_->setMinimumWidth(fontMetrics().height() * 26);
+    address_->setMinimumWidth(fontMetrics().height() * 20);
     user_ = new QLineEdit(group);
     user_->setObjectName(QStringLiteral("userName"));
     password_ = new QLineEdit(group);

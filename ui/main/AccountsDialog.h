@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class SyncRunner;
 
 class AccountsDialog : public QDialog {
@@ -39,6 +40,7 @@ protected:
 
 private:
     void colourMessages();
+    void fitToContents(QScrollArea& scroll, QWidget& parts);
     void buildAccountsPart(QLayout* layout);
     void buildNewAccountPart(QLayout* layout);
     void listAccounts();

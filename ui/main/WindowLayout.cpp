@@ -109,3 +109,9 @@ QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFra
         clampSpan(mainFrame.y(), mainFrame.height(), available.top(), available.bottom() + 1);
     return {left, top};
 }
+
+QSize dialogSizeOnScreen(QSize wanted, QSize least, QSize available, QMargins frame) {
+    const QSize room(std::max(0, available.width() - frame.left() - frame.right()),
+                     std::max(0, available.height() - frame.top() - frame.bottom()));
+    return wanted.expandedTo(least).boundedTo(room);
+}

@@ -4,6 +4,7 @@
 // sizes; WindowPair applies the results.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -91,3 +92,8 @@ QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden);
 // window a place.
 QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
                      bool infoHidden);
+
+// Size of a dialog that asks for `wanted` on a screen whose available area is `available`,
+// with `frame` the window manager's frame around it: as asked where it fits, else as
+// large as the area holds with its frame, never below `least` unless the area is smaller.
+QSize dialogSizeOnScreen(QSize wanted, QSize least, QSize available, QMargins frame);

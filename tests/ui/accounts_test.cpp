@@ -201,9 +201,11 @@ void AccountsTest::fitsTheScreen() {
     // At the default font the parts are shown at their full width, without a sideways bar.
     if (!points)
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
-    // Every widget Tab reaches inside the parts is scrolled into view.
+    // Every widget that has the keys inside the parts is scrolled into view: the first
+    // one, each one Tab reaches, one reached by its access key.
     dialog.activateWindow();
-    child<QListWidget>(dialog, "accountList")->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("serverAddress"));
     QSet<QWidget*> reached;
     for (int step = 0; step < 16; ++step) {
         QWidget* focus = QApplication::focusWidget();
@@ -217,6 +219,12 @@ void AccountsTest::fitsTheScreen() {
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     QVERIFY(reached.contains(child<QLineEdit>(dialog, "password")));
+    QVERIFY(reached.contains(child<QListWidget>(dialog, "accountList")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    auto* password = child<QLineEdit>(dialog, "password");
+    QTRY_VERIFY(password->hasFocus());
+    QVERIFY(scroll->viewport()->rect().intersects(
+        QRect(password->mapTo(scroll->viewport(), QPoint(0, 0)), password->size())));
 }
 
 void AccountsTest::plainHttpWarned_data() {

@@ -2,9 +2,11 @@
 
 #include "ui/main/DialogFit.h"
 #include "ui/main/MonthPainter.h"
+#include "ui/main/SpokenControls.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -64,6 +66,7 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("accountsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to their frame
     scroll->setWidgetResizable(true);
     auto* parts = new QWidget(scroll);
     auto* partsLayout = new QVBoxLayout(parts);
@@ -71,9 +74,16 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     buildAccountsPart(partsLayout);
     buildNewAccountPart(partsLayout);
     scroll->setWidget(parts);
+    // Whatever brings a field the keys (Tab, its access key, the dialog's first focus)
+    // brings it into view.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
     layout->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭(&L)"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -86,6 +96,7 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     setBusy(false);
     showSyncState();
     fitToContents(*scroll, *parts);
+    address_->setFocus();
     if (runner_.program().isEmpty()) {
         showProblem(QStringLiteral("没有找到同步程序 %1，无法同步。").arg(calsync::kProgramName));
         for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_,
@@ -118,13 +129,14 @@ void AccountsDialog::buildAccountsPart(QLayout* layout) {
     auto* inner = new QVBoxLayout(group);
     accountList_ = new QListWidget(group);
     accountList_->setObjectName(QStringLiteral("accountList"));
+    accountList_->setAccessibleName(QStringLiteral("已有账户"));
     accountList_->setWordWrap(true);
     accountList_->setSpacing(3);
     accountList_->setMinimumHeight(fontMetrics().lineSpacing() * 7);
     inner->addWidget(accountList_);
     auto* row = new QHBoxLayout;
-    removeButton_ = makeButton(QStringLiteral("删除账户…"), "removeAccount", group);
-    syncNowButton_ = makeButton(QStringLiteral("立即同步"), "syncNow", group);
+    removeButton_ = makeButton(QStringLiteral("删除账户(&R)…"), "removeAccount", group);
+    syncNowButton_ = makeButton(QStringLiteral("立即同步(&Y)"), "syncNow", group);
     syncState_ = new QLabel(group);
     syncState_->setObjectName(QStringLiteral("syncState"));
     // One line, not wrapped: a wrapping label in this row let the dialog's layout take
@@ -155,18 +167,19 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     password_ = new QLineEdit(group);
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("服务器地址："), address_);
-    form->addRow(QStringLiteral("用户名："), user_);
-    form->addRow(QStringLiteral("密码："), password_);
+    form->addRow(QStringLiteral("服务器地址(&A)："), address_);
+    form->addRow(QStringLiteral("用户名(&U)："), user_);
+    form->addRow(QStringLiteral("密码(&P)："), password_);
     inner->addLayout(form);
 
-    plainHttpWarning_ = new QLabel(calsync::kPlainHttpWarning, group);
+    plainHttpWarning_ = new MessageLabel(group);
+    plainHttpWarning_->setText(calsync::kPlainHttpWarning);
     plainHttpWarning_->setObjectName(QStringLiteral("plainHttpWarning"));
     plainHttpWarning_->setWordWrap(true);
     inner->addWidget(plainHttpWarning_);
 
     auto* row = new QHBoxLayout;
-    findButton_ = makeButton(QStringLiteral("查找日历"), "findCalendars", group);
+    findButton_ = makeButton(QStringLiteral("查找日历(&F)"), "findCalendars", group);
     busyBar_ = new QProgressBar(group);
     busyBar_->setObjectName(QStringLiteral("busyBar"));
     busyBar_->setRange(0, 0); // no measure of progress: moves while a command runs
@@ -174,7 +187,7 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     busyBar_->setMaximumWidth(fontMetrics().averageCharWidth() * 12);
     busyLabel_ = new QLabel(group);
     busyLabel_->setObjectName(QStringLiteral("busyLabel"));
-    cancelButton_ = makeButton(QStringLiteral("取消"), "cancel", group);
+    cancelButton_ = makeButton(QStringLiteral("取消(&C)"), "cancel", group);
     row->addWidget(findButton_);
     row->addWidget(busyBar_);
     row->addWidget(busyLabel_);
@@ -182,24 +195,27 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     row->addStretch(1);
     inner->addLayout(row);
 
-    problem_ = new QLabel(group);
+    problem_ = new MessageLabel(group);
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
     problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     problem_->hide();
     inner->addWidget(problem_);
 
-    inner->addWidget(new QLabel(QStringLiteral("勾选要同步的日历："), group));
+    auto* calendarsLabel = new QLabel(QStringLiteral("勾选要同步的日历(&K)："), group);
+    inner->addWidget(calendarsLabel);
     calendarList_ = new QListWidget(group);
     calendarList_->setObjectName(QStringLiteral("calendarList"));
+    calendarList_->setAccessibleName(QStringLiteral("要同步的日历"));
+    calendarsLabel->setBuddy(calendarList_);
     calendarList_->setMinimumHeight(fontMetrics().lineSpacing() * 5);
     inner->addWidget(calendarList_);
     auto* defaultForm = new QFormLayout;
-    defaultCalendar_ = new QComboBox(group);
+    defaultCalendar_ = new ChoiceBox(group);
     defaultCalendar_->setObjectName(QStringLiteral("defaultCalendar"));
-    defaultForm->addRow(QStringLiteral("新日程存入："), defaultCalendar_);
+    defaultForm->addRow(QStringLiteral("新日程存入(&W)："), defaultCalendar_);
     inner->addLayout(defaultForm);
-    addButton_ = makeButton(QStringLiteral("添加账户"), "addAccount", group);
+    addButton_ = makeButton(QStringLiteral("添加账户(&D)"), "addAccount", group);
     inner->addWidget(addButton_, 0, Qt::AlignRight);
     layout->addWidget(group);
 
@@ -246,14 +262,28 @@ void AccountsDialog::run(const QStringList& arguments, const QByteArray& input,
 }
 
 void AccountsDialog::setBusy(bool busy, const QString& doing) {
+    // The keys stay with the user: on 取消 while a command runs (never on 关闭, where Enter
+    // would close the dialog), back where they were once it is over.
+    QWidget* focus = focusWidget();
+    if (busy && focus && focus != cancelButton_)
+        focusBefore_ = focus;
     busyBar_->setVisible(busy);
     busyLabel_->setText(doing);
     busyLabel_->setVisible(busy);
     cancelButton_->setVisible(busy);
+    if (busy && focus && isAncestorOf(focus))
+        cancelButton_->setFocus();
     for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_, calendarList_,
                                                           defaultCalendar_, accountList_})
         input->setEnabled(!busy);
     enableButtons();
+    // Hiding 取消 has handed the keys on (to 关闭, the inputs being disabled meanwhile).
+    if (!busy && (!focus || focus == cancelButton_ || !focus->isEnabled())) {
+        QWidget* back = focusBefore_;
+        if (!back || !back->isEnabled() || !back->isVisibleTo(this))
+            back = address_->isEnabled() ? static_cast<QWidget*>(address_) : accountList_;
+        back->setFocus();
+    }
 }
 
 void AccountsDialog::enableButtons() {
@@ -266,13 +296,15 @@ void AccountsDialog::enableButtons() {
 }
 
 void AccountsDialog::showProblem(const QString& text) {
-    problem_->setText(text);
-    problem_->setVisible(!text.isEmpty());
+    problem_->say(text);
 }
 
 void AccountsDialog::showPlainHttpWarning() {
-    plainHttpWarning_->setVisible(calsync::isPlainHttp(address_->text()) ||
-                                  (discovery_ && discovery_->insecure));
+    const bool warned = calsync::isPlainHttp(address_->text()) || (discovery_ && discovery_->insecure);
+    const bool before = !plainHttpWarning_->isHidden();
+    plainHttpWarning_->setVisible(warned);
+    if (warned && !before)
+        plainHttpWarning_->tell();
     enableButtons();
 }
 

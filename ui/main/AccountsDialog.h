@@ -10,11 +10,13 @@
 #include "ui/model/SyncJob.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
-class QComboBox;
+class ChoiceBox;
+class MessageLabel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -83,15 +85,17 @@ private:
     QLineEdit* address_ = nullptr;
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
-    QLabel* plainHttpWarning_ = nullptr;
+    MessageLabel* plainHttpWarning_ = nullptr;
     QPushButton* findButton_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     QLabel* busyLabel_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    QLabel* problem_ = nullptr;
+    MessageLabel* problem_ = nullptr;
     QListWidget* calendarList_ = nullptr;
-    QComboBox* defaultCalendar_ = nullptr;
+    ChoiceBox* defaultCalendar_ = nullptr;
     QPushButton* addButton_ = nullptr;
+    // Where the keys were when a command started.
+    QPointer<QWidget> focusBefore_;
 };
 
 // Asks for the password of an account no keyring holds, without blocking the window;

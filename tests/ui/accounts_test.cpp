@@ -17,7 +17,9 @@
 #include <QScrollBar>
 #include <QSettings>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QScreen>
@@ -91,6 +93,8 @@ private slots:
     void plainHttpWarned();
     void refusals_data();
     void refusals();
+    void keysStayWhereTheUserWas_data();
+    void keysStayWhereTheUserWas();
     void searchCancelled();
     void removalConfirmed();
     void accountWithoutKeyring();
@@ -272,6 +276,60 @@ void AccountsTest::refusals_data() {
                               << "服务器拒绝了用户名或密码";
     QTest::newRow("address") << 1 << "找不到服务器 dav.example.invalid"
                              << "找不到服务器 dav.example.invalid";
+}
+
+void AccountsTest::keysStayWhereTheUserWas_data() {
+    QTest::addColumn<QString>("from"); // the widget the search is started from
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter in the password") << "password" << int(Qt::Key_Return);
+    QTest::newRow("Enter in the address") << "serverAddress" << int(Qt::Key_Enter);
+    QTest::newRow("Space on 查找日历") << "findCalendars" << int(Qt::Key_Space);
+}
+
+// A refused search leaves the keys where the search was started, the dialog open, the
+// refusal shown as a notification; every label that points at a field and every button
+// has an access key, and the lists have names.
+void AccountsTest::keysStayWhereTheUserWas() {
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    FakeSync fake;
+    fake.reply("accounts", 0, "[]");
+    fake.reply("discover", 2, {}, {}, 0.3);
+    SyncRunner runner(fake.program(), quickTiming());
+    AccountsDialog dialog(runner);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(waitIdle(dialog));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "serverAddress"));
+    fillIn(dialog, "https://dav.example.com/", "pw");
+    auto* start = child<QWidget>(dialog, from.toLatin1().constData());
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key(key));
+    QTRY_VERIFY(dialog.busy());
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(dialog, "cancel"));
+    QVERIFY(waitIdle(dialog));
+    QCOMPARE(QApplication::focusWidget(), start);
+    QVERIFY(dialog.isVisible());
+    auto* problem = child<QLabel>(dialog, "problem");
+    QVERIFY(problem->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(problem)->role(), QAccessible::Notification);
+    QCOMPARE(QAccessible::queryAccessibleInterface(problem)->text(QAccessible::Name),
+             problem->text());
+    // Enter once more searches again; it never closes the dialog.
+    if (key != Qt::Key_Space) {
+        QTest::keyClick(start, Qt::Key(key));
+        QVERIFY(waitIdle(dialog));
+        QVERIFY(dialog.isVisible());
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy())
+            QVERIFY2(!QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        QVERIFY2(!QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
+    for (const char* list : {"accountList", "calendarList"})
+        QVERIFY(!QAccessible::queryAccessibleInterface(child<QListWidget>(dialog, list))
+                     ->text(QAccessible::Name)
+                     .isEmpty());
 }
 
 void AccountsTest::refusals() {

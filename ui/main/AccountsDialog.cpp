@@ -263,27 +263,37 @@ void AccountsDialog::run(const QStringList& arguments, const QByteArray& input,
 
 void AccountsDialog::setBusy(bool busy, const QString& doing) {
     // The keys stay with the user: on 取消 while a command runs (never on 关闭, where Enter
-    // would close the dialog), back where they were once it is over.
+    // would close the dialog), back where they were once it is over, before 取消 hides.
     QWidget* focus = focusWidget();
-    if (busy && focus && focus != cancelButton_)
-        focusBefore_ = focus;
-    busyBar_->setVisible(busy);
+    const auto inputs = {static_cast<QWidget*>(address_), static_cast<QWidget*>(user_),
+                         static_cast<QWidget*>(password_), static_cast<QWidget*>(calendarList_),
+                         static_cast<QWidget*>(defaultCalendar_),
+                         static_cast<QWidget*>(accountList_)};
     busyLabel_->setText(doing);
-    busyLabel_->setVisible(busy);
-    cancelButton_->setVisible(busy);
-    if (busy && focus && isAncestorOf(focus))
-        cancelButton_->setFocus();
-    for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_, calendarList_,
-                                                          defaultCalendar_, accountList_})
-        input->setEnabled(!busy);
+    if (busy) {
+        if (focus && focus != cancelButton_)
+            focusBefore_ = focus;
+        for (QWidget* shown : {static_cast<QWidget*>(busyBar_), static_cast<QWidget*>(busyLabel_),
+                               static_cast<QWidget*>(cancelButton_)})
+            shown->setVisible(true);
+        if (focus && isAncestorOf(focus))
+            cancelButton_->setFocus();
+        for (QWidget* input : inputs)
+            input->setEnabled(false);
+        return enableButtons();
+    }
+    for (QWidget* input : inputs)
+        input->setEnabled(true);
     enableButtons();
-    // Hiding 取消 has handed the keys on (to 关闭, the inputs being disabled meanwhile).
-    if (!busy && (!focus || focus == cancelButton_ || !focus->isEnabled())) {
+    if (!focus || focus == cancelButton_ || !focus->isEnabled()) {
         QWidget* back = focusBefore_;
         if (!back || !back->isEnabled() || !back->isVisibleTo(this))
             back = address_->isEnabled() ? static_cast<QWidget*>(address_) : accountList_;
         back->setFocus();
     }
+    for (QWidget* shown : {static_cast<QWidget*>(busyBar_), static_cast<QWidget*>(busyLabel_),
+                           static_cast<QWidget*>(cancelButton_)})
+        shown->setVisible(false);
 }
 
 void AccountsDialog::enableButtons() {
@@ -301,10 +311,8 @@ void AccountsDialog::showProblem(const QString& text) {
 
 void AccountsDialog::showPlainHttpWarning() {
     const bool warned = calsync::isPlainHttp(address_->text()) || (discovery_ && discovery_->insecure);
-    const bool before = !plainHttpWarning_->isHidden();
+    // Shown, it tells by itself.
     plainHttpWarning_->setVisible(warned);
-    if (warned && !before)
-        plainHttpWarning_->tell();
     enableButtons();
 }
 

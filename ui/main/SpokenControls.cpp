@@ -100,12 +100,10 @@ void installSpokenControls() {
     (void)installed;
 }
 
-// A line that shows: Orca reads a notification then. The alert is for other readers.
-void tellShown(QWidget* line) {
-    QAccessibleEvent shown(line, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
-    QAccessibleEvent alert(line, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+// Orca reads a notification when it shows; the alert is for readers that listen for one.
+void alert(QWidget* line) {
+    QAccessibleEvent alerted(line, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alerted);
 }
 
 } // namespace
@@ -140,15 +138,23 @@ MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent) {
     installSpokenControls();
 }
 
+// A line that shows tells by itself; one already shown tells its new text.
 void MessageLabel::say(const QString& text) {
+    const bool shown = isVisible();
     setText(text);
     setVisible(!text.isEmpty());
-    if (!text.isEmpty())
+    if (text.isEmpty())
+        return;
+    if (shown)
         tell();
+    else
+        alert(this);
 }
 
 void MessageLabel::tell() {
-    tellShown(this);
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    alert(this);
 }
 
 void announce(QWidget& window, const QString& text) {

@@ -86,6 +86,8 @@ private slots:
     void darkPalette_data();
     void darkPalette();
     void textContrast();
+    void fontBoxPlace_data();
+    void fontBoxPlace();
     void dialogSizeOnScreen_data();
     void dialogSizeOnScreen();
     void messageStyleSheets_data();
@@ -659,6 +661,29 @@ void PiecesTest::textContrast() {
                      qPrintable(QStringLiteral("%1: %2 %3")
                                     .arg(set.name, pair.name)
                                     .arg(contrast(pair.front, pair.back))));
+}
+
+void PiecesTest::fontBoxPlace_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<int>("gridTop");
+    // The design at 96 dpi: the box 105 x 20 at 344, 54; the grid from 80, 6 pixels below.
+    QTest::newRow("the design's") << 20 << QRect(344, 54, 105, 20) << 80;
+    QTest::newRow("lower than the design's") << 16 << QRect(344, 54, 105, 20) << 80;
+    QTest::newRow("a Chinese face") << 26 << QRect(344, 51, 105, 26) << 80;
+    QTest::newRow("just clear of the grid") << 30 << QRect(344, 49, 105, 30) << 80;
+    QTest::newRow("one more") << 31 << QRect(344, 49, 105, 31) << 81;
+    QTest::newRow("20 pt") << 40 << QRect(344, 48, 105, 40) << 89;
+}
+
+void PiecesTest::fontBoxPlace() {
+    QFETCH(int, height);
+    QFETCH(QRect, box);
+    QFETCH(int, gridTop);
+    const FontBoxPlace place = ::fontBoxPlace(QRect(344, 54, 105, 20), 80, height);
+    QCOMPARE(place.box, box);
+    QCOMPARE(place.gridTop, gridTop);
+    QVERIFY(place.box.bottom() < place.gridTop);
 }
 
 void PiecesTest::dialogSizeOnScreen_data() {

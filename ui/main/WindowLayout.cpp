@@ -115,3 +115,12 @@ QSize dialogSizeOnScreen(QSize wanted, QSize least, QSize available, QMargins fr
                      std::max(0, available.height() - frame.top() - frame.bottom()));
     return wanted.expandedTo(least).boundedTo(room);
 }
+
+FontBoxPlace fontBoxPlace(const QRect& designBox, int designGridTop, int height) {
+    if (height <= designBox.height())
+        return {designBox, designGridTop};
+    const int gap = std::max(0, designGridTop - designBox.bottom() - 1);
+    const int rise = std::min((height - designBox.height()) / 2, gap);
+    const QRect box(designBox.left(), designBox.top() - rise, designBox.width(), height);
+    return {box, std::max(designGridTop, box.bottom() + 2)};
+}

@@ -97,3 +97,13 @@ QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFra
 // with `frame` the window manager's frame around it: as asked where it fits, else as
 // large as the area holds with its frame, never below `least` unless the area is smaller.
 QSize dialogSizeOnScreen(QSize wanted, QSize least, QSize available, QMargins frame);
+
+// Where the font box and the grid go for a box that needs `height` pixels: the design's
+// places where the design's box is tall enough; a taller box grows about its design centre,
+// rising at most by the design's gap between it and the grid, and the grid starts lower
+// by what is left, a pixel clear of it.
+struct FontBoxPlace {
+    QRect box;
+    int gridTop = 0;
+};
+FontBoxPlace fontBoxPlace(const QRect& designBox, int designGridTop, int height);

@@ -2,6 +2,7 @@
 
 #include "ui/Design.h"
 #include "ui/Twips.h"
+#include "ui/info/frmInfo.h"
 #include "ui/main/WindowLayout.h"
 #include "ui/main/WindowPosition.h"
 
@@ -80,8 +81,15 @@ WindowPair::WindowPair(const Controls& controls, double dpi)
     if (mode_ == PairMode::Embedded) {
         // Part of the main window's client area, it moves, minimizes and stacks with it.
         info_->setParent(main_->centralWidget(), Qt::Widget);
-        paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
+        paneWidth_ = infoDesignWidth();
     }
+}
+
+// The information window's own width for the system font, or the design's without one.
+int WindowPair::infoDesignWidth() const {
+    if (const auto* info = qobject_cast<const frmInfo*>(info_.data()))
+        return info->designWidth();
+    return Twips::toPixels(Design::infoClient, dpi_).width();
 }
 
 int WindowPair::px(int twips) const {
@@ -97,7 +105,7 @@ QSize WindowPair::sizeForGrid(QSize neededPicture) {
     QSize growth = (neededPicture - designPicture).expandedTo({0, 0});
     if (const QScreen* where = main_->screen())
         growth = gridGrowthOnScreen(growth, where->availableGeometry().size(),
-                                    Twips::toPixels(Design::infoClient, dpi_).width(), client);
+                                    infoDesignWidth(), client);
     main_->resize(designClient_ + growth);
     return designPicture + growth;
 }
@@ -166,7 +174,7 @@ void WindowPair::embedInfo() {
     mode_ = PairMode::Embedded;
     info_->hide();
     info_->setParent(main_->centralWidget(), Qt::Widget);
-    paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
+    paneWidth_ = infoDesignWidth();
     fitPaneToScreen();
     resizeForPane(shownPaneWidth());
     syncInfoVisibility();
@@ -201,7 +209,7 @@ void WindowPair::fitPaneToScreen() {
     const QScreen* where = main_->screen();
     if (!where)
         return;
-    const int design = Twips::toPixels(Design::infoClient, dpi_).width();
+    const int design = infoDesignWidth();
     const int frame = main_->frameGeometry().width() - main_->width();
     // Narrower by a third at most, as the docked window, so its lines stay readable.
     const EmbeddedWidths widths = embeddedWidths(where->availableGeometry().width() - frame,
@@ -299,7 +307,7 @@ int WindowPair::infoFrameWidth() const {
     // room. A pane is part of the main window, which is then the whole pair.
     if (!info_ || mode_ == PairMode::Embedded)
         return 0;
-    return Twips::toPixels(Design::infoClient, dpi_).width() + info_->frameGeometry().width() -
+    return infoDesignWidth() + info_->frameGeometry().width() -
            info_->width();
 }
 

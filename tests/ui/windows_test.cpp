@@ -1454,12 +1454,23 @@ void WindowsTest::largeSystemFonts() {
         font.setPointSize(points);
     QApplication::setFont(font);
     const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
-    Program p = startProgram(QDate(2024, 2, 10), {"Noto Sans CJK SC"});
+    // A long name among them: the box is as wide as the longest name where it has room.
+    Program p = startProgram(QDate(2024, 2, 10),
+                             {"Noto Sans CJK SC", "Noto Sans Mono CJK SC", "WenQuanYi Zen Hei Mono"});
     auto* combo = p.find<QComboBox>("Combo1");
     QVERIFY2(combo->height() >= combo->sizeHint().height(),
              qPrintable(QStringLiteral("%1 < %2").arg(combo->height()).arg(combo->sizeHint().height())));
     QVERIFY(combo->geometry().bottom() < p.grid()->y());
-    const qreal scale = std::max(1.0, QFontInfo(font).pointSizeF() / 9);
+    // Whole inside the client area, its name not cut: as wide as it asks.
+    QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
+             qPrintable(QStringLiteral("%1 in %2").arg(combo->geometry().right())
+                            .arg(p.window->centralWidget()->width())));
+    QTest::qWait(100); // nothing resizes it afterwards (a drop-down's own timer would)
+    QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
+             qPrintable(QStringLiteral("%1 in %2").arg(combo->geometry().right())
+                            .arg(p.window->centralWidget()->width())));
+    QVERIFY(combo->geometry().left() > p.find<QWidget>("picToolbar")->geometry().right());
+    const qreal scale = std::max(1.0, font.pointSizeF() / 9);
     const int design = Twips::toPixels(Design::infoClient.width(), p.info()->logicalDpiX());
     QCOMPARE(p.info()->designWidth(), int(std::lround(design * scale)));
     // This 800 x 600 screen narrows it beside the main window, by a third at most.

@@ -89,7 +89,8 @@ QFont fittingFont(const QString& line, int width, const QStringList& fallbacks, 
 }
 
 qreal fontScale(const QFont& font) {
-    const qreal points = QFontInfo(font).pointSizeF();
+    // The size the user set, not the face's nearest one: the same for every locale.
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
     return points > kInfoPointSize ? points / kInfoPointSize : 1.0;
 }
 

@@ -271,8 +271,12 @@ void WindowPair::fitFontChooser() {
                                      main_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     // The box itself is as wide as the longest name where the row has room for it.
     Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int wanted = Combo1_->sizeHint().width();
+    // Left at that policy, the box would resize itself to the longest name a moment later,
+    // past the width given here and out of the window.
+    Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     const ControlSizes sizes{px(Design::margin), 0, picToolbar_->width()};
-    Combo1_->resize(combo1Width(Combo1_->sizeHint().width(),
+    Combo1_->resize(combo1Width(wanted,
                                 Twips::toPixels(Design::combo1, dpi_).width(),
                                 Twips::toPixels(Design::mainClient, dpi_).width(),
                                 Image1_->geometry().right() + 1, sizes),

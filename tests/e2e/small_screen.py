@@ -72,11 +72,15 @@ for what, env in CASES:
             global how
             how = placed(app, area)
             return how is not None
-        run.check(wait_until(settled, 15),
-                  f"{tag}: both windows inside the work area {area}, the information window "
-                  f"{how} ({app.main.frame()}, {app.info.frame()})",
-                  f"{tag}: main {app.main.frame()}, information {app.info.frame()}, "
-                  f"work area {area}")
+        if not run.check(wait_until(settled, 15),
+                         f"{tag}: both windows inside the work area {area}, the information "
+                         f"window {how} ({app.main.frame()}, {app.info.frame()})",
+                         f"{tag}: main {app.main.frame()}, information {app.info.frame()}, "
+                         f"work area {area}"):
+            # Which part failed: the pair not docked flush, or a window off the area.
+            run.check(inside(app.main.frame(), area) and inside(app.info.frame(), area),
+                      f"{tag}: both windows are inside the work area, not docked flush",
+                      f"{tag}: a window is not inside the work area")
         shown = app.month_shot(f"small-{short}-{what.replace(' ', '')}", 2024, 2)
         if shown is None:
             run.fail(f"{tag}: no complete grid of February 2024: {app.grid(run.shot())}")

@@ -86,6 +86,8 @@ private slots:
     void darkPalette_data();
     void darkPalette();
     void textContrast();
+    void dockedInfoClientHeight_data();
+    void dockedInfoClientHeight();
     void fontBoxPlace_data();
     void fontBoxPlace();
     void dialogSizeOnScreen_data();
@@ -661,6 +663,30 @@ void PiecesTest::textContrast() {
                      qPrintable(QStringLiteral("%1: %2 %3")
                                     .arg(set.name, pair.name)
                                     .arg(contrast(pair.front, pair.back))));
+}
+
+void PiecesTest::dockedInfoClientHeight_data() {
+    QTest::addColumn<int>("mainClient"); // in the screen's pixels
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("height");     // in Qt's pixels
+    // openbox's frames: 1, 20, 1, 5 round the main window, no bottom handle (1) round the
+    // information window. At 1.5 Qt's rounded frames (13 + 3 and 13 + 1) gave 467, whose
+    // 700.5 pixels openbox took as 700: two short of the main window's outer 723.
+    QTest::newRow("scale 1") << 465 << 1.0 << 469;
+    QTest::newRow("scale 1.5") << 698 << 1.5 << 468;
+    QTest::newRow("scale 2") << 930 << 2.0 << 467;
+    QTest::newRow("scale 1.25") << 580 << 1.25 << 467;
+}
+
+void PiecesTest::dockedInfoClientHeight() {
+    QFETCH(int, mainClient);
+    QFETCH(double, ratio);
+    QFETCH(int, height);
+    const QMargins mainFrame(1, 20, 1, 5), infoFrame(1, 20, 1, 1);
+    QCOMPARE(::dockedInfoClientHeight(mainClient, mainFrame, infoFrame, ratio), height);
+    // The outer heights agree to the screen pixel that the rounding to Qt's leaves.
+    const double infoOuter = height * ratio + infoFrame.top() + infoFrame.bottom();
+    QVERIFY(std::abs(infoOuter - (mainClient + mainFrame.top() + mainFrame.bottom())) <= ratio / 2);
 }
 
 void PiecesTest::fontBoxPlace_data() {

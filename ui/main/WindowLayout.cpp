@@ -124,3 +124,9 @@ FontBoxPlace fontBoxPlace(const QRect& designBox, int designGridTop, int height)
     const QRect box(designBox.left(), designBox.top() - rise, designBox.width(), height);
     return {box, std::max(designGridTop, box.bottom() + 2)};
 }
+
+int dockedInfoClientHeight(int mainClientHeight, const QMargins& mainFrame,
+                           const QMargins& infoFrame, double ratio) {
+    const int outer = mainClientHeight + mainFrame.top() + mainFrame.bottom();
+    return int(std::lround((outer - infoFrame.top() - infoFrame.bottom()) / ratio));
+}

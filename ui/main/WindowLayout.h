@@ -107,3 +107,11 @@ struct FontBoxPlace {
     int gridTop = 0;
 };
 FontBoxPlace fontBoxPlace(const QRect& designBox, int designGridTop, int height);
+
+// Client height, in Qt's pixels, of an information window docked as tall as the main
+// window, from both windows' frames and the main client's height in the screen's own
+// pixels (their frames differ: a utility window may have no bottom handle) at `ratio`
+// screen pixels per Qt pixel. At a fractional ratio Qt's rounded frames lose a pixel that
+// this keeps.
+int dockedInfoClientHeight(int mainClientHeight, const QMargins& mainFrame,
+                           const QMargins& infoFrame, double ratio);

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -332,7 +333,15 @@ void WindowPair::dockInfo() {
         return;
     const QSize frameExtra = info_->frameGeometry().size() - info_->size();
     const QRect target = dockedInfoTarget();
-    const QSize client = target.size() - frameExtra;
+    QSize client = target.size() - frameExtra;
+    // At a fractional scale Qt's frames are rounded a pixel short: the height from the
+    // server's own pixels (asked only then, as it costs a connection).
+    if (const double ratio = main_->devicePixelRatioF(); ratio != std::floor(ratio)) {
+        const auto mainFrame = serverFrame(*main_), infoFrame = serverFrame(*info_);
+        if (mainFrame && infoFrame && target.height() == main_->frameGeometry().height())
+            client.setHeight(dockedInfoClientHeight(mainFrame->client.height(), mainFrame->frame,
+                                                    infoFrame->frame, ratio));
+    }
     if (client.height() > 0 && client != info_->size())
         info_->setFixedSize(client);
     if (info_->frameGeometry().topLeft() != target.topLeft())

@@ -4,7 +4,9 @@ zh_CN.UTF-8, today fixed at 14 February 2024 (a day off, selected), one all-day 
 the 26th. From the screenshots, each text's truest pixel (the one nearest its ink) against
 its cell's background is at least 4.5:1, on normal days and on the selected day (the 24th,
 a Saturday, then the 25th, a Sunday); the 休 and 班 marks too; the event mark and today's
-frame at least 3:1; the title at least 4.5:1 against the window behind it."""
+frame at least 3:1; the title at least 4.5:1 against the window behind it; the editor's
+"请填写标题。" against the dialog and the accounts dialog's plain-http warning against its
+box, at least 4.5:1."""
 
 from pathlib import Path
 
@@ -83,6 +85,52 @@ def measure(tag: str, shot, grid, cases, least: float = 4.5) -> None:
                   f"{r:.2f}:1, expected at least {least}")
 
 
+def measure_message(tag: str, what: str, dialog, shot, ink, back=None) -> None:
+    """The ink's truest pixel in the dialog against `back` (which must be drawn there too)
+    or, without one, against the dialog's commonest colour."""
+    area = shot.area(dialog.client())
+    if back is not None:
+        present = bool((area.reshape(-1, 3) == np.array(back)).all(axis=1).any())
+        if not run.check(present, f"{tag}: {what}'s box {back} is drawn",
+                         f"{tag}: no {back} in the dialog for {what}"):
+            return
+    back = back or commonest(area)
+    found, off = truest(area, ink)
+    r = ratio(found, back)
+    run.check(off <= 8 and r >= 4.5, f"{tag}: {what} {found} on {back}: {r:.2f}:1",
+              f"{tag}: {what}: truest pixel {found} ({off:.0f} from {ink}) on {back} is {r:.2f}:1")
+
+
+def measure_dialogs(tag: str, app, colours) -> None:
+    app.activate()
+    app.key("ctrl+n")
+    editor = app.wait_active("新建日程")
+    if editor is None:
+        run.fail(f"{tag}: Ctrl+N opened no editor")
+        return
+    app.key("Return")  # no title: the reason shows
+    wait_until(lambda: False, 0.8)
+    measure_message(tag, "请填写标题。", editor, run.shot(f"contrast-{tag}-editor"),
+                    colours["errorText"])
+    app.key("Escape")
+    wait_until(lambda: not editor.mapped(), 10)
+    app.activate()
+    app.key("alt+e")
+    wait_until(lambda: False, 0.3)
+    app.key("s")
+    accounts = app.wait_active("同步账户")
+    if accounts is None:
+        run.fail(f"{tag}: 日程 → 同步账户… opened no dialog")
+        return
+    wait_until(lambda: False, 0.8)  # the keys reach the address field once it is shown
+    app.type("http://192.0.2.1/")
+    wait_until(lambda: False, 0.8)
+    measure_message(tag, "the plain-http warning", accounts, run.shot(f"contrast-{tag}-accounts"),
+                    colours["warningText"], colours["warningBackground"])
+    app.key("Escape")
+    wait_until(lambda: not accounts.mapped(), 10)
+
+
 def run_theme(tag: str, colours, env: dict) -> None:
     run.palette = colours  # the toolkit finds the grid by the set's colours
     agenda = Path(run.program_env("zh_CN.UTF-8")["XDG_DATA_HOME"]) / "Calendar/Calendar/agenda"
@@ -135,6 +183,7 @@ def run_theme(tag: str, colours, env: dict) -> None:
         run.check(back == colours["selectedBackground"],
                   f"{tag}: the {day}th is drawn selected", f"{tag}: the {day}th's corner is {back}")
         measure(tag, shot, grid, [(f"the {day}th selected", text(cell), colours[ink])])
+    measure_dialogs(tag, app, colours)
     run.check(app.close() == 0, f"{tag}: closed with status 0", f"{tag}: did not end with status 0")
 
 

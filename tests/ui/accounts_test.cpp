@@ -19,19 +19,19 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QKeySequence>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScopeGuard>
-#include <QSet>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -199,9 +199,12 @@ void AccountsTest::fitsTheScreen() {
     QVERIFY(dialog.rect().contains(QRect(close->mapTo(&dialog, QPoint(0, 0)), close->size())));
     auto* scroll = child<QScrollArea>(dialog, "accountsScroll");
     const QWidget* parts = scroll->widget();
-    QVERIFY2(parts->height() <= scroll->viewport()->height() + scroll->verticalScrollBar()->maximum(),
-             qPrintable(QStringLiteral("%1 in %2").arg(parts->height()).arg(scroll->viewport()->height())));
-    QVERIFY(parts->width() <= scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum());
+    QVERIFY2(
+        parts->height() <= scroll->viewport()->height() + scroll->verticalScrollBar()->maximum(),
+        qPrintable(
+            QStringLiteral("%1 in %2").arg(parts->height()).arg(scroll->viewport()->height())));
+    QVERIFY(parts->width() <=
+            scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum());
     // At the default font the parts are shown at their full width, without a sideways bar.
     if (!points)
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
@@ -217,8 +220,7 @@ void AccountsTest::fitsTheScreen() {
         if (parts->isAncestorOf(focus)) {
             reached.insert(focus);
             const QRect shown(focus->mapTo(scroll->viewport(), QPoint(0, 0)), focus->size());
-            QVERIFY2(scroll->viewport()->rect().intersects(shown),
-                     qPrintable(focus->objectName()));
+            QVERIFY2(scroll->viewport()->rect().intersects(shown), qPrintable(focus->objectName()));
         }
         QTest::keyClick(focus, Qt::Key_Tab);
     }

@@ -167,13 +167,16 @@ private slots:
         editor.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
         child<QComboBox>(&editor, "eventCalendar")->setCurrentIndex(1); // the lunar fields
-        child<QComboBox>(&editor, "eventReminder")->setCurrentIndex(2);  // 提前: its unit
+        child<QComboBox>(&editor, "eventReminder")->setCurrentIndex(2); // 提前: its unit
         const struct {
             const char* box;
             const char* label;
-        } boxes[] = {{"eventCalendar", "日期"}, {"eventLunarMonth", "月"},
-                     {"eventLunarDay", "日"},   {"eventRepeat", "重复"},
-                     {"eventSkip", "当年无此日"}, {"eventReminder", "提醒"},
+        } boxes[] = {{"eventCalendar", "日期"},
+                     {"eventLunarMonth", "月"},
+                     {"eventLunarDay", "日"},
+                     {"eventRepeat", "重复"},
+                     {"eventSkip", "当年无此日"},
+                     {"eventReminder", "提醒"},
                      {"eventReminderUnit", "提前的单位"}};
         for (const auto& c : boxes) {
             auto* box = child<QComboBox>(&editor, c.box);
@@ -199,7 +202,8 @@ private slots:
         // Access keys: every label that points at a field, every button.
         for (QLabel* label : editor.findChildren<QLabel*>())
             if (label->buddy())
-                QVERIFY2(!QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
+                QVERIFY2(!QKeySequence::mnemonic(label->text()).isEmpty(),
+                         qPrintable(label->text()));
         for (QAbstractButton* button : editor.findChildren<QAbstractButton*>())
             QVERIFY2(!QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
         QTest::keyClick(&editor, Qt::Key_O, Qt::AltModifier);

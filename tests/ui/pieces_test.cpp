@@ -25,8 +25,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QRawFont>
 #include <QPalette>
+#include <QRawFont>
 #include <QSet>
 #include <QTest>
 
@@ -654,7 +654,9 @@ void PiecesTest::textContrast() {
         const GridColourSet& set;
         QVector<QColor> windows;
     } sets[] = {
-        {"dark", GridColours::dark, {QColor(0x30, 0x2f, 0x2e), QColor(50, 50, 50), QColor(53, 53, 53)}},
+        {"dark",
+         GridColours::dark,
+         {QColor(0x30, 0x2f, 0x2e), QColor(50, 50, 50), QColor(53, 53, 53)}},
         {"light", GridColours::light, {QColor(239, 239, 239), QColor(246, 245, 244), Qt::white}},
     };
     for (const auto& set : sets)
@@ -668,7 +670,7 @@ void PiecesTest::textContrast() {
 void PiecesTest::dockedInfoClientHeight_data() {
     QTest::addColumn<int>("mainClient"); // in the screen's pixels
     QTest::addColumn<double>("ratio");
-    QTest::addColumn<int>("height");     // in Qt's pixels
+    QTest::addColumn<int>("height"); // in Qt's pixels
     // openbox's frames: 1, 20, 1, 5 round the main window, no bottom handle (1) round the
     // information window. At 1.5 Qt's rounded frames (13 + 3 and 13 + 1) gave 467, whose
     // 700.5 pixels openbox took as 700: two short of the main window's outer 723.
@@ -720,14 +722,14 @@ void PiecesTest::dialogSizeOnScreen_data() {
     const QSize none;
     // 1024 x 768 at scale 2 is 512 x 384 with a panel of 20 at the bottom; frame 1+1, 20+5.
     QTest::newRow("fits") << QSize(400, 300) << none << QSize(1366, 740) << QSize(400, 300);
-    QTest::newRow("exactly with its frame") << QSize(510, 339) << none << QSize(512, 364)
-                                            << QSize(510, 339);
+    QTest::newRow("exactly with its frame")
+        << QSize(510, 339) << none << QSize(512, 364) << QSize(510, 339);
     QTest::newRow("too high") << QSize(566, 597) << none << QSize(512, 364) << QSize(510, 339);
     QTest::newRow("too wide") << QSize(600, 836) << none << QSize(1024, 740) << QSize(600, 715);
-    QTest::newRow("least grows it") << QSize(100, 80) << QSize(200, 120) << QSize(512, 364)
-                                    << QSize(200, 120);
-    QTest::newRow("least beyond the screen") << QSize(100, 80) << QSize(900, 900)
-                                             << QSize(512, 364) << QSize(510, 339);
+    QTest::newRow("least grows it")
+        << QSize(100, 80) << QSize(200, 120) << QSize(512, 364) << QSize(200, 120);
+    QTest::newRow("least beyond the screen")
+        << QSize(100, 80) << QSize(900, 900) << QSize(512, 364) << QSize(510, 339);
     QTest::newRow("no screen") << QSize(100, 80) << none << QSize(0, 0) << QSize(0, 0);
 }
 

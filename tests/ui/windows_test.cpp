@@ -25,14 +25,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -40,7 +41,6 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -1455,19 +1455,22 @@ void WindowsTest::largeSystemFonts() {
     QApplication::setFont(font);
     const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
     // A long name among them: the box is as wide as the longest name where it has room.
-    Program p = startProgram(QDate(2024, 2, 10),
-                             {"Noto Sans CJK SC", "Noto Sans Mono CJK SC", "WenQuanYi Zen Hei Mono"});
+    Program p = startProgram(QDate(2024, 2, 10), {"Noto Sans CJK SC", "Noto Sans Mono CJK SC",
+                                                  "WenQuanYi Zen Hei Mono"});
     auto* combo = p.find<QComboBox>("Combo1");
-    QVERIFY2(combo->height() >= combo->sizeHint().height(),
-             qPrintable(QStringLiteral("%1 < %2").arg(combo->height()).arg(combo->sizeHint().height())));
+    QVERIFY2(
+        combo->height() >= combo->sizeHint().height(),
+        qPrintable(QStringLiteral("%1 < %2").arg(combo->height()).arg(combo->sizeHint().height())));
     QVERIFY(combo->geometry().bottom() < p.grid()->y());
     // Whole inside the client area, its name not cut: as wide as it asks.
     QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
-             qPrintable(QStringLiteral("%1 in %2").arg(combo->geometry().right())
+             qPrintable(QStringLiteral("%1 in %2")
+                            .arg(combo->geometry().right())
                             .arg(p.window->centralWidget()->width())));
     QTest::qWait(100); // nothing resizes it afterwards (a drop-down's own timer would)
     QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
-             qPrintable(QStringLiteral("%1 in %2").arg(combo->geometry().right())
+             qPrintable(QStringLiteral("%1 in %2")
+                            .arg(combo->geometry().right())
                             .arg(p.window->centralWidget()->width())));
     QVERIFY(combo->geometry().left() > p.find<QWidget>("picToolbar")->geometry().right());
     const qreal scale = std::max(1.0, font.pointSizeF() / 9);

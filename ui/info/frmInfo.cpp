@@ -10,9 +10,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPaintEngine>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -117,7 +117,8 @@ frmInfo::frmInfo(QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The design's size and font at the default system font, larger with a larger one.
     const qreal scale = fontScale(font());
-    designWidth_ = int(std::lround(Twips::toPixels(Design::infoClient.width(), logicalDpiX()) * scale));
+    designWidth_ =
+        int(std::lround(Twips::toPixels(Design::infoClient.width(), logicalDpiX()) * scale));
     setFixedSize(designWidth_, Twips::toPixels(Design::infoClient.height(), logicalDpiY()));
 
     text1_->setObjectName(QStringLiteral("Text1"));

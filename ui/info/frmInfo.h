@@ -18,8 +18,7 @@ class QPlainTextEdit;
 // The text box's font: "宋体" at `points` (9 by design) when it writes `line` within
 // `width` pixels; else the first installed face of `fallbacks` that does at that size;
 // else "宋体" made smaller half a point at a time until it does, down to two thirds of it.
-QFont fittingFont(const QString& line, int width, const QStringList& fallbacks,
-                  qreal points = 9);
+QFont fittingFont(const QString& line, int width, const QStringList& fallbacks, qreal points = 9);
 // How many times the design's sizes the information window takes for the system font
 // `font`: its size over the design's 9 points, never less than 1.
 qreal fontScale(const QFont& font);

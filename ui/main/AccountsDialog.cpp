@@ -265,10 +265,10 @@ void AccountsDialog::setBusy(bool busy, const QString& doing) {
     // The keys stay with the user: on 取消 while a command runs (never on 关闭, where Enter
     // would close the dialog), back where they were once it is over, before 取消 hides.
     QWidget* focus = focusWidget();
-    const auto inputs = {static_cast<QWidget*>(address_), static_cast<QWidget*>(user_),
-                         static_cast<QWidget*>(password_), static_cast<QWidget*>(calendarList_),
-                         static_cast<QWidget*>(defaultCalendar_),
-                         static_cast<QWidget*>(accountList_)};
+    const auto inputs = {
+        static_cast<QWidget*>(address_),         static_cast<QWidget*>(user_),
+        static_cast<QWidget*>(password_),        static_cast<QWidget*>(calendarList_),
+        static_cast<QWidget*>(defaultCalendar_), static_cast<QWidget*>(accountList_)};
     busyLabel_->setText(doing);
     if (busy) {
         if (focus && focus != cancelButton_)
@@ -310,7 +310,8 @@ void AccountsDialog::showProblem(const QString& text) {
 }
 
 void AccountsDialog::showPlainHttpWarning() {
-    const bool warned = calsync::isPlainHttp(address_->text()) || (discovery_ && discovery_->insecure);
+    const bool warned =
+        calsync::isPlainHttp(address_->text()) || (discovery_ && discovery_->insecure);
     // Shown, it tells by itself.
     plainHttpWarning_->setVisible(warned);
     enableButtons();

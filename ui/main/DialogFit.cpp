@@ -31,5 +31,6 @@ void fitDialogToScreen(QWidget& dialog, QSize wanted) {
     const QMargins frame = frameOf(parent);
     const QSize room = dialogSizeOnScreen(available, {}, available, frame);
     dialog.setMinimumSize(dialog.minimumSizeHint().boundedTo(room));
-    dialog.resize(dialogSizeOnScreen(wanted.isValid() ? wanted : dialog.sizeHint(), dialog.minimumSize(), available, frame));
+    dialog.resize(dialogSizeOnScreen(wanted.isValid() ? wanted : dialog.sizeHint(),
+                                     dialog.minimumSize(), available, frame));
 }

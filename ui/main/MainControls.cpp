@@ -242,8 +242,8 @@ MainControls buildMainControls(QMainWindow& window, const MonthModel& model, dou
     // As tall as its text needs (a larger system font, a taller Chinese face), never over
     // the grid's weekday names.
     const FontBoxPlace place =
-        fontBoxPlace(Twips::toPixels(Design::combo1, dpi), Twips::toPixels(Design::picMain, dpi).top(),
-                     c.Combo1->sizeHint().height());
+        fontBoxPlace(Twips::toPixels(Design::combo1, dpi),
+                     Twips::toPixels(Design::picMain, dpi).top(), c.Combo1->sizeHint().height());
     c.Combo1->setGeometry(place.box);
 
     buildButtons(client, dpi, c);

@@ -63,9 +63,7 @@ public:
         }
         return all;
     }
-    QStringList actionNames() const override {
-        return {showMenuAction(), pressAction()};
-    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
     void doAction(const QString& action) override {
         if (action == showMenuAction() || action == pressAction())
             box()->showPopup();
@@ -76,7 +74,8 @@ public:
 // A message line: a notification, named by its text.
 class MessageAccessible : public QAccessibleWidget {
 public:
-    explicit MessageAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification) {}
+    explicit MessageAccessible(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::Notification) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return static_cast<QLabel*>(widget())->text();
@@ -158,8 +157,8 @@ void MessageLabel::tell() {
 }
 
 void announce(QWidget& window, const QString& text) {
-    auto* line = window.findChild<MessageLabel*>(QStringLiteral("announcer"),
-                                                 Qt::FindDirectChildrenOnly);
+    auto* line =
+        window.findChild<MessageLabel*>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
     if (!line) {
         line = new MessageLabel(&window);
         line->setObjectName(QStringLiteral("announcer"));

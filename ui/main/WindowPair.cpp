@@ -105,8 +105,8 @@ QSize WindowPair::sizeForGrid(QSize neededPicture) {
     const QSize designPicture(client.width(), client.height() - picMain_->y());
     QSize growth = (neededPicture - designPicture).expandedTo({0, 0});
     if (const QScreen* where = main_->screen())
-        growth = gridGrowthOnScreen(growth, where->availableGeometry().size(),
-                                    infoDesignWidth(), client);
+        growth = gridGrowthOnScreen(growth, where->availableGeometry().size(), infoDesignWidth(),
+                                    client);
     main_->resize(designClient_ + growth);
     return designPicture + growth;
 }
@@ -277,8 +277,7 @@ void WindowPair::fitFontChooser() {
     // past the width given here and out of the window.
     Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     const ControlSizes sizes{px(Design::margin), 0, picToolbar_->width()};
-    Combo1_->resize(combo1Width(wanted,
-                                Twips::toPixels(Design::combo1, dpi_).width(),
+    Combo1_->resize(combo1Width(wanted, Twips::toPixels(Design::combo1, dpi_).width(),
                                 Twips::toPixels(Design::mainClient, dpi_).width(),
                                 Image1_->geometry().right() + 1, sizes),
                     Combo1_->height());
@@ -312,8 +311,7 @@ int WindowPair::infoFrameWidth() const {
     // room. A pane is part of the main window, which is then the whole pair.
     if (!info_ || mode_ == PairMode::Embedded)
         return 0;
-    return infoDesignWidth() + info_->frameGeometry().width() -
-           info_->width();
+    return infoDesignWidth() + info_->frameGeometry().width() - info_->width();
 }
 
 QRect WindowPair::dockedInfoTarget() const {

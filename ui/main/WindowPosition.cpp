@@ -61,8 +61,8 @@ std::optional<ServerFrame> serverFrame(const QWidget& window) {
     if (!atom || atom->atom == XCB_ATOM_NONE || !geometry)
         return std::nullopt;
     const std::unique_ptr<xcb_get_property_reply_t, decltype(free)> extents(
-        xcb_get_property_reply(
-            c, xcb_get_property(c, 0, id, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr),
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
         free);
     if (!extents || extents->format != 32 || xcb_get_property_value_length(extents.get()) != 16)
         return std::nullopt;

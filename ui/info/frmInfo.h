@@ -35,6 +35,18 @@ struct ChangedLines {
 };
 ChangedLines changedLines(const QStringList& before, const QStringList& after);
 
+// `line` as the box shows it: in a list of short words parted by spaces (宜, 忌, the
+// gods' names) each word's characters are held together with WORD JOINERs (U+2060), so
+// the line wraps only between words, never inside one ("沐|浴"); any other line as it is.
+QString wordsHeldTogether(const QString& line);
+inline constexpr char16_t kWordJoiner = u'\u2060';
+
+// What a reading key does in the text box once it has the keyboard: the box is read, not
+// edited, so Page Up/Down, Home/End and the arrows at the edge of what is shown move the
+// view (and the caret with it, for screen readers), as in a browser or a pager.
+enum class ReadingKey { None, PageUp, PageDown, Start, End, LineUp, LineDown, Menu };
+ReadingKey readingKeyOf(int key, Qt::KeyboardModifiers modifiers);
+
 class frmInfo : public QWidget {
     Q_OBJECT
 public:
@@ -67,11 +79,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void offerNoMaximize();
     void fitFont();
+    bool read(ReadingKey key);
+    int lineAt(int y) const;
     void replaceLines(const QStringList& lines);
     // The lines shown from the start of the box, down to its bottom.
     QList<ShownLine> shownLines() const;

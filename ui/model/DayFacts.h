@@ -40,8 +40,8 @@ QString markText(DayMark mark); // "休", "班" or empty
 struct DayFacts {
     QDate date;
     // The day number with the lunar day (the month's name on its first day), then a
-    // day-off festival, the other lunar festivals, the solar term, then the Gregorian
-    // and week-rule festivals.
+    // day-off festival, the other lunar festivals, the solar term, 入伏, then the
+    // Gregorian and week-rule festivals.
     QStringList lines;
     QColor colour; // in the light colours
     DayTone tone = DayTone::Weekday;

@@ -6,6 +6,7 @@
 #include "ui/main/DateMoves.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/WindowLayout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -249,12 +250,19 @@ MainControls buildMainControls(QMainWindow& window, const MonthModel& model, dou
     c.Combo1 = new QComboBox(client);
     c.Combo1->setObjectName(QStringLiteral("Combo1"));
     c.Combo1->setEditable(false);
-    c.Combo1->setGeometry(Twips::toPixels(Design::combo1, dpi));
+    // As tall as its text needs (a larger system font, a taller Chinese face), never over
+    // the grid's weekday names.
+    const FontBoxPlace place =
+        fontBoxPlace(Twips::toPixels(Design::combo1, dpi),
+                     Twips::toPixels(Design::picMain, dpi).top(), c.Combo1->sizeHint().height());
+    c.Combo1->setGeometry(place.box);
 
     buildButtons(client, dpi, c);
 
     c.picMain = new PictureBox(model, client);
     c.picMain->setObjectName(QStringLiteral("picMain"));
-    c.picMain->setGeometry(Twips::toPixels(Design::picMain, dpi));
+    QRect grid = Twips::toPixels(Design::picMain, dpi);
+    grid.moveTop(place.gridTop);
+    c.picMain->setGeometry(grid);
     return c;
 }

@@ -108,6 +108,58 @@ TEST(LunarForm, TimedStartsKeepTheirTime) {
         ASSERT_EQ(at.minute, 9 * 60 + 30);
 }
 
+// Another client deletes occurrences of the server's form: with an EXDATE for each (the
+// RDATE kept beside it, or taken out), the event is still the rule, those years excluded;
+// any other change to the dates is an edit.
+TEST(LunarForm, OccurrencesExcludedElsewhereKeepTheRule) {
+    const std::string body =
+        "DTSTART;VALUE=DATE:20270915\r\nDTEND;VALUE=DATE:20270916\r\nSUMMARY:中秋\r\n"
+        "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\r\n";
+    const agenda::Event event = readOne(body);
+    const agenda::DateTime first = event.details.start;
+    const agenda::DateTime y2030{calendar_days::dayNumber(2030, 9, 12), 0};
+    const agenda::DateTime y2031{calendar_days::dayNumber(2031, 10, 1), 0};
+    const agenda::DateTime notTheRules{calendar_days::dayNumber(2030, 9, 13), 0};
+    struct Case {
+        const char* what;
+        std::vector<agenda::DateTime> exclude; // EXDATEs added
+        std::vector<agenda::DateTime> drop;    // RDATEs taken out
+        std::vector<agenda::DateTime> add;     // RDATEs put in
+        bool lunar;
+    };
+    const Case cases[] = {
+        {"EXDATE beside its RDATE", {y2030}, {}, {}, true},
+        {"EXDATE, its RDATE taken out", {y2030}, {y2030}, {}, true},
+        {"two years, one of each kind", {y2030, y2031}, {y2031}, {}, true},
+        {"the first occurrence excluded", {first}, {}, {}, true},
+        {"RDATE taken out without an EXDATE", {}, {y2030}, {}, false},
+        {"RDATE added", {}, {}, {notTheRules}, false},
+        {"an EXDATE that excludes nothing", {notTheRules}, {}, {}, true},
+        {"a date moved: old one excluded, new one added", {y2030}, {y2030}, {notTheRules}, false},
+    };
+    for (const Case& c : cases) {
+        agenda::Event stored = throughServer(event);
+        for (const agenda::DateTime& at : c.drop)
+            std::erase(stored.added, at);
+        stored.added.insert(stored.added.end(), c.add.begin(), c.add.end());
+        stored.excluded.insert(stored.excluded.end(), c.exclude.begin(), c.exclude.end());
+        agenda::Event back = caldav::fromServerForm(throughServer(stored));
+        if (c.lunar) {
+            EXPECT_EQ(back.recurrence, event.recurrence) << c.what;
+            EXPECT_TRUE(back.added.empty()) << c.what;
+            std::vector<agenda::DateTime> excluded = back.excluded;
+            std::sort(excluded.begin(), excluded.end());
+            EXPECT_EQ(excluded, c.exclude) << c.what;
+            EXPECT_TRUE(caldav::keptValue(back.details, caldav::kLunarEditedProperty).empty())
+                << c.what;
+        } else {
+            EXPECT_EQ(back.recurrence.kind, agenda::Recurrence::Kind::None) << c.what;
+            EXPECT_EQ(caldav::keptValue(back.details, caldav::kLunarEditedProperty), "TRUE")
+                << c.what;
+        }
+    }
+}
+
 TEST(LunarForm, CalendarsThatReadLunarRulesGetThemAsTheyAre) {
     agenda::Event event =
         readOne("DTSTART;VALUE=DATE:20270915\r\nDTEND;VALUE=DATE:20270916\r\nSUMMARY:中秋\r\n"

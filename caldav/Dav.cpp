@@ -167,9 +167,13 @@ std::optional<Multistatus> parseMultistatus(const QByteArray& bytes, QString* er
         DavResponse response;
         if (const XmlNode* href = r->child(kDav, QStringLiteral("href"))) {
             // Some servers answer with whole addresses: the path is what names the item.
+            // Xandikos percent-encodes a whole address's ':' too ("http%3A//host/...").
             QUrl url(href->text);
             response.href = QUrl::fromPercentEncoding(
                 (url.isRelative() ? href->text : url.path(QUrl::FullyEncoded)).toUtf8());
+            if (response.href.startsWith(QLatin1String("http://")) ||
+                response.href.startsWith(QLatin1String("https://")))
+                response.href = QUrl(response.href).path();
         }
         if (const XmlNode* status = r->child(kDav, QStringLiteral("status")))
             response.status = statusOf(status->text);

@@ -50,8 +50,10 @@ struct Multistatus {
 
 std::optional<Multistatus> parseMultistatus(const QByteArray& bytes, QString* error);
 
-// Why a request did not get an HTTP answer, or got one that refuses the login.
-enum class Failure { None, Network, Authentication, Certificate };
+// Why a request did not get an HTTP answer, or got one that refuses the login; Refused:
+// the sync itself would not take the server's word (a calendar emptied, most of its
+// events gone at once) without being told to.
+enum class Failure { None, Network, Authentication, Certificate, Refused };
 
 struct HttpReply {
     int status = 0;

@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kBatch = 8;     // requests side by side
 constexpr std::size_t kMultiget = 50; // hrefs per calendar-multiget
+// Deleting more than half of a calendar's events in one run is refused from this many on:
+// one of two, or two of three, is an ordinary day's work.
+constexpr int kMassDeletionFloor = 3;
 
 struct Local {
     agenda::Event event;
@@ -32,13 +35,43 @@ bool succeeded(int status) {
     return status >= 200 && status < 300;
 }
 
+bool isGoneStatus(int status) {
+    return status == 404 || status == 410;
+}
+
+bool sameCollection(const QString& a, const QString& b) {
+    auto trimmed = [](const QString& href) {
+        return href.endsWith(QLatin1Char('/')) ? href.chopped(1) : href;
+    };
+    return trimmed(a) == trimmed(b);
+}
+
+QString calendarName(const CalendarInfo& calendar) {
+    return calendar.name.isEmpty()
+               ? calendar.href
+               : QStringLiteral("“%1”（%2）").arg(calendar.name, calendar.href);
+}
+
+// A calendar deleted on the server: the collection's own answer is 404 or 410, or a
+// multistatus whose entry for the collection itself says so (Xandikos answers 207).
+bool saysGone(const CalendarInfo& calendar, const HttpReply& reply,
+              const std::optional<Multistatus>& answer) {
+    if (isGoneStatus(reply.status))
+        return true;
+    if (answer)
+        for (const DavResponse& response : answer->responses)
+            if (sameCollection(response.href, calendar.href) && isGoneStatus(response.status))
+                return true;
+    return false;
+}
+
 class AccountSync {
 public:
     AccountSync(const Account& account, DavClient& client, const EventStore& store,
                 const SyncFolder& folder, bool takesNewEvents,
-                const std::set<std::string>& ownedElsewhere)
+                const std::set<std::string>& ownedElsewhere, const SyncOptions& options)
         : account_(account), client_(client), store_(store), folder_(folder),
-          takesNewEvents_(takesNewEvents), ownedElsewhere_(ownedElsewhere),
+          takesNewEvents_(takesNewEvents), ownedElsewhere_(ownedElsewhere), options_(options),
           state_(folder.state(account.id)), uploads_(folder.uploads(account.id)) {}
 
     SyncOutcome run() {
@@ -177,6 +210,8 @@ private:
         std::set<QString> gone;
         QString token;
         QString ctag;
+        bool complete = false;   // a listing of everything, not the changes since a token
+        std::size_t members = 0; // items the complete listing holds
     };
 
     std::map<QString, std::string> uidsByHref(const QString& calendar) const {
@@ -197,6 +232,11 @@ private:
         HttpReply reply;
         std::optional<Multistatus> answer = client_.multistatus("REPORT", urlOf(calendar.href), 0,
                                                                 syncCollectionBody(token), &reply);
+        // A 404 alone may be a server without sync-collection: the listing decides then.
+        if (answer && saysGone(calendar, reply, answer)) {
+            calendarGone(calendar);
+            return std::nullopt;
+        }
         if (!answer) {
             if (reply.failure != Failure::None)
                 failOn(reply, QStringLiteral("无法取得日历的变化"));
@@ -220,10 +260,13 @@ private:
                 changes.changed[response.href] = etag->text.toUtf8();
         }
         // Without a token the answer lists everything: what it leaves out is gone.
-        if (token.isEmpty())
+        if (token.isEmpty()) {
+            changes.complete = true;
+            changes.members = listed.size();
             for (const auto& [href, uid] : known)
                 if (!listed.count(href))
                     changes.gone.insert(href);
+        }
         return changes;
     }
 
@@ -235,6 +278,10 @@ private:
         std::optional<Multistatus> ctag = client_.multistatus(
             "PROPFIND", urlOf(calendar.href), 0,
             propfindBody({{kCalendarServer, QStringLiteral("getctag")}}), &reply);
+        if (saysGone(calendar, reply, ctag)) {
+            calendarGone(calendar);
+            return std::nullopt;
+        }
         if (ctag && !ctag->responses.empty())
             if (const XmlNode* value =
                     ctag->responses.front().prop(kCalendarServer, QStringLiteral("getctag")))
@@ -245,6 +292,10 @@ private:
         std::optional<Multistatus> answer =
             client_.multistatus("PROPFIND", urlOf(calendar.href), 1,
                                 propfindBody({{kDav, QStringLiteral("getetag")}}), &reply);
+        if (saysGone(calendar, reply, answer)) {
+            calendarGone(calendar);
+            return std::nullopt;
+        }
         if (!answer) {
             failOn(reply, QStringLiteral("无法列出日历中的日程"));
             return std::nullopt;
@@ -260,10 +311,58 @@ private:
             if (uid == byHref.end() || state_.items[uid->second].etag != etag->text.toUtf8())
                 changes.changed[response.href] = etag->text.toUtf8();
         }
+        changes.complete = true;
+        changes.members = listed.size();
         for (const auto& [href, uid] : byHref)
             if (!listed.count(href))
                 changes.gone.insert(href);
         return changes;
+    }
+
+    void calendarGone(const CalendarInfo& calendar) {
+        fail(Failure::Network,
+             QStringLiteral("服务器上已没有日历%1：本机的日程一个也没有删除")
+                 .arg(calendarName(calendar)));
+    }
+
+    // Deletions that are more likely a server reset, a calendar re-created or a folder
+    // lost than the user's doing are refused until asked for: nothing is deleted then.
+    bool deletionsBelievable(int deleting, int of, bool emptied, const QString& refusal) {
+        if (options_.allowEmptied || deleting == 0)
+            return true;
+        if (!emptied && !(deleting >= kMassDeletionFloor && deleting * 2 > of))
+            return true;
+        fail(Failure::Refused,
+             refusal + QStringLiteral("。若确是有意删除的，请运行 "
+                                      "chengxing-calendar --sync --allow-emptied"));
+        return false;
+    }
+
+    // The local events the server's removals would delete here, checked before any is.
+    bool removalsBelievable(const CalendarInfo& calendar, const Changes& changes) {
+        std::map<QString, std::string> byHref = uidsByHref(calendar.href);
+        int here = 0;
+        int deleting = 0;
+        for (const auto& [href, uid] : byHref) {
+            auto local = local_.find(uid);
+            if (local == local_.end())
+                continue;
+            ++here;
+            if (changes.gone.count(href) && local->second.digest == state_.items[uid].localDigest)
+                ++deleting;
+        }
+        bool emptied = changes.complete && changes.members == 0;
+        QString refusal =
+            emptied ? QStringLiteral("服务器上的日历%1已空，本机有它的 %2 个日程：为防误删，"
+                                     "本机的一个也没有删除")
+                          .arg(calendarName(calendar))
+                          .arg(here)
+                    : QStringLiteral("服务器上的日历%1少了本机 %2 个日程中的 %3 个：为防误删，"
+                                     "本机的一个也没有删除")
+                          .arg(calendarName(calendar))
+                          .arg(here)
+                          .arg(deleting);
+        return deletionsBelievable(deleting, here, emptied, refusal);
     }
 
     std::vector<Remote> fetch(const CalendarInfo& calendar, const std::vector<QString>& hrefs,
@@ -325,6 +424,8 @@ private:
             hrefs.push_back(href);
         std::vector<Remote> fetched = fetch(calendar, hrefs, &changes->gone);
         if (outcome_.failure != Failure::None)
+            return false;
+        if (!removalsBelievable(calendar, *changes))
             return false;
         for (const Remote& remote : fetched)
             takeRemote(calendar.href, remote);
@@ -499,6 +600,8 @@ private:
         for (const auto& [uid, item] : state_.items)
             if (!local_.count(uid))
                 deleted.push_back(uid);
+        if (!localRemovalsBelievable(deleted))
+            return;
         for (const std::string& uid : deleted)
             pushRemoval(uid);
 
@@ -553,6 +656,13 @@ private:
     // something meanwhile: then the next run takes that from the old token.
     void settleToken(const CalendarInfo& calendar) {
         CalendarState& known = state_.calendars[calendar.href];
+        if (known.syncToken.isEmpty() && !known.ctag.isEmpty()) {
+            // The ctag read before the uploads is the calendar as it was before them: one
+            // emptied back to that state later would look unchanged. The next run lists.
+            known.ctag.clear();
+            saveState();
+            return;
+        }
         if (known.syncToken.isEmpty() || outcome_.failure != Failure::None)
             return;
         std::optional<Changes> changes = collectionChanges(calendar, known.syncToken);
@@ -600,6 +710,30 @@ private:
         if (ownUpload(push.uid, *remoteEvent))
             base = *remoteEvent;
         reconcile(push.calendar, *remote, *remoteEvent, local, base);
+    }
+
+    // The same guard the other way: a lost or emptied agenda folder would otherwise empty
+    // the server's calendars.
+    bool localRemovalsBelievable(const std::vector<std::string>& deleted) {
+        for (const CalendarInfo& calendar : account_.calendars) {
+            int synced = 0;
+            int deleting = 0;
+            for (const auto& [uid, item] : state_.items)
+                if (item.calendar == calendar.href)
+                    ++synced;
+            for (const std::string& uid : deleted)
+                if (state_.items[uid].calendar == calendar.href)
+                    ++deleting;
+            if (!deletionsBelievable(
+                    deleting, synced, false,
+                    QStringLiteral("本机不见了日历%1的 %2 个日程中的 %3 个：为防误删，"
+                                   "服务器上的一个也没有删除")
+                        .arg(calendarName(calendar))
+                        .arg(synced)
+                        .arg(deleting)))
+                return false;
+        }
+        return true;
     }
 
     void pushRemoval(const std::string& uid) {
@@ -652,6 +786,7 @@ private:
     const SyncFolder& folder_;
     bool takesNewEvents_;
     const std::set<std::string>& ownedElsewhere_;
+    SyncOptions options_;
     AccountState state_;
     std::map<std::string, Local> local_;
     std::set<std::string> recreate_;
@@ -664,8 +799,9 @@ private:
 
 SyncOutcome syncAccount(const Account& account, DavClient& client, const EventStore& store,
                         const SyncFolder& folder, bool takesNewEvents,
-                        const std::set<std::string>& ownedElsewhere) {
-    return AccountSync(account, client, store, folder, takesNewEvents, ownedElsewhere).run();
+                        const std::set<std::string>& ownedElsewhere, const SyncOptions& options) {
+    return AccountSync(account, client, store, folder, takesNewEvents, ownedElsewhere, options)
+        .run();
 }
 
 QString summaryOf(const SyncCounts& counts) {

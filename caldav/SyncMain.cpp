@@ -29,7 +29,14 @@ namespace {
 
 using namespace caldav;
 
-enum Status { kOk = 0, kOther = 1, kAuthentication = 2, kCertificate = 3, kNoKeyring = 4 };
+enum Status {
+    kOk = 0,
+    kOther = 1,
+    kAuthentication = 2,
+    kCertificate = 3,
+    kNoKeyring = 4,
+    kDeletionsRefused = 5,
+};
 
 void say(std::FILE* to, const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to);
@@ -44,6 +51,8 @@ int statusOf(Failure failure) {
         return kAuthentication;
     case Failure::Certificate:
         return kCertificate;
+    case Failure::Refused:
+        return kDeletionsRefused;
     default:
         return kOther;
     }
@@ -76,7 +85,8 @@ struct Arguments {
 Arguments parse(const QStringList& args) {
     Arguments out;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--password-stdin"))
+        if (args[i] == QLatin1String("--password-stdin") ||
+            args[i] == QLatin1String("--allow-emptied"))
             out.options.insert({args[i], QStringLiteral("1")});
         else if (args[i].startsWith(QLatin1String("--")) && i + 1 < args.size()) {
             out.options.insert({args[i], args[i + 1]});
@@ -319,7 +329,10 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
                 for (const auto& [uid, item] : folder.state(other.id).items)
                     ownedElsewhere.insert(uid);
         DavClient client(account.user, password);
-        SyncOutcome outcome = syncAccount(account, client, store, folder, i == 0, ownedElsewhere);
+        SyncOptions options;
+        options.allowEmptied = args.options.count(QStringLiteral("--allow-emptied")) > 0;
+        SyncOutcome outcome =
+            syncAccount(account, client, store, folder, i == 0, ownedElsewhere, options);
         total.uploaded += outcome.counts.uploaded;
         total.downloaded += outcome.counts.downloaded;
         total.removed += outcome.counts.removed;

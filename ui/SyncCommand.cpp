@@ -106,6 +106,9 @@ int run(const std::string& program, const std::vector<std::string>& arguments,
 std::optional<std::vector<std::string>> syncArguments(const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && arguments[0] == "--sync")
         return std::vector<std::string>{"sync"};
+    // Deletions the sync refused as too many, taken as meant.
+    if (arguments.size() == 2 && arguments[0] == "--sync" && arguments[1] == "--allow-emptied")
+        return std::vector<std::string>{"sync", "--allow-emptied"};
     if (arguments.size() >= 4 && arguments[0] == "--add-account" && arguments[2] == "--user") {
         std::vector<std::string> out{"add-account", "--url", arguments[1], "--user", arguments[3]};
         // Further choices (--calendar HREF, --default HREF) go as they are.
@@ -120,7 +123,8 @@ std::optional<int> runSyncCommand(int argc, char* argv[]) {
     std::optional<std::vector<std::string>> arguments = syncArguments(given);
     if (!arguments) {
         if (!given.empty() && (given[0] == "--sync" || given[0] == "--add-account")) {
-            std::fputs("用法：chengxing-calendar --sync，或 chengxing-calendar --add-account 地址 "
+            std::fputs("用法：chengxing-calendar --sync [--allow-emptied]，或 chengxing-calendar "
+                       "--add-account 地址 "
                        "--user 用户名\n",
                        stderr);
             return 1;

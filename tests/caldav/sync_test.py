@@ -392,6 +392,72 @@ class SyncSuite:
         self.assertEqual(value(local["edited-there"], "SUMMARY"), "远端改过")
         self.assertEqual(value(remote["edited-here"][2], "SUMMARY"), "本地改过")
 
+    def new_calendar(self, name):
+        href = self.home() + name + "-" + self._testMethodName.replace("_", "-") + "/"
+        status, _, body = self.server.curl("MKCALENDAR", href)
+        self.assertEqual(status, 201, body)
+        return href
+
+    def synced_device(self, uids):
+        d = self.device()
+        for uid in uids:
+            d.write(uid, ics(uid, "日程 " + uid))
+        self.assertIn(f"上传 {len(uids)}", d.sync().stdout.decode())
+        return d
+
+    def test_calendar_deleted_on_the_server_deletes_nothing_here(self):
+        d = self.synced_device(["a", "b", "c"])
+        status, _, body = self.server.curl("DELETE", self.calendar)
+        self.assertIn(status, (200, 204), body)
+        for _ in range(2):  # and again: the error stays an error
+            done = d.sync(expect=1)
+            self.assertIn("服务器上已没有日历", done.stderr.decode())
+            self.assertIn(self.calendar, done.stderr.decode())
+            self.assertEqual(sorted(d.events()), ["a", "b", "c"])
+
+    def test_calendar_recreated_empty_deletes_nothing_until_allowed(self):
+        d = self.synced_device(["a", "b", "c"])
+        self.assertIn(self.server.curl("DELETE", self.calendar)[0], (200, 204))
+        self.assertEqual(self.server.curl("MKCALENDAR", self.calendar)[0], 201)
+        done = d.sync(expect=5)
+        self.assertIn(f"（{self.calendar}）已空，本机有它的 3 个日程", done.stderr.decode())
+        self.assertIn("--allow-emptied", done.stderr.decode())
+        self.assertEqual(sorted(d.events()), ["a", "b", "c"])
+        self.assertEqual(self.server_items(), {})
+        # The main program hands the flag on (here without a keyring: no password to sync with).
+        forwarded = subprocess.run([PROGRAM, "--sync", "--allow-emptied"], env=d.env, capture_output=True, timeout=60)
+        self.assertEqual(forwarded.returncode, 4, forwarded.stderr.decode())
+        allowed = d.run("sync", "--password-stdin", "--allow-emptied", stdin=f"{d.account}\t{d.password}\n")
+        self.assertEqual(allowed.returncode, 0, allowed.stderr.decode())
+        self.assertIn("删除 3", allowed.stdout.decode())
+        self.assertEqual(d.events(), {})
+
+    def test_most_of_a_calendar_deleted_at_once_is_refused(self):
+        # (where the events go, how many were synced, how many go, refused)
+        cases = [("server", 2, 1, False), ("server", 3, 2, False), ("server", 6, 3, False),
+                 ("server", 4, 3, True), ("here", 2, 1, False), ("here", 4, 3, True)]
+        for side, synced, deleted, refused in cases:
+            with self.subTest(side=side, synced=synced, deleted=deleted):
+                self.calendar = self.new_calendar(f"{side}-{synced}-{deleted}")
+                uids = [f"{side}{i}" for i in range(synced)]
+                d = self.synced_device(uids)
+                items = self.server_items()
+                for uid in uids[:deleted]:
+                    if side == "server":
+                        self.server.curl("DELETE", items[uid][0], headers=[f"If-Match: {items[uid][1]}"])
+                    else:
+                        d.remove(uid)
+                done = d.sync(expect=5 if refused else 0)
+                left_here, left_there = sorted(d.events()), sorted(self.server_items())
+                if refused:
+                    self.assertIn(self.calendar, done.stderr.decode())
+                    self.assertIn(f"{synced} 个日程中的 {deleted} 个", done.stderr.decode())
+                    self.assertEqual((side == "server" and left_here or left_there), uids)
+                else:
+                    self.assertIn(f"删除 {deleted}", done.stdout.decode())
+                    self.assertEqual(left_here, uids[deleted:])
+                    self.assertEqual(left_there, uids[deleted:])
+
     def test_offline_edits_are_pushed_later(self):
         d = self.device()
         d.write("before", ics("before", "离线前"))

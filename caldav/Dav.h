@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct HttpReply {
     QByteArray body;
     QByteArray etag;
     QUrl location; // a redirect's target, resolved
+    QByteArray challenge; // WWW-Authenticate of a 401
     Failure failure = Failure::None;
     QString error; // plain Chinese, for the user
 };
@@ -71,9 +73,17 @@ struct HttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers;
 };
 
+// What one answer may cost. The size is sized for a calendar of 50,000 events listed at
+// once (about 250 bytes an item in a sync-collection answer); the time is how long an
+// answer may go without a byte arriving, however long it takes as a whole.
+struct Limits {
+    qint64 maxAnswerBytes = qint64(64) << 20;
+    int idleSeconds = 30;
+};
+
 class DavClient {
 public:
-    DavClient(QString user, QString password);
+    DavClient(QString user, QString password, Limits limits = {});
 
     HttpReply send(const HttpRequest& request);
     // Several requests at once (the server's connections in parallel); answers in order.
@@ -85,10 +95,28 @@ public:
                                            const QByteArray& body, HttpReply* reply);
 
 private:
+    // How the server wants the login: unknown until its first 401 says; Basic is answered
+    // here (RFC 7617, in UTF-8), any other scheme by Qt.
+    enum class Scheme { Unknown, Basic, Other };
+
+    std::vector<HttpReply> sendBatch(const std::vector<HttpRequest>& requests,
+                                     std::vector<Scheme>* sentWith);
+
+    Scheme schemeFor(const QUrl& url) const;
+
     QNetworkAccessManager manager_;
     QString user_;
     QString password_;
+    Limits limits_;
+    // By origin (scheme, host, port): the password goes only where it was asked for.
+    std::map<QString, Scheme> schemes_;
 };
+
+// "Basic <base64 of user:password in UTF-8>" (RFC 7617).
+QByteArray basicAuthorization(const QString& user, const QString& password);
+
+// Whether a WWW-Authenticate value (one or several challenges) offers Basic.
+bool offersBasic(const QByteArray& challenges);
 
 // Request bodies.
 QByteArray propfindBody(const std::vector<std::pair<QString, QString>>& properties);

@@ -39,6 +39,30 @@ TEST(Multistatus, ReadsNamespacesNotPrefixes) {
     EXPECT_EQ(parsed->responses[2].href, QStringLiteral("/user/calendars/x/"));
 }
 
+TEST(Login, BasicCredentialsAreUtf8) {
+    // RFC 7617's own example, and a password beyond Latin-1.
+    EXPECT_EQ(caldav::basicAuthorization(QStringLiteral("Aladdin"), QStringLiteral("open sesame")),
+              QByteArray("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="));
+    EXPECT_EQ(QByteArray::fromBase64(
+                  caldav::basicAuthorization(QStringLiteral("alice"), QStringLiteral("日历密码2027"))
+                      .mid(6)),
+              QByteArray("alice:\xe6\x97\xa5\xe5\x8e\x86\xe5\xaf\x86\xe7\xa0\x81" "2027"));
+}
+
+TEST(Login, BasicIsFoundAmongChallenges) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Basic realm=\"Radicale - Password Required\"", true},
+        {"basic realm=\"x\", charset=\"UTF-8\"", true},
+        {"Digest realm=\"x\", nonce=\"abc\", qop=\"auth\", Basic realm=\"x\"", true},
+        {"Digest realm=\"x\"\nBasic realm=\"x\"", true}, // two header lines
+        {"Digest realm=\"Basic\", nonce=\"basic\"", false},
+        {"Bearer realm=\"x\"", false},
+        {"", false},
+    };
+    for (const auto& [challenge, basic] : cases)
+        EXPECT_EQ(caldav::offersBasic(challenge), basic) << challenge;
+}
+
 TEST(Multistatus, RefusesWhatIsNotOne) {
     const QByteArray cases[] = {
         // An external entity would read a file of this machine into the answer.

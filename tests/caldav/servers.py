@@ -103,7 +103,7 @@ class Radicale(Server):
     def __init__(self, folder, certificate=None):
         super().__init__(folder)
         self.certificate = certificate  # (certificate file, key file) for https
-        with open(os.path.join(folder, "users"), "w") as f:
+        with open(os.path.join(folder, "users"), "w", encoding="utf-8") as f:
             f.write(f"{self.user}:{self.password}\n")
         self.collections = os.path.join(folder, "collections")
 

@@ -667,6 +667,35 @@ class Keyring(unittest.TestCase):
         return [(None, None, e.text) for e in ET.fromstring(answer).iter(CAL + "calendar-data") if e.text]
 
 
+class RadicaleChinesePassword(Radicale):
+    password = "日历密码2027"
+
+
+@unittest.skipUnless(available(Radicale), "radicale and curl are needed")
+class ChinesePassword(unittest.TestCase):
+    """A password beyond Latin-1 logs in (Basic credentials in UTF-8), a wrong one does not."""
+
+    def test_chinese_password_logs_in(self):
+        work = tempfile.mkdtemp(prefix="password-", dir=WORK)
+        server = RadicaleChinesePassword(os.path.join(work, "server"))
+        server.start()
+        try:
+            d = Device(os.path.join(work, "device"))
+            d.add_account(server, server.calendar)
+            d.write("p", ics("p", "中文密码"))
+            self.assertIn("上传 1", d.sync().stdout.decode())
+            status, _, body = server.curl("GET", server.calendar + "p.ics")
+            self.assertEqual(status, 200)
+            self.assertIn("SUMMARY:中文密码", body)
+            for wrong in ("日历密码2026", "????2027"):
+                d.password = wrong
+                refused = d.sync(expect=2)
+                self.assertIn("拒绝", refused.stderr.decode())
+        finally:
+            server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+
+
 @unittest.skipUnless(available(Radicale) and shutil.which("openssl"), "radicale and openssl are needed")
 class Certificate(unittest.TestCase):
     """HTTPS with a certificate the system does not trust: refused, and the reason said."""

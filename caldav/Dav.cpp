@@ -2,6 +2,7 @@
 #include "caldav/Dav.h"
 
 #include <QAuthenticator>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -125,9 +126,21 @@ HttpReply replyOf(QNetworkReply* reply, Receiving& received, const Limits& limit
     return out;
 }
 
+// Names and namespaces repeat in every response of a long answer: each kept once.
+QString shared(QStringView text) {
+    thread_local std::vector<QString> seen;
+    for (const QString& known : seen)
+        if (known == text)
+            return known;
+    QString made = text.toString();
+    if (seen.size() < 64)
+        seen.push_back(made);
+    return made;
+}
+
 void readElement(QXmlStreamReader& reader, XmlNode& node) {
-    node.ns = reader.namespaceUri().toString();
-    node.name = reader.name().toString();
+    node.ns = shared(reader.namespaceUri());
+    node.name = shared(reader.name());
     for (const QXmlStreamAttribute& attribute : reader.attributes())
         node.attributes.insert(attribute.name().toString(), attribute.value().toString());
     while (!reader.atEnd()) {
@@ -203,45 +216,120 @@ std::optional<XmlNode> parseXml(const QByteArray& bytes, QString* error) {
             break;
         }
     }
-    *error = reader.hasError() ? reader.errorString() : QStringLiteral("不是可读的 XML");
+    // The parser's own text is English: the line says where.
+    *error = reader.hasError() ? QStringLiteral("不是可读的 XML（第 %1 行）").arg(reader.lineNumber())
+                               : QStringLiteral("不是可读的 XML");
     return std::nullopt;
 }
 
-std::optional<Multistatus> parseMultistatus(const QByteArray& bytes, QString* error) {
-    std::optional<XmlNode> root = parseXml(bytes, error);
-    if (!root)
-        return std::nullopt;
-    if (root->ns != kDav || root->name != QLatin1String("multistatus")) {
+namespace {
+
+bool isDav(const QXmlStreamReader& reader, QLatin1String name) {
+    return reader.namespaceUri() == kDav && reader.name() == name;
+}
+
+QString hrefOf(const QString& text) {
+    // Some servers answer with whole addresses: the path is what names the item.
+    // Xandikos percent-encodes a whole address's ':' too ("http%3A//host/...").
+    QUrl url(text);
+    QString href = QUrl::fromPercentEncoding(
+        (url.isRelative() ? text : url.path(QUrl::FullyEncoded)).toUtf8());
+    if (href.startsWith(QLatin1String("http://")) || href.startsWith(QLatin1String("https://")))
+        href = QUrl(href).path();
+    return href;
+}
+
+// The properties of a 2xx propstat; none of a failed one.
+void readPropstat(QXmlStreamReader& reader, DavResponse& response) {
+    std::vector<XmlNode> props;
+    int code = 200;
+    while (reader.readNextStartElement()) {
+        if (isDav(reader, QLatin1String("prop"))) {
+            while (reader.readNextStartElement()) {
+                props.emplace_back();
+                readElement(reader, props.back());
+            }
+        } else if (isDav(reader, QLatin1String("status"))) {
+            code = statusOf(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    if (code >= 200 && code < 300)
+        response.props.insert(response.props.end(), std::make_move_iterator(props.begin()),
+                              std::make_move_iterator(props.end()));
+}
+
+DavResponse readResponse(QXmlStreamReader& reader) {
+    DavResponse response;
+    while (reader.readNextStartElement()) {
+        if (isDav(reader, QLatin1String("href")))
+            response.href =
+                hrefOf(reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+        else if (isDav(reader, QLatin1String("status")))
+            response.status =
+                statusOf(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+        else if (isDav(reader, QLatin1String("propstat")))
+            readPropstat(reader, response);
+        else
+            reader.skipCurrentElement();
+    }
+    return response;
+}
+
+} // namespace
+
+// Read response by response, never as a whole tree: a listing of a large calendar costs
+// little more than what the caller keeps of it.
+bool readMultistatus(const QByteArray& bytes, const ResponseVisitor& each, QString* syncToken,
+                     QString* error) {
+    // From a device the reader decodes a piece at a time; from bytes, all of them at once
+    // (twice their size in UTF-16).
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
+    while (!reader.atEnd()) {
+        QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            *error = QStringLiteral("不是可读的 XML");
+            return false;
+        }
+        if (token == QXmlStreamReader::StartElement)
+            break;
+    }
+    if (reader.tokenType() != QXmlStreamReader::StartElement) {
+        *error = QStringLiteral("不是可读的 XML");
+        return false;
+    }
+    if (!isDav(reader, QLatin1String("multistatus"))) {
         *error = QStringLiteral("服务器的回答不是 multistatus");
-        return std::nullopt;
+        return false;
     }
+    while (reader.readNextStartElement()) {
+        if (isDav(reader, QLatin1String("response"))) {
+            DavResponse response = readResponse(reader);
+            if (!reader.hasError())
+                each(std::move(response));
+        } else if (isDav(reader, QLatin1String("sync-token"))) {
+            *syncToken = reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    if (reader.hasError() || reader.tokenType() != QXmlStreamReader::EndElement) {
+        *error = QStringLiteral("不是可读的 XML（第 %1 行）").arg(reader.lineNumber());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Multistatus> parseMultistatus(const QByteArray& bytes, QString* error) {
     Multistatus out;
-    if (const XmlNode* token = root->child(kDav, QStringLiteral("sync-token")))
-        out.syncToken = token->text;
-    for (const XmlNode* r : root->childrenNamed(kDav, QStringLiteral("response"))) {
-        DavResponse response;
-        if (const XmlNode* href = r->child(kDav, QStringLiteral("href"))) {
-            // Some servers answer with whole addresses: the path is what names the item.
-            // Xandikos percent-encodes a whole address's ':' too ("http%3A//host/...").
-            QUrl url(href->text);
-            response.href = QUrl::fromPercentEncoding(
-                (url.isRelative() ? href->text : url.path(QUrl::FullyEncoded)).toUtf8());
-            if (response.href.startsWith(QLatin1String("http://")) ||
-                response.href.startsWith(QLatin1String("https://")))
-                response.href = QUrl(response.href).path();
-        }
-        if (const XmlNode* status = r->child(kDav, QStringLiteral("status")))
-            response.status = statusOf(status->text);
-        for (const XmlNode* propstat : r->childrenNamed(kDav, QStringLiteral("propstat"))) {
-            const XmlNode* status = propstat->child(kDav, QStringLiteral("status"));
-            const XmlNode* prop = propstat->child(kDav, QStringLiteral("prop"));
-            int code = status ? statusOf(status->text) : 200;
-            if (prop && code >= 200 && code < 300)
-                response.props.insert(response.props.end(), prop->children.begin(),
-                                      prop->children.end());
-        }
-        out.responses.push_back(std::move(response));
-    }
+    if (!readMultistatus(
+            bytes, [&out](DavResponse&& response) { out.responses.push_back(std::move(response)); },
+            &out.syncToken, error))
+        return std::nullopt;
     return out;
 }
 
@@ -267,6 +355,10 @@ DavClient::DavClient(QString user, QString password, Limits limits)
                          // Qt answers only schemes other than Basic (it sends Basic in
                          // Latin-1), once per request: a second ask means the login was
                          // refused. Left unanswered, the 401 comes back as the answer.
+                         // Qt reads a refusal's body itself, unseen: that is no idle time.
+                         if (auto* watch = qobject_cast<QTimer*>(
+                                 reply->property("calendarWatch").value<QObject*>()))
+                             watch->start();
                          if (schemeFor(reply->url()) != Scheme::Other ||
                              reply->property("calendarAsked").toBool())
                              return;
@@ -360,6 +452,7 @@ std::vector<HttpReply> DavClient::sendBatch(const std::vector<HttpRequest>& requ
         timer->setSingleShot(true);
         timer->setInterval(limits_.idleSeconds * 1000);
         QTimer* watch = timer.get();
+        reply->setProperty("calendarWatch", QVariant::fromValue<QObject*>(watch));
         QObject::connect(watch, &QTimer::timeout, reply, [reply, receiving] {
             receiving->cut = Cut::Idle;
             reply->abort();
@@ -408,7 +501,24 @@ std::optional<Multistatus> DavClient::multistatus(const QByteArray& method, cons
     std::optional<Multistatus> parsed = parseMultistatus(reply->body, &error);
     if (!parsed)
         reply->error = QStringLiteral("服务器的回答无法读出：%1").arg(error);
+    // Read: the text is not kept beside what was read from it.
+    reply->body = QByteArray();
     return parsed;
+}
+
+bool DavClient::eachResponse(const QByteArray& method, const QUrl& url, int depth,
+                             const QByteArray& body, HttpReply* reply, const ResponseVisitor& each,
+                             QString* syncToken) {
+    HttpRequest request{method, url, body, {{"Depth", QByteArray::number(depth)}}};
+    *reply = send(request);
+    if (reply->status != 207)
+        return false;
+    QString error;
+    bool read = readMultistatus(reply->body, each, syncToken, &error);
+    if (!read)
+        reply->error = QStringLiteral("服务器的回答无法读出：%1").arg(error);
+    reply->body = QByteArray();
+    return read;
 }
 
 QByteArray propfindBody(const std::vector<std::pair<QString, QString>>& properties) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -50,6 +51,12 @@ struct Multistatus {
 };
 
 std::optional<Multistatus> parseMultistatus(const QByteArray& bytes, QString* error);
+
+// Each response handed over as it is read, none kept: for answers that list a whole
+// calendar. False, with the reason, for text that is not a multistatus.
+using ResponseVisitor = std::function<void(DavResponse&&)>;
+bool readMultistatus(const QByteArray& bytes, const ResponseVisitor& each, QString* syncToken,
+                     QString* error);
 
 // Why a request did not get an HTTP answer, or got one that refuses the login; Refused:
 // the sync itself would not take the server's word (a calendar emptied, most of its
@@ -93,6 +100,9 @@ public:
     // saying why.
     std::optional<Multistatus> multistatus(const QByteArray& method, const QUrl& url, int depth,
                                            const QByteArray& body, HttpReply* reply);
+    // The same, each response handed to `each` as it is read; false with *reply saying why.
+    bool eachResponse(const QByteArray& method, const QUrl& url, int depth, const QByteArray& body,
+                      HttpReply* reply, const ResponseVisitor& each, QString* syncToken);
 
 private:
     // How the server wants the login: unknown until its first 401 says; Basic is answered

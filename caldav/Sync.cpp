@@ -52,6 +52,10 @@ QString calendarName(const CalendarInfo& calendar) {
                : QStringLiteral("“%1”（%2）").arg(calendar.name, calendar.href);
 }
 
+bool isCollectionGone(const CalendarInfo& calendar, const DavResponse& response) {
+    return sameCollection(response.href, calendar.href) && isGoneStatus(response.status);
+}
+
 // A calendar deleted on the server: the collection's own answer is 404 or 410, or a
 // multistatus whose entry for the collection itself says so (Xandikos answers 207).
 bool saysGone(const CalendarInfo& calendar, const HttpReply& reply,
@@ -60,7 +64,7 @@ bool saysGone(const CalendarInfo& calendar, const HttpReply& reply,
         return true;
     if (answer)
         for (const DavResponse& response : answer->responses)
-            if (sameCollection(response.href, calendar.href) && isGoneStatus(response.status))
+            if (isCollectionGone(calendar, response))
                 return true;
     return false;
 }
@@ -230,41 +234,45 @@ private:
     // server does not do it or no longer knows the token.
     std::optional<Changes> collectionChanges(const CalendarInfo& calendar, const QString& token) {
         HttpReply reply;
-        std::optional<Multistatus> answer = client_.multistatus("REPORT", urlOf(calendar.href), 0,
-                                                                syncCollectionBody(token), &reply);
+        Changes changes;
+        std::map<QString, std::string> known = uidsByHref(calendar.href);
+        std::set<QString> listedKnown;
+        bool selfGone = false;
+        bool read = client_.eachResponse(
+            "REPORT", urlOf(calendar.href), 0, syncCollectionBody(token), &reply,
+            [&](DavResponse&& response) {
+                selfGone = selfGone || isCollectionGone(calendar, response);
+                if (!isMember(response.href, calendar.href))
+                    return;
+                const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
+                auto uid = known.find(response.href);
+                if (response.status == 404 || !etag) {
+                    if (uid != known.end())
+                        changes.gone.insert(response.href);
+                    return;
+                }
+                ++changes.members;
+                if (uid != known.end())
+                    listedKnown.insert(response.href);
+                if (uid == known.end() || state_.items[uid->second].etag != etag->text.toUtf8())
+                    changes.changed[response.href] = etag->text.toUtf8();
+            },
+            &changes.token);
         // A 404 alone may be a server without sync-collection: the listing decides then.
-        if (answer && saysGone(calendar, reply, answer)) {
+        if (read && selfGone) {
             calendarGone(calendar);
             return std::nullopt;
         }
-        if (!answer) {
+        if (!read) {
             if (reply.failure != Failure::None)
                 failOn(reply, QStringLiteral("无法取得日历的变化"));
             return std::nullopt;
         }
-        Changes changes;
-        changes.token = answer->syncToken;
-        std::map<QString, std::string> known = uidsByHref(calendar.href);
-        std::set<QString> listed;
-        for (const DavResponse& response : answer->responses) {
-            if (!isMember(response.href, calendar.href))
-                continue;
-            const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
-            if (response.status == 404 || !etag) {
-                changes.gone.insert(response.href);
-                continue;
-            }
-            listed.insert(response.href);
-            auto uid = known.find(response.href);
-            if (uid == known.end() || state_.items[uid->second].etag != etag->text.toUtf8())
-                changes.changed[response.href] = etag->text.toUtf8();
-        }
         // Without a token the answer lists everything: what it leaves out is gone.
         if (token.isEmpty()) {
             changes.complete = true;
-            changes.members = listed.size();
             for (const auto& [href, uid] : known)
-                if (!listed.count(href))
+                if (!listedKnown.count(href))
                     changes.gone.insert(href);
         }
         return changes;
@@ -289,32 +297,37 @@ private:
         const CalendarState& known = state_.calendars[calendar.href];
         if (!changes.ctag.isEmpty() && changes.ctag == known.ctag)
             return changes;
-        std::optional<Multistatus> answer =
-            client_.multistatus("PROPFIND", urlOf(calendar.href), 1,
-                                propfindBody({{kDav, QStringLiteral("getetag")}}), &reply);
-        if (saysGone(calendar, reply, answer)) {
+        std::map<QString, std::string> byHref = uidsByHref(calendar.href);
+        std::set<QString> listedKnown;
+        bool selfGone = false;
+        QString unusedToken;
+        bool read = client_.eachResponse(
+            "PROPFIND", urlOf(calendar.href), 1, propfindBody({{kDav, QStringLiteral("getetag")}}),
+            &reply,
+            [&](DavResponse&& response) {
+                selfGone = selfGone || isCollectionGone(calendar, response);
+                const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
+                if (!isMember(response.href, calendar.href) || !etag)
+                    return;
+                ++changes.members;
+                auto uid = byHref.find(response.href);
+                if (uid != byHref.end())
+                    listedKnown.insert(response.href);
+                if (uid == byHref.end() || state_.items[uid->second].etag != etag->text.toUtf8())
+                    changes.changed[response.href] = etag->text.toUtf8();
+            },
+            &unusedToken);
+        if (isGoneStatus(reply.status) || (read && selfGone)) {
             calendarGone(calendar);
             return std::nullopt;
         }
-        if (!answer) {
+        if (!read) {
             failOn(reply, QStringLiteral("无法列出日历中的日程"));
             return std::nullopt;
         }
-        std::map<QString, std::string> byHref = uidsByHref(calendar.href);
-        std::set<QString> listed;
-        for (const DavResponse& response : answer->responses) {
-            const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
-            if (!isMember(response.href, calendar.href) || !etag)
-                continue;
-            listed.insert(response.href);
-            auto uid = byHref.find(response.href);
-            if (uid == byHref.end() || state_.items[uid->second].etag != etag->text.toUtf8())
-                changes.changed[response.href] = etag->text.toUtf8();
-        }
         changes.complete = true;
-        changes.members = listed.size();
         for (const auto& [href, uid] : byHref)
-            if (!listed.count(href))
+            if (!listedKnown.count(href))
                 changes.gone.insert(href);
         return changes;
     }

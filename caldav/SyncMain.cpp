@@ -97,6 +97,20 @@ Arguments parse(const QStringList& args) {
     return out;
 }
 
+// --max-answer-mb N and --idle-timeout SECONDS, for servers and links the defaults do
+// not fit; nonsense leaves the default.
+Limits limitsOf(const Arguments& args) {
+    Limits limits;
+    bool ok = false;
+    qint64 megabytes = args.option(QStringLiteral("--max-answer-mb")).toLongLong(&ok);
+    if (ok && megabytes > 0 && megabytes <= 4096)
+        limits.maxAnswerBytes = megabytes << 20;
+    int seconds = args.option(QStringLiteral("--idle-timeout")).toInt(&ok);
+    if (ok && seconds > 0 && seconds <= 3600)
+        limits.idleSeconds = seconds;
+    return limits;
+}
+
 QUrl addressOf(const QString& text) {
     // A bare host name means https: plain http only when asked for by name.
     QString given = text.trimmed();
@@ -118,7 +132,7 @@ std::optional<Discovered> discoverOrSay(const Arguments& args, const QString& pa
         *status = kOther;
         return std::nullopt;
     }
-    DavClient client(args.option(QStringLiteral("--user")), password);
+    DavClient client(args.option(QStringLiteral("--user")), password, limitsOf(args));
     DiscoveryResult result = discover(client, url);
     if (!result.found) {
         say(stderr, result.error);
@@ -328,7 +342,7 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
             if (other.id != account.id)
                 for (const auto& [uid, item] : folder.state(other.id).items)
                     ownedElsewhere.insert(uid);
-        DavClient client(account.user, password);
+        DavClient client(account.user, password, limitsOf(args));
         SyncOptions options;
         options.allowEmptied = args.options.count(QStringLiteral("--allow-emptied")) > 0;
         SyncOutcome outcome =

@@ -164,3 +164,25 @@ class RadicaleWithoutSyncCollection(Radicale):
     def stop(self):
         super().stop()
         self.inner.stop()
+
+
+class RadicaleWithBadAnswers(Radicale):
+    """Radicale behind a proxy whose REPORT answers misbehave (bad_answers.py, by mode)."""
+    name = "radicale-with-bad-answers"
+
+    def __init__(self, folder, mode, *options):
+        super().__init__(folder)
+        self.inner = Radicale(os.path.join(folder, "inner"))
+        self.mode = mode
+        self.options = list(options)
+
+    def start(self):
+        self.inner.start()
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "bad_answers.py"),
+             "--target-port", str(self.inner.port), "--mode", self.mode, *self.options], stdout=subprocess.DEVNULL)
+        self.port = listening_port(self.process.pid)
+
+    def stop(self):
+        super().stop()
+        self.inner.stop()

@@ -17,7 +17,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from servers import Radicale, RadicaleWithoutSyncCollection, Xandikos, available  # noqa: E402
+from servers import Radicale, RadicaleWithBadAnswers, RadicaleWithoutSyncCollection, Xandikos, available  # noqa: E402
 
 SYNC = None
 PROGRAM = None  # chengxing-calendar, whose --add-account and --sync run SYNC
@@ -694,6 +694,77 @@ class ChinesePassword(unittest.TestCase):
         finally:
             server.stop()
             shutil.rmtree(work, ignore_errors=True)
+
+
+def measured(args, env, stdin):
+    """(exit status, stdout, stderr, peak resident memory in MB) of one run."""
+    import threading
+    process = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    streams = {}
+
+    def drain(name, stream):
+        streams[name] = stream.read()
+    readers = [threading.Thread(target=drain, args=(n, s)) for n, s in (("out", process.stdout), ("err", process.stderr))]
+    for reader in readers:
+        reader.start()
+    process.stdin.write(stdin.encode())
+    process.stdin.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    for reader in readers:
+        reader.join()
+    return process.returncode, streams["out"].decode(), streams["err"].decode(), usage.ru_maxrss / 1024
+
+
+@unittest.skipUnless(available(Radicale), "radicale and curl are needed")
+class BadAnswers(unittest.TestCase):
+    """Answers too large, slow, or stalled: the size is capped, the wait is for idle time."""
+
+    def sync_through(self, mode, options, sync_options=(), on_server=()):
+        work = tempfile.mkdtemp(prefix=mode + "-", dir=WORK)
+        server = RadicaleWithBadAnswers(os.path.join(work, "server"), mode, *options)
+        server.start()
+        try:
+            for uid in on_server:
+                status, _, _ = server.inner.curl("PUT", server.calendar + uid + ".ics", ics(uid, "服务器上的"),
+                                                 ["If-None-Match: *"])
+                self.assertEqual(status, 201)
+            d = Device(os.path.join(work, "device"))
+            d.add_account(server, server.calendar)
+            return (*measured([SYNC, "sync", "--password-stdin", *sync_options], d.env,
+                              f"{d.account}\t{d.password}\n"), d)
+        finally:
+            server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+
+    def test_an_endless_answer_is_refused_in_little_memory(self):
+        status, out, err, peak, _ = self.sync_through("flood", ["--megabytes", "200"])
+        print(f"\nan answer of 200 MB refused at 64 MB: peak {peak:.0f} MB", file=sys.stderr)
+        self.assertEqual(status, 1, err)
+        self.assertIn("服务器的回答超过 64 MB，已停止接收", err)
+        self.assertLess(peak, 300)
+        status, out, err, peak, _ = self.sync_through("flood", ["--megabytes", "40"], ["--max-answer-mb", "16"])
+        self.assertEqual(status, 1, err)
+        self.assertIn("超过 16 MB", err)
+
+    def test_a_large_answer_costs_less_than_three_times_itself(self):
+        size = 60
+        status, out, err, peak, _ = self.sync_through("big", ["--megabytes", str(size)], ["--max-answer-mb", "100"])
+        self.assertEqual(status, 0, err)
+        print(f"\nan answer of {size} MB read: peak {peak:.0f} MB", file=sys.stderr)
+        self.assertLess(peak, 3 * size)
+
+    def test_a_slow_answer_is_waited_for_and_a_stalled_one_is_not(self):
+        started = time.monotonic()
+        status, out, err, _, d = self.sync_through("trickle", ["--pieces", "5", "--pause", "0.8"],
+                                                   ["--idle-timeout", "2"], on_server=["slow"])
+        took = time.monotonic() - started
+        self.assertEqual(status, 0, err)
+        self.assertIn("下载 1", out)
+        self.assertGreater(took, 2 * 2)  # longer than the idle time, twice over
+        status, out, err, _, _ = self.sync_through("stall", ["--pause", "5"], ["--idle-timeout", "2"])
+        self.assertEqual(status, 1, err)
+        self.assertIn("服务器 2 秒没有传来数据", err)
 
 
 @unittest.skipUnless(available(Radicale) and shutil.which("openssl"), "radicale and openssl are needed")

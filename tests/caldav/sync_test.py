@@ -66,7 +66,10 @@ class Device:
         self.password = None
 
     def run(self, *args, stdin="", timeout=120):
-        return subprocess.run([SYNC, *args], env=self.env, input=stdin.encode(), capture_output=True, timeout=timeout)
+        done = subprocess.run([SYNC, *args], env=self.env, input=stdin.encode(), capture_output=True, timeout=timeout)
+        # Every line is for the user: none of Qt's own warnings.
+        assert b"QIODevice" not in done.stderr and b"QNetwork" not in done.stderr, done.stderr.decode()
+        return done
 
     def add_account(self, server, calendar):
         done = self.run("add-account", "--url", server.url, "--user", server.user, "--calendar", calendar,

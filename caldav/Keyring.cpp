@@ -28,26 +28,42 @@ KeyringResult finish(QKeychain::Job& job, QString* error) {
 
 } // namespace
 
-KeyringResult storePassword(const QString& accountId, const QString& password, QString* error) {
-    QKeychain::WritePasswordJob job(kKeyringService);
-    job.setKey(accountId);
+QString keyringService(const KeyringEntry& entry) {
+    // Secret Service shows the service as the entry's label.
+    return QStringLiteral("%1（%2）").arg(kKeyringService, entry.owner);
+}
+
+KeyringResult storePassword(const KeyringEntry& entry, const QString& password, QString* error) {
+    QKeychain::WritePasswordJob job(keyringService(entry));
+    job.setKey(entry.accountId);
     job.setTextData(password);
     return finish(job, error);
 }
 
-KeyringResult readPassword(const QString& accountId, QString* password, QString* error) {
-    QKeychain::ReadPasswordJob job(kKeyringService);
-    job.setKey(accountId);
-    KeyringResult result = finish(job, error);
-    if (result == KeyringResult::Done)
-        *password = job.textData();
+KeyringResult readPassword(const KeyringEntry& entry, QString* password, QString* error) {
+    KeyringResult result = KeyringResult::NotFound;
+    for (const QString& service : {keyringService(entry), kKeyringService}) {
+        QKeychain::ReadPasswordJob job(service);
+        job.setKey(entry.accountId);
+        result = finish(job, error);
+        if (result == KeyringResult::Done)
+            *password = job.textData();
+        if (result != KeyringResult::NotFound)
+            return result;
+    }
     return result;
 }
 
-KeyringResult removePassword(const QString& accountId, QString* error) {
-    QKeychain::DeletePasswordJob job(kKeyringService);
-    job.setKey(accountId);
-    return finish(job, error);
+KeyringResult removePassword(const KeyringEntry& entry, QString* error) {
+    KeyringResult result = KeyringResult::NotFound;
+    for (const QString& service : {keyringService(entry), kKeyringService}) {
+        QKeychain::DeletePasswordJob job(service);
+        job.setKey(entry.accountId);
+        KeyringResult one = finish(job, error);
+        if (one != KeyringResult::NotFound)
+            result = one;
+    }
+    return result;
 }
 
 } // namespace caldav

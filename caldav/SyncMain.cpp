@@ -43,6 +43,25 @@ void say(std::FILE* to, const QString& text) {
     std::fflush(to);
 }
 
+// "alice@dav.example.org", with the port when the address names one.
+QString ownerOf(const QString& user, const QString& url) {
+    QUrl address(url);
+    return QStringLiteral("%1@%2").arg(user, address.port() > 0 ? QStringLiteral("%1:%2").arg(address.host()).arg(address.port())
+                                                                : address.host());
+}
+
+// The same server whatever the path discovery ended on (scheme, host and port).
+bool sameServer(const QString& a, const QString& b) {
+    QUrl x(a), y(b);
+    return x.scheme() == y.scheme() && x.host().compare(y.host(), Qt::CaseInsensitive) == 0 &&
+           x.port(x.scheme() == QLatin1String("http") ? 80 : 443) ==
+               y.port(y.scheme() == QLatin1String("http") ? 80 : 443);
+}
+
+KeyringEntry entryOf(const Account& account) {
+    return {account.id, ownerOf(account.user, account.url)};
+}
+
 int statusOf(Failure failure) {
     switch (failure) {
     case Failure::None:
@@ -165,6 +184,9 @@ int addAccountCommand(const Arguments& args, const SyncFolder& folder) {
     std::optional<Discovered> found = discoverOrSay(args, password, &status);
     if (!found)
         return status;
+    if (found->insecure)
+        say(stderr, QStringLiteral("警告：%1 是不加密的 http 地址，密码和日程在网络上以明文传送")
+                        .arg(found->url.toString()));
     Account account;
     account.id = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     account.url = found->url.toString();
@@ -202,13 +224,26 @@ int addAccountCommand(const Arguments& args, const SyncFolder& folder) {
         say(stderr, error);
         return kOther;
     }
+    // Two accounts of one login syncing the same calendar would each take the other's
+    // uploads for changes made elsewhere; one login with calendars apart is two accounts.
+    for (const Account& other : accounts) {
+        if (other.user != account.user || !sameServer(other.url, account.url))
+            continue;
+        for (const CalendarInfo& mine : account.calendars)
+            for (const CalendarInfo& theirs : other.calendars)
+                if (mine.href == theirs.href) {
+                    say(stderr, QStringLiteral("已有这个账户（%1，编号 %2），日历 %3 已在同步")
+                                    .arg(ownerOf(other.user, other.url), other.id, mine.href));
+                    return kOther;
+                }
+    }
     accounts.push_back(account);
     if (!folder.saveAccounts(accounts, &error)) {
         say(stderr, error);
         return kOther;
     }
     say(stdout, account.id);
-    if (storePassword(account.id, password, &error) != KeyringResult::Done) {
+    if (storePassword(entryOf(account), password, &error) != KeyringResult::Done) {
         say(stderr, QStringLiteral("账户已保存，但密码未保存：%1").arg(error));
         return kNoKeyring;
     }
@@ -228,7 +263,8 @@ int accountsCommand(const SyncFolder& folder) {
         for (const CalendarInfo& c : account.calendars)
             calendars.append(QJsonObject{{"href", c.href}, {"name", c.name}, {"colour", c.colour}});
         QString password;
-        bool needsPassword = readPassword(account.id, &password, &error) != KeyringResult::Done;
+        bool needsPassword =
+            readPassword(entryOf(account), &password, &error) != KeyringResult::Done;
         out.append(QJsonObject{{"id", account.id},
                                {"url", account.url},
                                {"user", account.user},
@@ -250,19 +286,20 @@ int removeAccountCommand(const Arguments& args, const SyncFolder& folder) {
     QString id = args.words[1];
     QString error;
     std::vector<Account> accounts = folder.accounts(&error);
-    auto gone = std::remove_if(accounts.begin(), accounts.end(),
-                               [&](const Account& a) { return a.id == id; });
-    if (gone == accounts.end()) {
+    auto found = std::find_if(accounts.begin(), accounts.end(),
+                              [&](const Account& a) { return a.id == id; });
+    if (found == accounts.end()) {
         say(stderr, QStringLiteral("没有账户 %1").arg(id));
         return kOther;
     }
-    accounts.erase(gone, accounts.end());
+    const KeyringEntry entry = entryOf(*found);
+    accounts.erase(found);
     if (!folder.saveAccounts(accounts, &error)) {
         say(stderr, error);
         return kOther;
     }
     folder.removeAccountState(id);
-    removePassword(id, &error); // an entry already gone, or no keyring, leaves nothing to remove
+    removePassword(entry, &error); // an entry already gone, or no keyring, leaves nothing to remove
     return kOk;
 }
 
@@ -328,7 +365,7 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
         QString password;
         if (auto it = given.find(account.id); it != given.end()) {
             password = it->second;
-        } else if (readPassword(account.id, &password, &error) != KeyringResult::Done) {
+        } else if (readPassword(entryOf(account), &password, &error) != KeyringResult::Done) {
             account.lastError =
                 QStringLiteral("没有密码：%1")
                     .arg(error.isEmpty() ? QStringLiteral("密钥环中没有这个账户的密码") : error);

@@ -215,7 +215,7 @@ TEST(Merge, PropertyByProperty) {
         ASSERT_EQ(merged.conflictCopy.has_value(), c.conflict) << c.what;
         if (c.conflict) {
             EXPECT_NE(merged.conflictCopy->uid, base.uid);
-            EXPECT_EQ(merged.conflictCopy->details.title, c.local.details.title);
+            EXPECT_EQ(merged.conflictCopy->details.title, c.local.details.title + "（冲突副本）");
             EXPECT_EQ(caldav::keptValue(merged.conflictCopy->details, caldav::kConflictProperty),
                       base.uid);
         }

@@ -75,6 +75,8 @@ class Device:
         done = self.run("add-account", "--url", server.url, "--user", server.user, "--calendar", calendar,
                         "--default", calendar, stdin=server.password + "\n")
         assert done.returncode == 4, (done.returncode, done.stderr.decode())  # no keyring here
+        if server.url.startswith("http:"):
+            assert "不加密的 http 地址" in done.stderr.decode(), done.stderr.decode()
         self.account = done.stdout.decode().strip()
         self.password = server.password
         return self.account
@@ -348,7 +350,7 @@ class SyncSuite:
         self.assertEqual(value(local["c"], "SUMMARY"), "远端的标题")
         copies = [t for u, t in local.items() if u != "c"]
         self.assertEqual(len(copies), 1)
-        self.assertEqual(value(copies[0], "SUMMARY"), "本地的标题")
+        self.assertEqual(value(copies[0], "SUMMARY"), "本地的标题（冲突副本）")
         self.assertEqual(value(copies[0], "X-CHENGXING-CONFLICT-OF"), "c")
         d.sync()
         self.assertEqual(len(d.events()), 2)
@@ -517,6 +519,15 @@ class SyncSuite:
             self.assertEqual(value(local[uid], "SUMMARY"), summary, uid)
             self.assertEqual(value(remote[uid][2], "SUMMARY"), summary, uid)
 
+    def test_the_same_calendar_is_not_added_twice(self):
+        d = self.device()
+        again = d.run("add-account", "--url", self.server.url, "--user", self.server.user, "--calendar",
+                      self.calendar, stdin=self.server.password + "\n")
+        self.assertEqual(again.returncode, 1, again.stderr.decode())
+        self.assertIn(f"已有这个账户（{self.server.user}@127.0.0.1:{self.server.port}，编号 {d.account}）",
+                      again.stderr.decode())
+        self.assertEqual(len(json.loads(d.run("accounts").stdout)), 1)
+
     def test_two_accounts_keep_to_their_own_events(self):
         d = self.device()
         other = self.home() + "second-" + self._testMethodName.replace("_", "-") + "/"
@@ -559,9 +570,9 @@ printf '%s' 'unlock-the-test-keyring' | gnome-keyring-daemon --unlock --componen
 "$PROGRAM" --add-account "$URL" --user "$USER_NAME" <"$PASSWORD_FILE" >add.out 2>add.err; echo $? >add.rc
 "$PROGRAM" --sync >sync.out 2>sync.err; echo $? >sync.rc
 "$SYNC" accounts >accounts.out 2>accounts.err
-secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >lookup.out 2>lookup.err
+secret-tool lookup server "$LABEL" user "$(cat add.out)" >lookup.out 2>lookup.err
 "$SYNC" remove-account "$(cat add.out)" >remove.out 2>remove.err; echo $? >remove.rc
-secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >lookup-after.out 2>&1 || true
+secret-tool lookup server "$LABEL" user "$(cat add.out)" >lookup-after.out 2>&1 || true
 """
 
 
@@ -590,7 +601,7 @@ class Keyring(unittest.TestCase):
         steps = os.path.join(self.work, "steps")
         os.makedirs(steps)
         env = dict(d.env, PROGRAM=PROGRAM, SYNC=SYNC, URL=self.server.url, USER_NAME=self.server.user,
-                   PASSWORD_FILE=password_file)
+                   PASSWORD_FILE=password_file, LABEL=f"澄星万年历 CalDAV（{self.server.user}@127.0.0.1:{self.server.port}）")
         del env["DBUS_SESSION_BUS_ADDRESS"]
         subprocess.run(["dbus-run-session", "--", "sh", "-c", KEYRING_STEPS], cwd=steps, env=env, timeout=120,
                        check=True)
@@ -618,6 +629,7 @@ class Keyring(unittest.TestCase):
                                timeout=60)
         self.assertEqual(added.returncode, 4, added.stderr.decode())
         self.assertIn("密钥环", added.stderr.decode())
+        self.assertIn("不加密的 http 地址", added.stderr.decode())
         accounts = json.loads(d.run("accounts").stdout)
         self.assertEqual([a["id"] for a in accounts], [added.stdout.decode().strip()])
         self.assertTrue(accounts[0]["needsPassword"])

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace caldav {
@@ -152,10 +153,36 @@ private:
         return nullptr;
     }
 
-    QByteArray serverText(const agenda::Event& event, const QString& calendar) const {
+    // `server`: the server's copy this one replaces, if any.
+    QByteArray serverText(const agenda::Event& event, const QString& calendar,
+                          const std::optional<agenda::Event>& server) const {
         const CalendarInfo* info = calendarOf(calendar);
         return QByteArray::fromStdString(
-            agenda::writeCalendar({toServerForm(event, info && info->lunar)}));
+            agenda::writeCalendar({toServerForm(stamped(event, server), info && info->lunar)}));
+    }
+
+    static int sequenceOf(const agenda::Event& event) {
+        return std::atoi(keptValue(event.details, "SEQUENCE").c_str());
+    }
+
+    // Each upload is stamped when it is sent (DTSTAMP), and a change to what the server
+    // had counts up its SEQUENCE (RFC 5545), so other clients take it as the newer one.
+    static agenda::Event stamped(agenda::Event event, const std::optional<agenda::Event>& server) {
+        auto named = [](const char* name) {
+            return [name](const std::string& line) {
+                std::size_t n = std::char_traits<char>::length(name);
+                return line.size() > n && line.compare(0, n, name) == 0 &&
+                       (line[n] == ':' || line[n] == ';');
+            };
+        };
+        std::vector<std::string>& kept = event.details.keptLines;
+        std::erase_if(kept, named("DTSTAMP")); // written as now
+        if (server && !sameEvent(*server, event)) {
+            int next = std::max(sequenceOf(event), sequenceOf(*server)) + 1;
+            std::erase_if(kept, named("SEQUENCE"));
+            kept.push_back("SEQUENCE:" + std::to_string(next));
+        }
+        return event;
     }
 
     static std::optional<agenda::Event> eventOf(const QByteArray& text) {
@@ -537,7 +564,7 @@ private:
             adopt(calendar, remote, remoteEvent);
             return;
         }
-        QByteArray text = serverText(merged.event, calendar);
+        QByteArray text = serverText(merged.event, calendar, remoteEvent);
         if (!journal({{merged.event.uid, {text, local.digest}}}))
             return;
         HttpReply reply = client_.send(
@@ -643,7 +670,8 @@ private:
                 requests.push_back(
                     {"PUT",
                      urlOf(push.href),
-                     serverText(local_[push.uid].event, push.calendar),
+                     serverText(local_[push.uid].event, push.calendar,
+                                push.created ? std::nullopt : baseOf(push.uid)),
                      {{condition, value}, {"Content-Type", "text/calendar; charset=utf-8"}}});
             }
             std::map<std::string, Upload> journaled;
@@ -708,8 +736,13 @@ private:
         }
         // Changed on the server meanwhile (or already there from a run cut short).
         std::optional<Remote> remote = get(push.href);
-        if (!remote)
+        if (!remote) {
+            // Refused, and yet not there: never counted as done; the next run tries again.
+            fail(Failure::Network,
+                 QStringLiteral("服务器拒绝了日程“%1”的上传（HTTP 412），服务器上却没有它")
+                     .arg(QString::fromStdString(local.event.details.title)));
             return;
+        }
         std::optional<agenda::Event> remoteEvent = eventOf(remote->text);
         if (!remoteEvent) {
             fail(Failure::Network, QStringLiteral("服务器上的日程 %1 无法读出").arg(push.href));

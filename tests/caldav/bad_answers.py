@@ -6,6 +6,7 @@ picks.
   big      a whole, valid multistatus of about --megabytes of removed items, without a length
   trickle  the real answer in pieces, one every --pause seconds, over --pieces pieces
   stall    half the real answer, then nothing for --pause seconds, then the rest
+  refuse-new  412 to every PUT of a new item (If-None-Match), the REPORTs as they are
 """
 import argparse
 import http.client
@@ -19,7 +20,7 @@ RESPONSE = ('<D:response><D:href>/alice/cal/flood-{:09d}.ics</D:href>'
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--target-port", type=int, required=True)
-    parser.add_argument("--mode", choices=("flood", "big", "trickle", "stall"), required=True)
+    parser.add_argument("--mode", choices=("flood", "big", "trickle", "stall", "refuse-new"), required=True)
     parser.add_argument("--megabytes", type=int, default=200)
     parser.add_argument("--pause", type=float, default=1.0)
     parser.add_argument("--pieces", type=int, default=6)
@@ -74,7 +75,10 @@ def main():
                 return
             length = int(self.headers.get("Content-Length", 0))
             body = self.rfile.read(length) if length else None
-            if self.command != "REPORT":
+            if self.command == "PUT" and args.mode == "refuse-new" and self.headers.get("If-None-Match"):
+                self.head(412, "Precondition Failed", [], 0)
+                return
+            if self.command != "REPORT" or args.mode == "refuse-new":
                 answer, data = self.forward(body)
                 self.head(answer.status, answer.reason, answer.getheaders(), len(data))
                 self.wfile.write(data)

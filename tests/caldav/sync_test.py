@@ -299,6 +299,22 @@ class SyncSuite:
         self.assertNotIn("20300912", edited)
         self.assertIn("RDATE;VALUE=DATE:20311001", edited)
 
+    def test_uploads_are_stamped_and_changes_counted(self):
+        d = self.device()
+        d.write("st", ics("st", "第一版"))  # DTSTAMP 2026-12-01, no SEQUENCE
+        before = time.strftime("%Y%m%dT%H%M%SZ", time.gmtime(time.time() - 1))
+        d.sync()
+        for round_, expected in ((0, None), (1, "1"), (2, "2")):
+            if round_:
+                d.write("st", ics("st", f"第 {round_ + 1} 版"))
+                d.sync()
+            text = unfolded(self.server_items()["st"][2])
+            self.assertGreaterEqual(value(text, "DTSTAMP"), before, round_)
+            if expected:
+                self.assertEqual(value(text, "SEQUENCE"), expected)
+            else:
+                self.assertIn(value(text, "SEQUENCE"), (None, "0"))
+
     def test_edits_on_both_sides_merge(self):
         d = self.device()
         d.write("m", ics("m", "原标题"))
@@ -735,7 +751,7 @@ def measured(args, env, stdin):
 class BadAnswers(unittest.TestCase):
     """Answers too large, slow, or stalled: the size is capped, the wait is for idle time."""
 
-    def sync_through(self, mode, options, sync_options=(), on_server=()):
+    def sync_through(self, mode, options, sync_options=(), on_server=(), here=()):
         work = tempfile.mkdtemp(prefix=mode + "-", dir=WORK)
         server = RadicaleWithBadAnswers(os.path.join(work, "server"), mode, *options)
         server.start()
@@ -746,6 +762,8 @@ class BadAnswers(unittest.TestCase):
                 self.assertEqual(status, 201)
             d = Device(os.path.join(work, "device"))
             d.add_account(server, server.calendar)
+            for uid in here:
+                d.write(uid, ics(uid, "本机的 " + uid))
             return (*measured([SYNC, "sync", "--password-stdin", *sync_options], d.env,
                               f"{d.account}\t{d.password}\n"), d)
         finally:
@@ -768,6 +786,11 @@ class BadAnswers(unittest.TestCase):
         self.assertEqual(status, 0, err)
         print(f"\nan answer of {size} MB read: peak {peak:.0f} MB", file=sys.stderr)
         self.assertLess(peak, 3 * size)
+
+    def test_a_new_event_refused_is_not_success(self):
+        status, out, err, _, _ = self.sync_through("refuse-new", [], here=["n"])
+        self.assertEqual(status, 1, out)
+        self.assertIn("服务器拒绝了日程“本机的 n”的上传（HTTP 412）", err)
 
     def test_a_slow_answer_is_waited_for_and_a_stalled_one_is_not(self):
         started = time.monotonic()

@@ -8,6 +8,8 @@
 
 namespace caldav {
 
+inline constexpr const char* kConflictProperty = "X-CHENGXING-CONFLICT-OF";
+
 // What a conflict copy's title ends with.
 inline constexpr const char* kConflictCopySuffix = "（冲突副本）";
 

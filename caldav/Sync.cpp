@@ -3,7 +3,7 @@
 
 #include "agenda/Ical.h"
 #include "caldav/Merge.h"
-#include "caldav/ServerForm.h"
+#include "agenda/PortableForm.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -158,11 +158,11 @@ private:
                           const std::optional<agenda::Event>& server) const {
         const CalendarInfo* info = calendarOf(calendar);
         return QByteArray::fromStdString(
-            agenda::writeCalendar({toServerForm(stamped(event, server), info && info->lunar)}));
+            agenda::writeCalendar({agenda::toPortableForm(stamped(event, server), info && info->lunar)}));
     }
 
     static int sequenceOf(const agenda::Event& event) {
-        return std::atoi(keptValue(event.details, "SEQUENCE").c_str());
+        return std::atoi(agenda::keptValue(event.details, "SEQUENCE").c_str());
     }
 
     // Each upload is stamped when it is sent (DTSTAMP), and a change to what the server
@@ -190,7 +190,7 @@ private:
             agenda::readCalendar(std::string_view(text.constData(), text.size()));
         if (reading.events.size() != 1)
             return std::nullopt;
-        return fromServerForm(reading.events.front());
+        return agenda::fromPortableForm(reading.events.front());
     }
 
     std::optional<agenda::Event> baseOf(const std::string& uid) const {

@@ -1,6 +1,7 @@
 #include "agenda/store/Transfer.h"
 
 #include "agenda/Ical.h"
+#include "agenda/PortableForm.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -22,6 +23,7 @@ TransferReport importCalendar(const QString& path, const EventStore& store) {
                                .arg(problem.line)
                                .arg(QString::fromStdString(problem.reason));
     for (agenda::Event& event : reading.events) {
+        event = agenda::fromPortableForm(event);
         QString error;
         if (store.save(event, &error))
             report.saved.push_back(std::move(event));
@@ -37,11 +39,16 @@ TransferReport importCalendar(const QString& path, const EventStore& store) {
 }
 
 TransferReport exportCalendar(const QString& path, const std::vector<agenda::Event>& events,
-                              const std::vector<EventStore::Unreadable>& unreadable) {
+                              const std::vector<EventStore::Unreadable>& unreadable,
+                              ExportForm form) {
     TransferReport report;
     for (const EventStore::Unreadable& file : unreadable)
         report.problems << QStringLiteral("%1: %2（未导出）").arg(file.file, file.reason);
-    const std::string text = agenda::writeCalendar(events);
+    std::vector<agenda::Event> written;
+    written.reserve(events.size());
+    for (const agenda::Event& event : events)
+        written.push_back(agenda::toPortableForm(event, form == ExportForm::Rfc7529));
+    const std::string text = agenda::writeCalendar(written);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {

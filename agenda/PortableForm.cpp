@@ -1,5 +1,5 @@
 // Lunar rules to and from explicit dates.
-#include "caldav/ServerForm.h"
+#include "agenda/PortableForm.h"
 
 #include "agenda/LunarRule.h"
 #include "agenda/RuleText.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace caldav {
+namespace agenda {
 namespace {
 
 // The property name of a content line: up to the first ';' or ':'.
@@ -117,7 +117,7 @@ std::string keptValue(const agenda::Details& details, const std::string& name) {
     return {};
 }
 
-agenda::Event toServerForm(const agenda::Event& event, bool rscale) {
+agenda::Event toPortableForm(const agenda::Event& event, bool rscale) {
     if (rscale || !isLunar(event.recurrence))
         return event;
     agenda::Event out = event;
@@ -132,7 +132,7 @@ agenda::Event toServerForm(const agenda::Event& event, bool rscale) {
     return out;
 }
 
-agenda::Event fromServerForm(const agenda::Event& event) {
+agenda::Event fromPortableForm(const agenda::Event& event) {
     std::string text = unescapeText(keptValue(event.details, kLunarRuleProperty));
     if (text.empty() || event.recurrence.kind != agenda::Recurrence::Kind::None)
         return event;
@@ -150,4 +150,4 @@ agenda::Event fromServerForm(const agenda::Event& event) {
     return out;
 }
 
-} // namespace caldav
+} // namespace agenda

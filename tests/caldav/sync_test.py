@@ -23,6 +23,7 @@ SYNC = None
 PROGRAM = None  # chengxing-calendar, whose --add-account and --sync run SYNC
 WORK = None
 ORACLE = None  # tests/data/lunar-rules.txt
+SANITIZED = False  # AddressSanitizer's shadow and quarantine make memory figures meaningless
 
 DAV = "{DAV:}"
 CAL = "{urn:ietf:params:xml:ns:caldav}"
@@ -775,12 +776,15 @@ class BadAnswers(unittest.TestCase):
         print(f"\nan answer of 200 MB refused at 64 MB: peak {peak:.0f} MB", file=sys.stderr)
         self.assertEqual(status, 1, err)
         self.assertIn("服务器的回答超过 64 MB，已停止接收", err)
-        self.assertLess(peak, 300)
+        if not SANITIZED:
+            self.assertLess(peak, 300)
         status, out, err, peak, _ = self.sync_through("flood", ["--megabytes", "40"], ["--max-answer-mb", "16"])
         self.assertEqual(status, 1, err)
         self.assertIn("超过 16 MB", err)
 
     def test_a_large_answer_costs_less_than_three_times_itself(self):
+        if SANITIZED:
+            self.skipTest("memory is AddressSanitizer's here")
         size = 60
         status, out, err, peak, _ = self.sync_through("big", ["--megabytes", str(size)], ["--max-answer-mb", "100"])
         self.assertEqual(status, 0, err)
@@ -850,14 +854,16 @@ class XandikosSync(SyncSuite, unittest.TestCase):
 
 
 def main():
-    global SYNC, PROGRAM, WORK, ORACLE
+    global SYNC, PROGRAM, WORK, ORACLE, SANITIZED
     parser = argparse.ArgumentParser()
     parser.add_argument("--sync", required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--oracle", required=True)
+    parser.add_argument("--sanitized", action="store_true")
     args, rest = parser.parse_known_args()
     SYNC, PROGRAM, WORK, ORACLE = (os.path.abspath(p) for p in (args.sync, args.program, args.work, args.oracle))
+    SANITIZED = args.sanitized
     os.makedirs(WORK, exist_ok=True)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 

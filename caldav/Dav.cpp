@@ -33,7 +33,7 @@ QString certificateProblem(const QSslError& error) {
     case QSslError::CertificateRevoked:
         return QStringLiteral("服务器的证书已被吊销");
     default:
-        return QStringLiteral("服务器的证书无效（%1）").arg(error.errorString());
+        return QStringLiteral("服务器的证书无效（错误 %1）").arg(int(error.error()));
     }
 }
 

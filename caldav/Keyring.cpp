@@ -20,8 +20,18 @@ KeyringResult finish(QKeychain::Job& job, QString* error) {
         return KeyringResult::Done;
     case QKeychain::EntryNotFound:
         return KeyringResult::NotFound;
+    case QKeychain::NoBackendAvailable:
+        *error = QStringLiteral("没有可用的系统密钥环");
+        return KeyringResult::NoKeyring;
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        *error = QStringLiteral("系统密钥环拒绝了访问（也许还没有解锁）");
+        return KeyringResult::NoKeyring;
     default:
-        *error = QStringLiteral("无法使用系统密钥环（%1）").arg(job.errorString());
+        // Qt Keychain's own texts are English; what is left is mostly a keyring that is not
+        // running or does not answer on the session bus.
+        *error = QStringLiteral("无法使用系统密钥环（没有在运行，或没有回应；错误 %1）")
+                     .arg(int(job.error()));
         return KeyringResult::NoKeyring;
     }
 }

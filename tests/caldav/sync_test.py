@@ -729,13 +729,15 @@ class ChinesePassword(unittest.TestCase):
 
 
 def measured(args, env, stdin):
-    """(exit status, stdout, stderr, peak resident memory in MB) of one run."""
+    """(exit status, stdout, stderr, peak resident memory in MB, seconds) of one run."""
     import threading
+    started = time.monotonic()
     process = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     streams = {}
 
     def drain(name, stream):
-        streams[name] = stream.read()
+        with stream:
+            streams[name] = stream.read()
     readers = [threading.Thread(target=drain, args=(n, s)) for n, s in (("out", process.stdout), ("err", process.stderr))]
     for reader in readers:
         reader.start()
@@ -745,7 +747,8 @@ def measured(args, env, stdin):
     process.returncode = os.waitstatus_to_exitcode(status)
     for reader in readers:
         reader.join()
-    return process.returncode, streams["out"].decode(), streams["err"].decode(), usage.ru_maxrss / 1024
+    return (process.returncode, streams["out"].decode(), streams["err"].decode(), usage.ru_maxrss / 1024,
+            time.monotonic() - started)
 
 
 @unittest.skipUnless(available(Radicale), "radicale and curl are needed")
@@ -772,13 +775,13 @@ class BadAnswers(unittest.TestCase):
             shutil.rmtree(work, ignore_errors=True)
 
     def test_an_endless_answer_is_refused_in_little_memory(self):
-        status, out, err, peak, _ = self.sync_through("flood", ["--megabytes", "200"])
+        status, out, err, peak, _, _ = self.sync_through("flood", ["--megabytes", "200"])
         print(f"\nan answer of 200 MB refused at 64 MB: peak {peak:.0f} MB", file=sys.stderr)
         self.assertEqual(status, 1, err)
         self.assertIn("服务器的回答超过 64 MB，已停止接收", err)
         if not SANITIZED:
             self.assertLess(peak, 300)
-        status, out, err, peak, _ = self.sync_through("flood", ["--megabytes", "40"], ["--max-answer-mb", "16"])
+        status, out, err, peak, _, _ = self.sync_through("flood", ["--megabytes", "40"], ["--max-answer-mb", "16"])
         self.assertEqual(status, 1, err)
         self.assertIn("超过 16 MB", err)
 
@@ -786,25 +789,23 @@ class BadAnswers(unittest.TestCase):
         if SANITIZED:
             self.skipTest("memory is AddressSanitizer's here")
         size = 60
-        status, out, err, peak, _ = self.sync_through("big", ["--megabytes", str(size)], ["--max-answer-mb", "100"])
+        status, out, err, peak, _, _ = self.sync_through("big", ["--megabytes", str(size)], ["--max-answer-mb", "100"])
         self.assertEqual(status, 0, err)
         print(f"\nan answer of {size} MB read: peak {peak:.0f} MB", file=sys.stderr)
         self.assertLess(peak, 3 * size)
 
     def test_a_new_event_refused_is_not_success(self):
-        status, out, err, _, _ = self.sync_through("refuse-new", [], here=["n"])
+        status, out, err, _, _, _ = self.sync_through("refuse-new", [], here=["n"])
         self.assertEqual(status, 1, out)
         self.assertIn("服务器拒绝了日程“本机的 n”的上传（HTTP 412）", err)
 
     def test_a_slow_answer_is_waited_for_and_a_stalled_one_is_not(self):
-        started = time.monotonic()
-        status, out, err, _, d = self.sync_through("trickle", ["--pieces", "5", "--pause", "0.8"],
-                                                   ["--idle-timeout", "2"], on_server=["slow"])
-        took = time.monotonic() - started
+        status, out, err, _, took, _ = self.sync_through("trickle", ["--pieces", "5", "--pause", "0.8"],
+                                                         ["--idle-timeout", "2"], on_server=["slow"])
         self.assertEqual(status, 0, err)
         self.assertIn("下载 1", out)
         self.assertGreater(took, 2 * 2)  # longer than the idle time, twice over
-        status, out, err, _, _ = self.sync_through("stall", ["--pause", "5"], ["--idle-timeout", "2"])
+        status, out, err, _, _, _ = self.sync_through("stall", ["--pause", "5"], ["--idle-timeout", "2"])
         self.assertEqual(status, 1, err)
         self.assertIn("服务器 2 秒没有传来数据", err)
 

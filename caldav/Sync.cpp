@@ -6,6 +6,7 @@
 #include "agenda/PortableForm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -80,12 +81,14 @@ public:
           state_(folder.state(account.id)), uploads_(folder.uploads(account.id)) {}
 
     SyncOutcome run() {
-        loadLocal();
+        if (!loadLocal())
+            return outcome_;
         for (const CalendarInfo& calendar : account_.calendars) {
             if (!pullCalendar(calendar))
                 return outcome_;
         }
-        loadLocal();
+        if (!loadLocal())
+            return outcome_;
         pushLocal();
         // Every upload's outcome is in the state now.
         QString error;
@@ -104,8 +107,15 @@ private:
         return digestOf(file.readAll());
     }
 
-    void loadLocal() {
+    // False when the folder cannot be read as one: its events would all look deleted here.
+    bool loadLocal() {
         local_.clear();
+        QFileInfo folder(store_.directory());
+        if (folder.exists() && (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())) {
+            fail(Failure::Network,
+                 QStringLiteral("无法读出本机的日程文件夹 %1：同步没有进行").arg(store_.directory()));
+            return false;
+        }
         // Each digest from the bytes its event was read from: a file read again could hold
         // an edit made meanwhile, which would then count as uploaded with the old event.
         EventStore::Loaded loaded = store_.load(EventStore::Files::Keep);
@@ -113,6 +123,13 @@ private:
             std::string uid = loaded.events[i].uid;
             local_[uid] = {std::move(loaded.events[i]), digestOf(loaded.files[i])};
         }
+        return true;
+    }
+
+    // A file here that cannot be read is not a deletion: it stays, and so does the
+    // server's copy.
+    bool unreadableHere(const std::string& uid) const {
+        return !local_.count(uid) && QFileInfo::exists(store_.fileOf(uid));
     }
 
     // Writes the event here; the digest of its file, or none (and the reason noted).
@@ -637,9 +654,12 @@ private:
     void pushLocal() {
         // Deleted here.
         std::vector<std::string> deleted;
-        for (const auto& [uid, item] : state_.items)
-            if (!local_.count(uid))
+        for (const auto& [uid, item] : state_.items) {
+            if (unreadableHere(uid))
+                outcome_.skipped << QStringLiteral("本机的 %1 无法读出，未同步").arg(store_.fileOf(uid));
+            else if (!local_.count(uid))
                 deleted.push_back(uid);
+        }
         if (!localRemovalsBelievable(deleted))
             return;
         for (const std::string& uid : deleted)

@@ -480,6 +480,23 @@ class SyncSuite:
                     self.assertEqual(left_here, uids[deleted:])
                     self.assertEqual(left_there, uids[deleted:])
 
+    def test_what_cannot_be_read_here_is_not_deleted_there(self):
+        d = self.synced_device(["a", "b"])
+        with open(os.path.join(d.agenda, "a.ics"), "w") as f:
+            f.write("not a calendar")
+        done = d.sync()
+        self.assertIn("a.ics 无法读出，未同步", done.stderr.decode())
+        self.assertEqual(sorted(self.server_items()), ["a", "b"])
+        with open(os.path.join(d.agenda, "a.ics")) as f:
+            self.assertEqual(f.read(), "not a calendar")
+        # A folder that is not one (a file in its place) holds nothing to go by.
+        os.rename(d.agenda, d.agenda + ".aside")
+        with open(d.agenda, "w") as f:
+            f.write("")
+        done = d.sync(expect=1)
+        self.assertIn("无法读出本机的日程文件夹", done.stderr.decode())
+        self.assertEqual(sorted(self.server_items()), ["a", "b"])
+
     def test_offline_edits_are_pushed_later(self):
         d = self.device()
         d.write("before", ics("before", "离线前"))

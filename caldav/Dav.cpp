@@ -12,6 +12,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace caldav {
 namespace {
 
@@ -337,6 +339,12 @@ QByteArray basicAuthorization(const QString& user, const QString& password) {
     return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
 }
 
+namespace {
+bool isAscii(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+} // namespace
+
 bool offersBasic(const QByteArray& challenges) {
     // Challenges are separated by commas, as are their parameters: a scheme is a token
     // at the start or after a comma, followed by a space, a comma or the end.
@@ -405,8 +413,16 @@ std::vector<HttpReply> DavClient::sendAll(const std::vector<HttpRequest>& reques
     for (std::size_t i : again)
         retry.push_back(requests[i]);
     std::vector<HttpReply> retried = sendBatch(retry, &sentWith);
-    for (std::size_t k = 0; k < again.size(); ++k)
+    for (std::size_t k = 0; k < again.size(); ++k) {
         out[again[k]] = std::move(retried[k]);
+        HttpReply& reply = out[again[k]];
+        // Qt's Digest hashes the password as Latin-1, servers as UTF-8: beyond ASCII, that
+        // login cannot succeed.
+        if (reply.status == 401 && sentWith[k] == Scheme::Other && !isAscii(password_))
+            reply.error = QStringLiteral("服务器拒绝了用户名或密码：它不接受 Basic 登录，而它要的登录方式"
+                                         "（如 Digest）在本程序中只能用 ASCII 字符（英文字母、数字、"
+                                         "符号）的密码");
+    }
     return out;
 }
 

@@ -745,6 +745,32 @@ class ChinesePassword(unittest.TestCase):
             shutil.rmtree(work, ignore_errors=True)
 
 
+class DigestLogin(unittest.TestCase):
+    """Qt answers Digest itself, hashing the password as Latin-1 where servers hash UTF-8: an
+    ASCII password logs in, any other cannot, and the message says why."""
+
+    def test_digest_logins(self):
+        from servers import listening_port
+        for password, logs_in in (("s3cret-password", True), ("s3cret-pässword", False), ("日历密码2027", False)):
+            with self.subTest(password=password):
+                server = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                            "digest_server.py"), "alice", password])
+                try:
+                    port = listening_port(server.pid)
+                    d = Device(tempfile.mkdtemp(prefix="digest-", dir=WORK))
+                    done = d.run("discover", "--url", f"http://127.0.0.1:{port}/", "--user", "alice",
+                                 stdin=password + "\n")
+                    if logs_in:  # past the login: this server has no calendars
+                        self.assertEqual(done.returncode, 1, done.stderr.decode())
+                        self.assertIn("HTTP 403", done.stderr.decode())
+                    else:
+                        self.assertEqual(done.returncode, 2, done.stderr.decode())
+                        self.assertIn("只能用 ASCII 字符", done.stderr.decode())
+                finally:
+                    server.terminate()
+                    server.wait(10)
+
+
 def measured(args, env, stdin):
     """(exit status, stdout, stderr, peak resident memory in MB, seconds) of one run."""
     import threading

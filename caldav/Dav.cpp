@@ -106,11 +106,11 @@ HttpReply replyOf(QNetworkReply* reply, Receiving& received, const Limits& limit
         out.status = 0;
         out.body.clear();
         out.failure = Failure::Network;
-        out.error = received.cut == Cut::TooLarge
-                        ? QStringLiteral("服务器的回答超过 %1 MB，已停止接收")
-                              .arg(limits.maxAnswerBytes >> 20)
-                        : QStringLiteral("服务器 %1 秒没有传来数据，已停止等待")
-                              .arg(limits.idleSeconds);
+        out.error =
+            received.cut == Cut::TooLarge
+                ? QStringLiteral("服务器的回答超过 %1 MB，已停止接收")
+                      .arg(limits.maxAnswerBytes >> 20)
+                : QStringLiteral("服务器 %1 秒没有传来数据，已停止等待").arg(limits.idleSeconds);
         return out;
     }
     if (reply->hasRawHeader("Location"))
@@ -219,8 +219,9 @@ std::optional<XmlNode> parseXml(const QByteArray& bytes, QString* error) {
         }
     }
     // The parser's own text is English: the line says where.
-    *error = reader.hasError() ? QStringLiteral("不是可读的 XML（第 %1 行）").arg(reader.lineNumber())
-                               : QStringLiteral("不是可读的 XML");
+    *error = reader.hasError()
+                 ? QStringLiteral("不是可读的 XML（第 %1 行）").arg(reader.lineNumber())
+                 : QStringLiteral("不是可读的 XML");
     return std::nullopt;
 }
 
@@ -378,8 +379,9 @@ DavClient::DavClient(QString user, QString password, Limits limits)
 
 namespace {
 QString originOf(const QUrl& url) {
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                        QUrl::RemoveUserInfo)
+    return url
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                  QUrl::RemoveUserInfo)
         .toString();
 }
 } // namespace
@@ -419,9 +421,10 @@ std::vector<HttpReply> DavClient::sendAll(const std::vector<HttpRequest>& reques
         // Qt's Digest hashes the password as Latin-1, servers as UTF-8: beyond ASCII, that
         // login cannot succeed.
         if (reply.status == 401 && sentWith[k] == Scheme::Other && !isAscii(password_))
-            reply.error = QStringLiteral("服务器拒绝了用户名或密码：它不接受 Basic 登录，而它要的登录方式"
-                                         "（如 Digest）在本程序中只能用 ASCII 字符（英文字母、数字、"
-                                         "符号）的密码");
+            reply.error =
+                QStringLiteral("服务器拒绝了用户名或密码：它不接受 Basic 登录，而它要的登录方式"
+                               "（如 Digest）在本程序中只能用 ASCII 字符（英文字母、数字、"
+                               "符号）的密码");
     }
     return out;
 }

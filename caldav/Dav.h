@@ -67,7 +67,7 @@ struct HttpReply {
     int status = 0;
     QByteArray body;
     QByteArray etag;
-    QUrl location; // a redirect's target, resolved
+    QUrl location;        // a redirect's target, resolved
     QByteArray challenge; // WWW-Authenticate of a 401
     Failure failure = Failure::None;
     QString error; // plain Chinese, for the user

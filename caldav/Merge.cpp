@@ -1,7 +1,6 @@
 // Property-by-property merge.
 #include "caldav/Merge.h"
 
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 #include "caldav/Sync.h"
 
 #include "agenda/Ical.h"
-#include "caldav/Merge.h"
 #include "agenda/PortableForm.h"
+#include "caldav/Merge.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,9 +49,8 @@ bool sameCollection(const QString& a, const QString& b) {
 }
 
 QString calendarName(const CalendarInfo& calendar) {
-    return calendar.name.isEmpty()
-               ? calendar.href
-               : QStringLiteral("“%1”（%2）").arg(calendar.name, calendar.href);
+    return calendar.name.isEmpty() ? calendar.href
+                                   : QStringLiteral("“%1”（%2）").arg(calendar.name, calendar.href);
 }
 
 bool isCollectionGone(const CalendarInfo& calendar, const DavResponse& response) {
@@ -111,9 +110,10 @@ private:
     bool loadLocal() {
         local_.clear();
         QFileInfo folder(store_.directory());
-        if (folder.exists() && (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())) {
-            fail(Failure::Network,
-                 QStringLiteral("无法读出本机的日程文件夹 %1：同步没有进行").arg(store_.directory()));
+        if (folder.exists() &&
+            (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())) {
+            fail(Failure::Network, QStringLiteral("无法读出本机的日程文件夹 %1：同步没有进行")
+                                       .arg(store_.directory()));
             return false;
         }
         // Each digest from the bytes its event was read from: a file read again could hold
@@ -174,8 +174,8 @@ private:
     QByteArray serverText(const agenda::Event& event, const QString& calendar,
                           const std::optional<agenda::Event>& server) const {
         const CalendarInfo* info = calendarOf(calendar);
-        return QByteArray::fromStdString(
-            agenda::writeCalendar({agenda::toPortableForm(stamped(event, server), info && info->lunar)}));
+        return QByteArray::fromStdString(agenda::writeCalendar(
+            {agenda::toPortableForm(stamped(event, server), info && info->lunar)}));
     }
 
     static int sequenceOf(const agenda::Event& event) {
@@ -377,9 +377,8 @@ private:
     }
 
     void calendarGone(const CalendarInfo& calendar) {
-        fail(Failure::Network,
-             QStringLiteral("服务器上已没有日历%1：本机的日程一个也没有删除")
-                 .arg(calendarName(calendar)));
+        fail(Failure::Network, QStringLiteral("服务器上已没有日历%1：本机的日程一个也没有删除")
+                                   .arg(calendarName(calendar)));
     }
 
     // Deletions that are more likely a server reset, a calendar re-created or a folder
@@ -656,7 +655,8 @@ private:
         std::vector<std::string> deleted;
         for (const auto& [uid, item] : state_.items) {
             if (unreadableHere(uid))
-                outcome_.skipped << QStringLiteral("本机的 %1 无法读出，未同步").arg(store_.fileOf(uid));
+                outcome_.skipped
+                    << QStringLiteral("本机的 %1 无法读出，未同步").arg(store_.fileOf(uid));
             else if (!local_.count(uid))
                 deleted.push_back(uid);
         }

@@ -46,8 +46,9 @@ void say(std::FILE* to, const QString& text) {
 // "alice@dav.example.org", with the port when the address names one.
 QString ownerOf(const QString& user, const QString& url) {
     QUrl address(url);
-    return QStringLiteral("%1@%2").arg(user, address.port() > 0 ? QStringLiteral("%1:%2").arg(address.host()).arg(address.port())
-                                                                : address.host());
+    return QStringLiteral("%1@%2").arg(
+        user, address.port() > 0 ? QStringLiteral("%1:%2").arg(address.host()).arg(address.port())
+                                 : address.host());
 }
 
 // The same server whatever the path discovery ended on (scheme, host and port).
@@ -133,8 +134,8 @@ Limits limitsOf(const Arguments& args) {
 QUrl addressOf(const QString& text) {
     // A bare host name means https: plain http only when asked for by name.
     QString given = text.trimmed();
-    QUrl url = QUrl::fromUserInput(given.contains(QLatin1String("://")) ? given
-                                                                        : QStringLiteral("https://") + given);
+    QUrl url = QUrl::fromUserInput(
+        given.contains(QLatin1String("://")) ? given : QStringLiteral("https://") + given);
     // A password typed into the address would be stored and printed with it.
     url.setUserInfo(QString());
     return url.isValid() &&

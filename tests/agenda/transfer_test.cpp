@@ -17,7 +17,8 @@ agenda::Event lunarBirthday() {
     const std::string text =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:birthday\r\n"
         "DTSTAMP:20270101T000000Z\r\nDTSTART;VALUE=DATE:20200523\r\nDTEND;VALUE=DATE:20200524\r\n"
-        "SUMMARY:奶奶生日\r\nRRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=4L;BYMONTHDAY=1;SKIP=BACKWARD\r\n"
+        "SUMMARY:奶奶生日\r\nRRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=4L;BYMONTHDAY=1;SKIP="
+        "BACKWARD\r\n"
         "END:VEVENT\r\nEND:VCALENDAR\r\n";
     agenda::Reading reading = agenda::readCalendar(text);
     EXPECT_EQ(reading.events.size(), 1u);

@@ -43,10 +43,11 @@ TEST(Login, BasicCredentialsAreUtf8) {
     // RFC 7617's own example, and a password beyond Latin-1.
     EXPECT_EQ(caldav::basicAuthorization(QStringLiteral("Aladdin"), QStringLiteral("open sesame")),
               QByteArray("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="));
-    EXPECT_EQ(QByteArray::fromBase64(
-                  caldav::basicAuthorization(QStringLiteral("alice"), QStringLiteral("日历密码2027"))
-                      .mid(6)),
-              QByteArray("alice:\xe6\x97\xa5\xe5\x8e\x86\xe5\xaf\x86\xe7\xa0\x81" "2027"));
+    EXPECT_EQ(QByteArray::fromBase64(caldav::basicAuthorization(QStringLiteral("alice"),
+                                                                QStringLiteral("日历密码2027"))
+                                         .mid(6)),
+              QByteArray("alice:\xe6\x97\xa5\xe5\x8e\x86\xe5\xaf\x86\xe7\xa0\x81"
+                         "2027"));
 }
 
 TEST(Login, BasicIsFoundAmongChallenges) {

@@ -1,8 +1,8 @@
 // Lunar rules through the RDATE form servers and other programs are given, and the
 // three-way merge.
 #include "agenda/Ical.h"
-#include "caldav/Merge.h"
 #include "agenda/PortableForm.h"
+#include "caldav/Merge.h"
 #include "engine/calendar_days.h"
 
 #include <gtest/gtest.h>

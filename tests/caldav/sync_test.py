@@ -790,6 +790,8 @@ def measured(args, env, stdin):
     process.returncode = os.waitstatus_to_exitcode(status)
     for reader in readers:
         reader.join()
+    # Cut-off answers too: none of Qt's own warnings ("QIODevice::read: device not open").
+    assert b"QIODevice" not in streams["err"] and b"QNetwork" not in streams["err"], streams["err"].decode()
     return (process.returncode, streams["out"].decode(), streams["err"].decode(), usage.ru_maxrss / 1024,
             time.monotonic() - started)
 

@@ -104,6 +104,7 @@ HttpReply replyOf(QNetworkReply* reply, Receiving& received, const Limits& limit
     const QStringList& certificateErrors = received.certificateErrors;
     if (received.cut != Cut::No) {
         out.status = 0;
+        out.tooLarge = received.cut == Cut::TooLarge;
         out.body.clear();
         out.failure = Failure::Network;
         out.error =

@@ -70,7 +70,8 @@ struct HttpReply {
     QUrl location;        // a redirect's target, resolved
     QByteArray challenge; // WWW-Authenticate of a 401
     Failure failure = Failure::None;
-    QString error; // plain Chinese, for the user
+    QString error;         // plain Chinese, for the user
+    bool tooLarge = false; // cut off at the answer size limit
 };
 
 struct HttpRequest {
@@ -100,6 +101,8 @@ public:
     // saying why.
     std::optional<Multistatus> multistatus(const QByteArray& method, const QUrl& url, int depth,
                                            const QByteArray& body, HttpReply* reply);
+    const Limits& limits() const { return limits_; }
+
     // The same, each response handed to `each` as it is read; false with *reply saying why.
     bool eachResponse(const QByteArray& method, const QUrl& url, int depth, const QByteArray& body,
                       HttpReply* reply, const ResponseVisitor& each, QString* syncToken);

@@ -422,14 +422,28 @@ private:
     }
 
     std::vector<Remote> fetch(const CalendarInfo& calendar, const std::vector<QString>& hrefs,
-                              std::set<QString>* gone) {
+                              std::set<QString>* gone, std::size_t batch = kMultiget) {
         std::vector<Remote> out;
-        for (std::size_t i = 0; i < hrefs.size(); i += kMultiget) {
+        for (std::size_t i = 0; i < hrefs.size(); i += batch) {
             std::vector<QString> chunk(hrefs.begin() + i,
-                                       hrefs.begin() + std::min(hrefs.size(), i + kMultiget));
+                                       hrefs.begin() + std::min(hrefs.size(), i + batch));
             HttpReply reply;
             std::optional<Multistatus> answer =
                 client_.multistatus("REPORT", urlOf(calendar.href), 1, multigetBody(chunk), &reply);
+            if (!answer && reply.tooLarge && chunk.size() > 1) {
+                // One item too large must not hold up the others: each asked for alone.
+                std::vector<Remote> one = fetch(calendar, chunk, gone, 1);
+                out.insert(out.end(), one.begin(), one.end());
+                if (outcome_.failure != Failure::None)
+                    return out;
+                continue;
+            }
+            if (!answer && reply.tooLarge) {
+                outcome_.skipped << QStringLiteral("服务器上的 %1 超过 %2 MB，未同步")
+                                        .arg(chunk.front())
+                                        .arg(client_.limits().maxAnswerBytes >> 20);
+                continue;
+            }
             if (!answer) {
                 failOn(reply, QStringLiteral("无法取得日程"));
                 return out;

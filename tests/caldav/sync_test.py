@@ -839,6 +839,27 @@ class BadAnswers(unittest.TestCase):
         print(f"\nan answer of {size} MB read: peak {peak:.0f} MB", file=sys.stderr)
         self.assertLess(peak, 3 * size)
 
+    def test_an_event_too_large_is_left_and_the_others_come(self):
+        work = tempfile.mkdtemp(prefix="large-", dir=WORK)
+        server = Radicale(os.path.join(work, "server"))
+        server.start()
+        try:
+            notes = "大" * 600_000  # 1.8 MB in UTF-8, past a limit of 1 MB
+            for uid, lines in (("small", []), ("large", [f"DESCRIPTION:{notes}"]), ("also-small", [])):
+                status, _, _ = server.curl("PUT", server.calendar + uid + ".ics", ics(uid, uid, lines=lines),
+                                           ["If-None-Match: *"])
+                self.assertEqual(status, 201)
+            d = Device(os.path.join(work, "device"))
+            d.add_account(server, server.calendar)
+            done = d.run("sync", "--password-stdin", "--max-answer-mb", "1", stdin=f"{d.account}\t{d.password}\n")
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            self.assertIn("下载 2", done.stdout.decode())
+            self.assertIn(f"{server.calendar}large.ics 超过 1 MB，未同步", done.stderr.decode())
+            self.assertEqual(sorted(d.events()), ["also-small", "small"])
+        finally:
+            server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+
     def test_a_new_event_refused_is_not_success(self):
         status, out, err, _, _, _ = self.sync_through("refuse-new", [], here=["n"])
         self.assertEqual(status, 1, out)

@@ -51,15 +51,26 @@ KeyringResult storePassword(const KeyringEntry& entry, const QString& password, 
 }
 
 KeyringResult readPassword(const KeyringEntry& entry, QString* password, QString* error) {
-    KeyringResult result = KeyringResult::NotFound;
-    for (const QString& service : {keyringService(entry), kKeyringService}) {
-        QKeychain::ReadPasswordJob job(service);
-        job.setKey(entry.accountId);
-        result = finish(job, error);
+    QKeychain::ReadPasswordJob labelled(keyringService(entry));
+    labelled.setKey(entry.accountId);
+    KeyringResult result = finish(labelled, error);
+    if (result != KeyringResult::NotFound) {
         if (result == KeyringResult::Done)
-            *password = job.textData();
-        if (result != KeyringResult::NotFound)
-            return result;
+            *password = labelled.textData();
+        return result;
+    }
+    QKeychain::ReadPasswordJob unlabelled(kKeyringService);
+    unlabelled.setKey(entry.accountId);
+    result = finish(unlabelled, error);
+    if (result != KeyringResult::Done)
+        return result;
+    *password = unlabelled.textData();
+    // Filed again under its labelled name; the old entry goes only once that is done.
+    QString ignored;
+    if (storePassword(entry, *password, &ignored) == KeyringResult::Done) {
+        QKeychain::DeletePasswordJob old(kKeyringService);
+        old.setKey(entry.accountId);
+        finish(old, &ignored);
     }
     return result;
 }

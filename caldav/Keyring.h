@@ -23,7 +23,7 @@ struct KeyringEntry {
 QString keyringService(const KeyringEntry& entry);
 
 KeyringResult storePassword(const KeyringEntry& entry, const QString& password, QString* error);
-// Also finds an entry stored under the unlabelled name.
+// Also finds an entry stored under the unlabelled name, and files it under the labelled one.
 KeyringResult readPassword(const KeyringEntry& entry, QString* password, QString* error);
 KeyringResult removePassword(const KeyringEntry& entry, QString* error);
 

@@ -605,6 +605,13 @@ printf '%s' 'unlock-the-test-keyring' | gnome-keyring-daemon --unlock --componen
 "$PROGRAM" --sync >sync.out 2>sync.err; echo $? >sync.rc
 "$SYNC" accounts >accounts.out 2>accounts.err
 secret-tool lookup server "$LABEL" user "$(cat add.out)" >lookup.out 2>lookup.err
+# An entry as earlier versions filed it, under the unlabelled name, is found and relabelled.
+secret-tool clear server "$LABEL" user "$(cat add.out)"
+printf '%s' "$(cat "$PASSWORD_FILE")" |
+  secret-tool store --label="澄星万年历 CalDAV" server "澄星万年历 CalDAV" user "$(cat add.out)" type plaintext
+"$PROGRAM" --sync >old-sync.out 2>old-sync.err; echo $? >old-sync.rc
+secret-tool lookup server "$LABEL" user "$(cat add.out)" >relabelled.out 2>&1 || true
+secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >unlabelled.out 2>&1 || true
 "$SYNC" remove-account "$(cat add.out)" >remove.out 2>remove.err; echo $? >remove.rc
 secret-tool lookup server "$LABEL" user "$(cat add.out)" >lookup-after.out 2>&1 || true
 """
@@ -648,6 +655,9 @@ class Keyring(unittest.TestCase):
         self.assertIn("上传 1", read("sync.out"))
         self.assertFalse(json.loads(read("accounts.out"))[0]["needsPassword"])
         self.assertEqual(read("lookup.out"), self.server.password)
+        self.assertEqual(read("old-sync.rc"), "0", read("old-sync.err"))
+        self.assertEqual(read("relabelled.out"), self.server.password)
+        self.assertEqual(read("unlabelled.out"), "")
         self.assertEqual(read("remove.rc"), "0", read("remove.err"))
         self.assertNotIn(self.server.password, read("lookup-after.out"))
         self.assertIn("k", {value(t, "UID") for _, _, t in self.server_items(d)})

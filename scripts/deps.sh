@@ -13,6 +13,8 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool i
       clang libclang-rt-14-dev dbus-daemon python3-dbus python3-dbusmock qt6ct at-spi2-core python3-pyatspi)
 test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
 test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
+# Other programs' reading of an export: python's icalendar and its recurrence expander.
+test+=(python3-icalendar python3-dateutil python3-recurring-ical-events)
 # The side-by-side measurement's key timer, and the start-up profile.
 test+=(libxtst-dev libxdamage-dev valgrind)
 test+=(weston qt6-wayland xwayland mutter)

@@ -1,4 +1,4 @@
-// The user's own events: what one event is (title, times in the local time zone, notes,
+// The user's own events: what one event is (title, times as written, each in its zone, notes,
 // reminder, recurrence and its exceptions), independent of how it is stored. Plain C++;
 // the iCalendar files are Ical.h's, the expansion into days Expansion.h's.
 #pragma once
@@ -7,16 +7,25 @@
 
 #include <compare>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace agenda {
 
-// A local date and time: a day number (days since 1899-12-30) and the minute of that day.
+// A date and time as the wall clock of its own zone shows it: a day number (days since
+// 1899-12-30), the minute and second of that day, and whose clock it is: floating (the
+// viewer's, whatever it is), UTC, or a named zone (an IANA name, or a TZID the event's
+// file defines). The order is the wall clock's, meaningful between times of one zone;
+// times of different zones compare through their instants (Zones.h).
 struct DateTime {
+    enum class Kind : uint8_t { Floating, Utc, Zoned };
     int64_t day = 0;
     int32_t minute = 0;  // 0..1439; 0 for all-day events
+    int32_t second = 0;  // 0..59
+    Kind kind = Kind::Floating;
+    std::string zone = {};  // Zoned only: the TZID
 
     friend auto operator<=>(const DateTime&, const DateTime&) = default;
 };
@@ -94,6 +103,9 @@ struct Event {
     std::vector<DateTime> excluded;  // EXDATE: starts the rule gives that do not occur
     std::vector<DateTime> added;     // RDATE: starts beside the rule's (not its periods)
     std::vector<MovedOccurrence> moved;
+    // The VTIMEZONE texts (unfolded lines, CRLF-ended) of the zones its times name that the
+    // system's time-zone database does not know, by TZID, written back with the event.
+    std::map<std::string, std::string> zones;
 
     friend bool operator==(const Event&, const Event&) = default;
 };

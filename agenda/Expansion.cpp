@@ -107,12 +107,20 @@ int64_t subDailyStep(const icalrecurrencetype& r) {
 // hours, minutes or seconds after the start, so the rule from there gives what it gives
 // from the start. COUNT then counts the periods skipped, one occurrence each, which only a
 // rule without BY parts allows (the reader refuses the others with a large COUNT).
+struct Range {
+    int64_t firstDay = 0;   // days of the event's own clock
+    int64_t lastDay = 0;
+    int64_t fromWall = 0;   // the earliest start that can reach the range, on that clock
+};
+
 std::vector<Start> iteratedStarts(icalrecurrencetype rule, const Details& details, const DateTime& until,
-                                  bool hasUntil, int64_t firstDay, int64_t lastDay, int64_t& steps) {
+                                  bool hasUntil, const Range& range, int64_t& steps) {
     std::vector<Start> starts;
+    const int64_t firstDay = range.firstDay;
+    const int64_t lastDay = range.lastDay;
     DateTime from = details.start;
     const int64_t step = subDailyStep(rule);
-    const int64_t rangeWall = (firstDay - kEpochDay) * kSecondsPerDay;
+    const int64_t rangeWall = range.fromWall;
     if (step > 0 && rangeWall > wallSeconds(from) && (rule.count == 0 || !hasByParts(rule))) {
         int64_t periods = (rangeWall - wallSeconds(from)) / step;
         if (rule.count > 0) {
@@ -146,9 +154,10 @@ std::vector<Start> iteratedStarts(icalrecurrencetype rule, const Details& detail
 // Starts of a Gregorian rule from firstDay to lastDay (days of the event's own clock):
 // the common shapes by day arithmetic, the others by libical's iterator. libical changes
 // the rule while it iterates, so it gets its own copy of the text.
-std::vector<Start> gregorianStarts(const Event& event, const Recurrence& rule, int64_t firstDay, int64_t lastDay,
-                                   int64_t& steps) {
+std::vector<Start> gregorianStarts(const Event& event, const Recurrence& rule, const Range& range, int64_t& steps) {
     const Details& details = event.details;
+    const int64_t firstDay = range.firstDay;
+    const int64_t lastDay = range.lastDay;
     if (!saysMoreThanFields(event.recurrence, details)) {
         GregorianShape shape;
         shape.frequency = rule.frequency;
@@ -170,12 +179,13 @@ std::vector<Start> gregorianStarts(const Event& event, const Recurrence& rule, i
     icalrecurrencetype gregorian = parsed.value;
     gregorian.rscale = nullptr;
     gregorian.until = icaltime_null_time();
-    return iteratedStarts(gregorian, details, rule.until.value_or(DateTime{}), rule.until.has_value(), firstDay,
-                          lastDay, steps);
+    return iteratedStarts(gregorian, details, rule.until.value_or(DateTime{}), rule.until.has_value(), range, steps);
 }
 
-std::vector<Start> ruleStarts(const Event& event, int64_t firstDay, int64_t lastDay, int64_t& steps) {
+std::vector<Start> ruleStarts(const Event& event, const Range& range, int64_t& steps) {
     const Details& details = event.details;
+    const int64_t firstDay = range.firstDay;
+    const int64_t lastDay = range.lastDay;
     Recurrence rule = event.recurrence;
     if (rule.until)
         rule.until = onStartClock(*rule.until, details.start, details.allDay);
@@ -185,7 +195,7 @@ std::vector<Start> ruleStarts(const Event& event, int64_t firstDay, int64_t last
             return {{details.start, {}}};
         return {};
     case Recurrence::Kind::Gregorian:
-        return gregorianStarts(event, rule, firstDay, lastDay, steps);
+        return gregorianStarts(event, rule, range, steps);
     case Recurrence::Kind::LunarYearly:
     case Recurrence::Kind::LunarMonthly:
         break;
@@ -200,8 +210,10 @@ std::vector<Start> ruleStarts(const Event& event, int64_t firstDay, int64_t last
 }
 
 // The rule's starts and the added ones (RDATE), in order, each once.
-std::vector<Start> startsOf(const Event& event, int64_t firstDay, int64_t lastDay, int64_t& steps) {
-    std::vector<Start> starts = ruleStarts(event, firstDay, lastDay, steps);
+std::vector<Start> startsOf(const Event& event, const Range& range, int64_t& steps) {
+    const int64_t firstDay = range.firstDay;
+    const int64_t lastDay = range.lastDay;
+    std::vector<Start> starts = ruleStarts(event, range, steps);
     if (event.added.empty())
         return starts;
     for (const DateTime& added : event.added) {
@@ -260,7 +272,12 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
     };
     int64_t work = 0;
     std::size_t first = out.size();
-    for (const Start& s : startsOf(event, firstDay - span - margin, lastDay + margin, work)) {
+    // Where a rule under a day may skip to: the range's first instant, less the duration.
+    const int64_t rangeInstant = instantOf(DateTime{firstDay}) - duration;
+    const int64_t fromWall = ownClock ? wallSeconds(inZoneOf(rangeInstant, start))
+                                      : wallSeconds(DateTime{firstDay}) - duration;
+    const Range range{firstDay - span - margin, lastDay + margin, fromWall};
+    for (const Start& s : startsOf(event, range, work)) {
         if (named(excluded, s.at) || named(movedIds, s.at))
             continue;
         DateTime shownStart;

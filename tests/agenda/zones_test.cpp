@@ -226,3 +226,66 @@ TEST(Zones, AnExportedMeetingIsAtTheSameInstantEverywhere) {
         EXPECT_EQ(shownStarts(read, day(2024, 6, 9), day(2024, 6, 10)), (std::vector<std::string>{c.shown})) << c.viewer;
     }
 }
+
+// Rules from hostile files cost at most kMaxRuleSteps steps a month however long ago they
+// start: a rule under a day goes straight to the range (with its COUNT, when nothing but
+// its period says where its occurrences fall); one that can only be counted from its
+// start is refused when read, with its line.
+TEST(Zones, RulesUnderADayCostAsLittleFromLongAgoAsFromToday) {
+    struct Case {
+        const char* name;
+        const char* rule;
+        std::size_t occurrences;  // in January 2027, UTC
+        const char* first;        // the first one's start
+    } cases[] = {
+        {"every second, two billion times", "FREQ=SECONDLY;COUNT=2000000000", std::size_t(kMaxRuleSteps),
+         "2027-01-01 00:00:00"},
+        {"every minute, two billion times", "FREQ=MINUTELY;COUNT=2000000000", 31 * 1440, "2027-01-01 00:00:00"},
+        {"every second, no end", "FREQ=SECONDLY", std::size_t(kMaxRuleSteps), "2027-01-01 00:00:00"},
+        // 499,656 hours from 1970 to 2027, 3 past a multiple of 7: the phase is kept.
+        {"every seventh hour, on the hour and the half", "FREQ=HOURLY;INTERVAL=7;BYMINUTE=0,30",
+         (31 * 24 - 4) / 7 * 2 + 2, "2027-01-01 04:00:00"},
+        {"every hour, ended before the range", "FREQ=HOURLY;COUNT=1000", 0, ""},
+    };
+    Viewer viewer("UTC");
+    for (const Case& c : cases) {
+        Event event = onlyEvent(calendarOf(eventOf(std::string("DTSTART:19700101T000000Z\r\nRRULE:") + c.rule + "\r\n")));
+        int64_t steps = 0;
+        std::vector<Occurrence> found = occurrences(event, day(2027, 1, 1), day(2027, 1, 31), &steps);
+        EXPECT_LE(steps, kMaxRuleSteps) << c.name;
+        EXPECT_EQ(found.size(), c.occurrences) << c.name;
+        if (found.empty())
+            continue;
+        char first[32];
+        std::snprintf(first, sizeof first, "%s %02d:%02d:%02d", isoOf(found.front().start.day).c_str(),
+                      found.front().start.minute / 60, found.front().start.minute % 60, found.front().start.second);
+        EXPECT_EQ(std::string(first), c.first) << c.name;
+    }
+    // BY parts under a day with a COUNT that can only be counted from 1970: refused.
+    Reading refused = readCalendar(calendarOf(eventOf(
+        "DTSTART:19700101T000000Z\r\nRRULE:FREQ=HOURLY;BYMINUTE=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,"
+        "21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,"
+        "57,58,59;COUNT=1000000000\r\n")));
+    EXPECT_TRUE(refused.events.empty());
+    ASSERT_EQ(refused.problems.size(), 1u);
+    EXPECT_EQ(refused.problems.front().line, 9);
+    // The same with a COUNT that ends soon is expanded.
+    Event counted = onlyEvent(calendarOf(eventOf("DTSTART:20270101T000000Z\r\nRRULE:FREQ=HOURLY;BYMINUTE=0,30;COUNT=10\r\n")));
+    EXPECT_EQ(occurrences(counted, day(2027, 1, 1), day(2027, 1, 31)).size(), 10u);
+}
+
+// A VTIMEZONE whose observance changes more often than daily (libical's expansion of it
+// never ends) is refused with its line; its times are shown as floating ones.
+TEST(Zones, AZoneChangingWithinADayIsRefusedBeforeItIsExpanded) {
+    Reading reading = readCalendar(calendarOf("BEGIN:VTIMEZONE\r\nTZID:Hostile\r\nBEGIN:STANDARD\r\n"
+                                              "DTSTART:19700101T000000\r\nRRULE:FREQ=SECONDLY\r\n"
+                                              "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\n"
+                                              "END:VTIMEZONE\r\n" +
+                                              eventOf("DTSTART;TZID=Hostile:20270104T090000\r\n")));
+    ASSERT_EQ(reading.problems.size(), 1u);
+    EXPECT_EQ(reading.problems.front().line, 4);
+    EXPECT_NE(reading.problems.front().reason.find("Hostile"), std::string::npos);
+    ASSERT_EQ(reading.events.size(), 1u);
+    EXPECT_EQ(shownStarts(reading.events.front(), day(2027, 1, 4), day(2027, 1, 4)),
+              (std::vector<std::string>{"2027-01-04 09:00"}));
+}

@@ -61,8 +61,10 @@ bool saysMoreThanFields(const Recurrence& rule, const Details& details) {
 // wall clock of the event's start, so that it names the same instant: a floating time
 // beside a zoned start is taken in the start's zone, as RFC 5545 leaves no other reading.
 DateTime onStartClock(DateTime t, const DateTime& start, bool allDay) {
+    // Beside dates a zoned time names its own day; a UTC one (Outlook's UNTIL of an
+    // all-day rule, the start of the last day in its zone) the viewer's day of its instant.
     if (allDay)
-        return {t.day};
+        return {t.kind == DateTime::Kind::Utc ? localOf(instantOf(t)).day : t.day};
     if (t.kind == DateTime::Kind::Floating && start.kind != DateTime::Kind::Floating) {
         t.kind = start.kind;
         t.zone = start.zone;

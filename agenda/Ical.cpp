@@ -316,8 +316,12 @@ std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind 
     if (icalparameter* parameter = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER))
         tzid = icalparameter_get_tzid(parameter);
     std::optional<DateTime> time = ical::dateTimeOf(t, tzid);
-    if (time && time->kind == DateTime::Kind::Zoned && zones_.count(time->zone))
-        read_.zones[time->zone] = zones_.at(time->zone);
+    if (!time || time->kind != DateTime::Kind::Zoned)
+        return time;
+    if (auto own = zones_.find(time->zone); own != zones_.end())
+        read_.zones[time->zone] = own->second;  // the file's definition goes with the event
+    else if (std::string iana = ical::ianaNameOf(time->zone); !iana.empty())
+        time->zone = iana;  // a Windows name without a definition: the zone CLDR names
     return time;
 }
 
@@ -733,8 +737,8 @@ std::string zoneText(const std::string& tzid, const Event& event, int64_t firstD
             appendFolded(out, line.text);
         return out;
     }
-    const icaltimezone* zone = ical::zoneNamed(tzid);
-    if (!zone || !ical::systemKnows(tzid))
+    const icaltimezone* zone = ical::systemKnows(tzid) ? ical::zoneNamed(tzid) : nullptr;
+    if (!zone)
         return {};  // no one defines it: the TZID stays as it came
     ical::Component component(icalcomponent_new_clone(icaltimezone_get_component(const_cast<icaltimezone*>(zone))));
     if (!component)

@@ -84,12 +84,6 @@ std::string ianaOfWindows(const std::string& tzid) {
     return name;
 }
 
-const icaltimezone* lookUp(const std::string& tzid) {
-    if (const icaltimezone* zone = systemZone(tzid))
-        return zone;
-    return systemZone(ianaOfWindows(tzid));
-}
-
 }  // namespace
 
 const icaltimezone* zoneNamed(const std::string& tzid) {
@@ -97,11 +91,13 @@ const icaltimezone* zoneNamed(const std::string& tzid) {
     std::lock_guard lock(zones.mutex);
     auto known = zones.known.find(tzid);
     if (known == zones.known.end())
-        known = zones.known.emplace(tzid, lookUp(tzid)).first;
+        known = zones.known.emplace(tzid, systemZone(tzid)).first;
     if (known->second)
         return known->second;
-    auto defined = zones.defined.find(tzid);
-    return defined != zones.defined.end() ? defined->second.get() : nullptr;
+    if (auto defined = zones.defined.find(tzid); defined != zones.defined.end())
+        return defined->second.get();
+    std::string iana = ianaOfWindows(tzid);
+    return iana.empty() ? nullptr : systemZone(iana);
 }
 
 bool systemKnows(const std::string& tzid) {
@@ -109,20 +105,20 @@ bool systemKnows(const std::string& tzid) {
     std::lock_guard lock(zones.mutex);
     auto known = zones.known.find(tzid);
     if (known == zones.known.end())
-        known = zones.known.emplace(tzid, lookUp(tzid)).first;
+        known = zones.known.emplace(tzid, systemZone(tzid)).first;
     return known->second != nullptr;
 }
 
-std::string keptZoneName(const std::string& tzid) {
-    if (!systemKnows(tzid))
-        return tzid;
-    if (systemZone(tzid)) {
-        if (tzid[0] != '/')
-            return tzid;
-        const char* location = icaltimezone_get_location(const_cast<icaltimezone*>(systemZone(tzid)));
-        return location ? location : tzid;
+std::string ianaNameOf(const std::string& tzid) {
+    if (tzid.empty() || (tzid[0] != '/' && systemKnows(tzid)))
+        return {};
+    if (tzid[0] != '/') {
+        std::string iana = ianaOfWindows(tzid);
+        return !iana.empty() && systemKnows(iana) ? iana : std::string();
     }
-    return ianaOfWindows(tzid);
+    const icaltimezone* zone = systemZone(tzid);
+    const char* location = zone ? icaltimezone_get_location(const_cast<icaltimezone*>(zone)) : nullptr;
+    return location && systemKnows(location) ? location : std::string();
 }
 
 bool registerZone(const std::string& tzid, const std::string& text) {
@@ -150,7 +146,7 @@ std::optional<DateTime> dateTimeOf(icaltimetype t, const char* tzid) {
         time.kind = DateTime::Kind::Utc;
     } else if (tzid && *tzid) {
         time.kind = DateTime::Kind::Zoned;
-        time.zone = keptZoneName(tzid);
+        time.zone = tzid;
     }
     return time;
 }

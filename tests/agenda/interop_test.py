@@ -1,9 +1,8 @@
 #!/usr/bin/python3
 """Our occurrences of real calendar files against an independent expander: python's
 icalendar with recurring_ical_events (Debian python3-icalendar,
-python3-recurring-ical-events), 2019-2031, seen in Asia/Shanghai. Each difference is
-printed; differences known to be the other expander's (checked by hand, see KNOWN) are
-named and must still be there, so a change on either side shows.
+python3-recurring-ical-events), 2019-2031, seen in Asia/Shanghai, on every event both
+read (theirs cannot read RFC 7529 rules). Each difference is printed and fails the test.
 Usage: interop_test.py AGENDA_OCCURRENCES FILE..."""
 import datetime
 import os
@@ -15,10 +14,6 @@ import recurring_ical_events
 
 FIRST, LAST = datetime.date(2019, 1, 1), datetime.date(2031, 12, 31)
 SHANGHAI = datetime.timezone(datetime.timedelta(hours=8))  # no change of offset since 1991
-
-# (file, line) pairs one side has and the other has not, with why ours is right.
-KNOWN = {}
-
 
 def theirs(path):
     """Their occurrences, and the UIDs of the events they cannot read (RFC 7529 rules)."""
@@ -65,18 +60,10 @@ def main():
         a = {line for line in ours(tool, path) if line.split(" ")[0] not in unread}
         compared += len(a | b)
         for line in sorted(a ^ b):
-            side = "only ours" if line in a else "only theirs"
-            if KNOWN.get((name, line)):
-                print(f"{name}: {side}: {line} (known: {KNOWN[(name, line)]})")
-                continue
-            print(f"FAIL {name}: {side}: {line}")
+            print(f"FAIL {name}: {'only ours' if line in a else 'only theirs'}: {line}")
             failed += 1
-        for (known_file, line), why in KNOWN.items():
-            if known_file == name and line not in a ^ b:
-                print(f"FAIL {name}: the known difference {line} is gone ({why})")
-                failed += 1
         print(f"{name}: {len(a)} ours, {len(b)} theirs" + (f", {len(unread)} events they cannot read" if unread else ""))
-    print(f"{compared} occurrences compared, {failed} differences not explained")
+    print(f"{compared} occurrences compared, {failed} differences")
     return 1 if failed else 0
 
 

@@ -288,4 +288,8 @@ TEST(Zones, AZoneChangingWithinADayIsRefusedBeforeItIsExpanded) {
     ASSERT_EQ(reading.events.size(), 1u);
     EXPECT_EQ(shownStarts(reading.events.front(), day(2027, 1, 4), day(2027, 1, 4)),
               (std::vector<std::string>{"2027-01-04 09:00"}));
+    // python icalendar's test of the same (its observance changes every second).
+    Reading theirs = readCalendar(readText(CALENDAR_TEST_DATA "/interop/icalendar/pr_2047_vtimezone_secondly_rrule_ical.ics"));
+    ASSERT_FALSE(theirs.problems.empty());
+    EXPECT_EQ(theirs.problems.front().line, 2);
 }

@@ -78,6 +78,7 @@ struct Details {
     bool allDay = true;
     DateTime start;
     DateTime end;  // all-day: the day after the last day; timed: the end itself
+    bool endByDuration = false;  // the file gave a DURATION, not a DTEND: written so again
     std::string notes;
     Reminder reminder;
     // Lines of the file this program does not model (unknown properties, X- properties,

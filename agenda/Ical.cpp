@@ -432,8 +432,10 @@ bool EventReader::settleTimes() {
         details.end = *end_;
     } else if (durationSeconds_ && details.allDay) {
         details.end = {details.start.day + *durationSeconds_ / 86400};
+        details.endByDuration = true;
     } else if (durationSeconds_) {
         details.end = inZoneOf(instantOf(details.start) + *durationSeconds_, details.start);
+        details.endByDuration = true;
     } else {
         details.end = details.start;
         details.end.day += details.allDay ? 1 : 0;
@@ -592,7 +594,13 @@ std::string eventText(const std::string& uid, const Details& details, const Date
     if (dates.recurrenceId)
         time(icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay)), *dates.recurrenceId);
     time(icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)), details.start);
-    time(icalproperty_new_dtend(ical::icalTimeOf(details.end, details.allDay)), details.end);
+    if (details.endByDuration) {
+        int64_t seconds = details.allDay ? (details.end.day - details.start.day) * 86400
+                                         : instantOf(details.end) - instantOf(details.start);
+        icalcomponent_add_property(e, icalproperty_new_duration(icaldurationtype_from_int(static_cast<int>(seconds))));
+    } else {
+        time(icalproperty_new_dtend(ical::icalTimeOf(details.end, details.allDay)), details.end);
+    }
     icalcomponent_add_property(e, icalproperty_new_summary(details.title.c_str()));
     if (!details.notes.empty())
         icalcomponent_add_property(e, icalproperty_new_description(details.notes.c_str()));

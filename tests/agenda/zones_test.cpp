@@ -95,6 +95,7 @@ TEST(Zones, TimesAreWrittenInTheFormTheyWereRead) {
          "EXDATE:20240319T000000Z\r\nEXDATE;TZID=America/New_York:20240325T200000\r\n"},
         {"DTSTART;TZID=Head Office:20240601T090000\r\nDTEND;TZID=Head Office:20240601T100000\r\n",
          "DTSTART;TZID=Head Office:20240601T090000\r\n"},
+        {"DTSTART;TZID=Europe/Berlin:20191015T161500\r\nDURATION:PT1H30M\r\n", "DURATION:PT1H30M\r\n"},
     };
     for (const Case& c : cases) {
         Event event = onlyEvent(calendarOf(std::string(kOfficeZone) + eventOf(c.lines)));
@@ -111,6 +112,8 @@ TEST(Zones, TimesAreWrittenInTheFormTheyWereRead) {
         EXPECT_TRUE(again.problems.empty()) << written;
         EXPECT_EQ(again.events.front(), event) << written;
     }
+    // A DURATION stays a DURATION, with no DTEND beside it.
+    EXPECT_EQ(writeCalendar({onlyEvent(calendarOf(eventOf(cases[6].lines)))}).find("DTEND"), std::string::npos);
     Event office = onlyEvent(calendarOf(std::string(kOfficeZone) + eventOf(cases[5].lines)));
     EXPECT_NE(writeCalendar({office}).find(kOfficeZone), std::string::npos);
     // 09:00 at +05:30 is 03:30 UTC, 11:30 in Beijing.

@@ -93,6 +93,9 @@ struct Details {
 struct MovedOccurrence {
     DateTime recurrenceId;  // the start the rule gives it
     Details details;
+    // RANGE=THISANDFUTURE: the change holds for every later occurrence too (the same
+    // shift of the start, the same details), until another such change.
+    bool thisAndFuture = false;
 
     friend bool operator==(const MovedOccurrence&, const MovedOccurrence&) = default;
 };

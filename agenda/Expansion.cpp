@@ -267,8 +267,15 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
     for (const DateTime& t : event.excluded)
         excluded.push_back(onStartClock(t, start, allDay));
     std::vector<DateTime> movedIds;
-    for (const MovedOccurrence& moved : event.moved)
+    // The changes to this and every later occurrence, by the start they take effect at.
+    std::vector<std::pair<DateTime, const MovedOccurrence*>> fromThenOn;
+    for (const MovedOccurrence& moved : event.moved) {
         movedIds.push_back(onStartClock(moved.recurrenceId, start, allDay));
+        if (moved.thisAndFuture)
+            fromThenOn.push_back({movedIds.back(), &moved});
+    }
+    std::sort(fromThenOn.begin(), fromThenOn.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     auto named = [&](const std::vector<DateTime>& list, const DateTime& at) {
         return std::find(list.begin(), list.end(), allDay ? DateTime{at.day} : at) != list.end();
     };
@@ -282,18 +289,28 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
     for (const Start& s : startsOf(event, range, work)) {
         if (named(excluded, s.at) || named(movedIds, s.at))
             continue;
+        // The latest change from then on before it, if any: its details, its shift.
+        auto change = std::upper_bound(fromThenOn.begin(), fromThenOn.end(), s.at,
+                                       [](const DateTime& at, const auto& c) { return at < c.first; });
+        const MovedOccurrence* from = change == fromThenOn.begin() ? nullptr : std::prev(change)->second;
+        const Details& shownDetails = from ? from->details : details;
         DateTime shownStart;
         DateTime shownEnd;
-        if (allDay) {
-            shownStart = DateTime{s.at.day};
-            shownEnd = DateTime{s.at.day + duration / kSecondsPerDay};
+        if (shownDetails.allDay) {
+            const int64_t shift = from ? from->details.start.day - std::prev(change)->first.day : 0;
+            const int64_t days = shownDetails.end.day - shownDetails.start.day;
+            shownStart = DateTime{s.at.day + shift};
+            shownEnd = DateTime{s.at.day + shift + (from ? days : duration / kSecondsPerDay)};
         } else {
-            const int64_t instant = instantOf(s.at);
+            const int64_t shift = from ? instantOf(from->details.start) - instantOf(std::prev(change)->first) : 0;
+            const int64_t length = from ? std::max<int64_t>(instantOf(from->details.end) - instantOf(from->details.start), 0)
+                                        : duration;
+            const int64_t instant = instantOf(s.at) + shift;
             shownStart = localOf(instant);
-            shownEnd = localOf(instant + duration);
+            shownEnd = localOf(instant + length);
         }
-        if (shownStart.day <= lastDay && lastDayOf(allDay, shownStart, shownEnd) >= firstDay)
-            out.push_back({&event, &details, s.at, shownStart, shownEnd, s.wanted});
+        if (shownStart.day <= lastDay && lastDayOf(shownDetails.allDay, shownStart, shownEnd) >= firstDay)
+            out.push_back({&event, &shownDetails, s.at, shownStart, shownEnd, s.wanted});
     }
     for (const MovedOccurrence& moved : event.moved) {
         const Details& d = moved.details;

@@ -267,6 +267,7 @@ struct Read {
     std::vector<DateTime> added;
     std::optional<DateTime> recurrenceId;
     std::string recurrenceIdLine;
+    bool thisAndFuture = false;
     std::map<std::string, std::string> zones;  // the file's definitions its times use
 };
 
@@ -369,6 +370,7 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     if (name == "RECURRENCE-ID") {
         read_.recurrenceId = timeOf(line, ICAL_RECURRENCEID_PROPERTY, nullptr);
         read_.recurrenceIdLine = line.text;
+        read_.thisAndFuture = containsPart(line.text.substr(0, valueStart(line.text)), "RANGE=THISANDFUTURE");
         return read_.recurrenceId ? true : fail(line, "无法读出 RECURRENCE-ID");
     }
     if (name == "RRULE" && read_.ruleText.empty()) {
@@ -577,6 +579,7 @@ struct Dates {
     const std::vector<DateTime>* excluded = nullptr;
     const std::vector<DateTime>* added = nullptr;
     std::optional<DateTime> recurrenceId;
+    bool thisAndFuture = false;
 };
 
 std::string eventText(const std::string& uid, const Details& details, const Dates& dates) {
@@ -591,8 +594,12 @@ std::string eventText(const std::string& uid, const Details& details, const Date
             icalproperty_add_parameter(property, icalparameter_new_tzid(t.zone.c_str()));
         icalcomponent_add_property(e, property);
     };
-    if (dates.recurrenceId)
-        time(icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay)), *dates.recurrenceId);
+    if (dates.recurrenceId) {
+        icalproperty* id = icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay));
+        if (dates.thisAndFuture)
+            icalproperty_add_parameter(id, icalparameter_new_range(ICAL_RANGE_THISANDFUTURE));
+        time(id, *dates.recurrenceId);
+    }
     time(icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)), details.start);
     if (details.endByDuration) {
         int64_t seconds = details.allDay ? (details.end.day - details.start.day) * 86400
@@ -689,7 +696,7 @@ Reading readCalendar(std::string_view text) {
         if (master != byUid.end()) {
             Event& event = reading.events[master->second];
             event.zones.merge(read.zones);
-            event.moved.push_back({*read.recurrenceId, std::move(read.details)});
+            event.moved.push_back({*read.recurrenceId, std::move(read.details), read.thisAndFuture});
         } else {
             // An occurrence without its event (an invitation to one date): an event of its own.
             Event event;
@@ -773,7 +780,7 @@ std::string writeCalendar(const std::vector<Event>& events) {
         text += eventText(event.uid, event.details,
                           {ruleTextOf(event.recurrence, event.details), &event.excluded, &event.added, {}});
         for (const MovedOccurrence& moved : event.moved)
-            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId});
+            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId, moved.thisAndFuture});
     }
     return text + "END:VCALENDAR\r\n";
 }

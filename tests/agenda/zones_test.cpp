@@ -296,3 +296,28 @@ TEST(Zones, AZoneChangingWithinADayIsRefusedBeforeItIsExpanded) {
     ASSERT_FALSE(theirs.problems.empty());
     EXPECT_EQ(theirs.problems.front().line, 2);
 }
+
+// RANGE=THISANDFUTURE: a change to one occurrence holds for every later one (its shift of
+// the start, its details) and is written back with its RANGE. Checked by hand: python's
+// recurring_ical_events applies it to the one occurrence only.
+TEST(Zones, AChangeToThisAndLaterOccurrencesHoldsForTheLaterOnes) {
+    const std::string series = eventOf("DTSTART;TZID=America/New_York:20240304T100000\r\n"
+                                       "DTEND;TZID=America/New_York:20240304T110000\r\nRRULE:FREQ=WEEKLY;COUNT=6\r\n");
+    const std::string change = "BEGIN:VEVENT\r\nUID:e\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:later\r\n"
+                               "RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20240318T100000\r\n"
+                               "DTSTART;TZID=America/New_York:20240318T113000\r\n"
+                               "DTEND;TZID=America/New_York:20240318T130000\r\nEND:VEVENT\r\n";
+    Event event = onlyEvent(calendarOf(series + change));
+    ASSERT_EQ(event.moved.size(), 1u);
+    EXPECT_TRUE(event.moved.front().thisAndFuture);
+    Viewer viewer("America/New_York");
+    std::vector<std::string> shown;
+    for (const Occurrence& o : occurrences(event, day(2024, 3, 1), day(2024, 4, 30)))
+        shown.push_back(clockText(o.start) + "-" + clockText(o.end).substr(11) + " " + o.details->title);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2024-03-04 10:00-11:00 s", "2024-03-11 10:00-11:00 s",
+                                               "2024-03-18 11:30-13:00 later", "2024-03-25 11:30-13:00 later",
+                                               "2024-04-01 11:30-13:00 later", "2024-04-08 11:30-13:00 later"}));
+    std::string written = writeCalendar({event});
+    EXPECT_NE(written.find("RANGE=THISANDFUTURE"), std::string::npos) << written;
+    EXPECT_EQ(readCalendar(written).events.at(0), event);
+}

@@ -105,7 +105,15 @@ struct Event {
     Details details;
     Recurrence recurrence;
     std::vector<DateTime> excluded;  // EXDATE: starts the rule gives that do not occur
-    std::vector<DateTime> added;     // RDATE: starts beside the rule's (not its periods)
+    std::vector<DateTime> added;     // RDATE: starts beside the rule's
+    // RDATE;VALUE=PERIOD: occurrences with their own ends, read from the RDATE lines kept
+    // in details.keptLines (and written through them).
+    struct Period {
+        DateTime start;
+        DateTime end;
+        friend bool operator==(const Period&, const Period&) = default;
+    };
+    std::vector<Period> periods;
     std::vector<MovedOccurrence> moved;
     // The VTIMEZONE texts (unfolded lines, CRLF-ended) of the zones its times name that the
     // system's time-zone database does not know, by TZID, written back with the event.

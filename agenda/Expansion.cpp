@@ -37,7 +37,8 @@ DateTime withWall(int64_t wall, const DateTime& like) {
 
 struct Start {
     DateTime at;  // the wall clock of the event's own zone
-    std::optional<lunar_calendar::LunarDate> wanted;
+    std::optional<lunar_calendar::LunarDate> wanted = {};
+    std::optional<int64_t> length = {};  // seconds, for a period of its own (RDATE;VALUE=PERIOD)
 };
 
 bool containsWord(const std::string& text, std::string_view word) {
@@ -216,12 +217,17 @@ std::vector<Start> startsOf(const Event& event, const Range& range, int64_t& ste
     const int64_t firstDay = range.firstDay;
     const int64_t lastDay = range.lastDay;
     std::vector<Start> starts = ruleStarts(event, range, steps);
-    if (event.added.empty())
+    if (event.added.empty() && event.periods.empty())
         return starts;
     for (const DateTime& added : event.added) {
         DateTime at = onStartClock(added, event.details.start, event.details.allDay);
         if (at.day >= firstDay && at.day <= lastDay)
-            starts.push_back({at, {}});
+            starts.push_back({at, {}, {}});
+    }
+    for (const Event::Period& period : event.periods) {
+        DateTime at = onStartClock(period.start, event.details.start, event.details.allDay);
+        if (at.day >= firstDay && at.day <= lastDay)
+            starts.push_back({at, {}, std::max<int64_t>(instantOf(period.end) - instantOf(period.start), 0)});
     }
     std::stable_sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at < b.at; });
     starts.erase(std::unique(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at == b.at; }),
@@ -303,8 +309,9 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
             shownEnd = DateTime{s.at.day + shift + (from ? days : duration / kSecondsPerDay)};
         } else {
             const int64_t shift = from ? instantOf(from->details.start) - instantOf(std::prev(change)->first) : 0;
-            const int64_t length = from ? std::max<int64_t>(instantOf(from->details.end) - instantOf(from->details.start), 0)
-                                        : duration;
+            const int64_t length = from     ? std::max<int64_t>(instantOf(from->details.end) - instantOf(from->details.start), 0)
+                                   : s.length ? *s.length
+                                              : duration;
             const int64_t instant = instantOf(s.at) + shift;
             shownStart = localOf(instant);
             shownEnd = localOf(instant + length);

@@ -265,6 +265,7 @@ struct Read {
     int ruleLine = 0;
     std::vector<DateTime> excluded;
     std::vector<DateTime> added;
+    std::vector<Event::Period> periods;
     std::optional<DateTime> recurrenceId;
     std::string recurrenceIdLine;
     bool thisAndFuture = false;
@@ -281,6 +282,7 @@ public:
 private:
     std::optional<DateTime> timeOf(const Line& line, icalproperty_kind kind, bool* isDate);
     bool readProperty(const Line& line, const std::string& name);
+    void readPeriods(const Line& line);
     bool readComponent(std::size_t& i);  // from its BEGIN line to its END line
     bool settleTimes();                  // the end, the all-day flag and the exceptions
     bool fail(const Line& line, std::string reason) {
@@ -379,6 +381,8 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
         return true;
     }
     bool periods = name == "RDATE" && containsPart(line.text.substr(0, valueStart(line.text)), "VALUE=PERIOD");
+    if (periods)
+        readPeriods(line);
     if (name == "EXDATE" || (name == "RDATE" && !periods)) {
         // One property per value, so libical reads each (it keeps only the first).
         std::size_t colon = valueStart(line.text);
@@ -393,6 +397,33 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     }
     details.keptLines.push_back(line.text);
     return true;
+}
+
+// The periods of an RDATE;VALUE=PERIOD line (start/end or start/duration), each read
+// alone as libical keeps only the first; one it cannot read is left out, the line is kept.
+void EventReader::readPeriods(const Line& line) {
+    std::size_t colon = valueStart(line.text);
+    std::string head = line.text.substr(0, colon);
+    std::string values = line.text.substr(colon);
+    for (std::size_t from = 0; from < values.size();) {
+        std::size_t comma = std::min(values.find(',', from), values.size());
+        ical::Property property(icalproperty_new_from_string((head + values.substr(from, comma - from)).c_str()));
+        icalerror_clear_errno();
+        from = comma + 1;
+        if (!property || icalproperty_isa(property.get()) != ICAL_RDATE_PROPERTY)
+            continue;
+        icalperiodtype period = icalproperty_get_rdate(property.get()).period;
+        const char* tzid = nullptr;
+        if (icalparameter* parameter = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER))
+            tzid = icalparameter_get_tzid(parameter);
+        std::optional<DateTime> start = ical::dateTimeOf(period.start, tzid);
+        if (!start)
+            continue;
+        std::optional<DateTime> end = icaltime_is_null_time(period.end) ? std::nullopt : ical::dateTimeOf(period.end, tzid);
+        if (!end)
+            end = inZoneOf(instantOf(*start) + icaldurationtype_as_int(period.duration), *start);
+        read_.periods.push_back({*start, *end});
+    }
 }
 
 bool EventReader::readComponent(std::size_t& i) {
@@ -676,6 +707,7 @@ Reading readCalendar(std::string_view text) {
         event.details = std::move(read.details);
         event.excluded = std::move(read.excluded);
         event.added = std::move(read.added);
+        event.periods = std::move(read.periods);
         event.zones = std::move(read.zones);
         if (!read.ruleText.empty()) {
             std::string reason;

@@ -143,7 +143,7 @@ TEST(Ical, TwoReminderAlarmsKeepTheirOrder) {
 }
 
 // Dates added to an event or to its rule (RDATE) occur beside the rule's, unless
-// excluded; periods are kept as they were.
+// excluded; periods occur too, and are kept as they were.
 TEST(Ical, AddedDatesOccur) {
     std::string text = calendarOf(
         "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240210\r\nSUMMARY:s\r\n"
@@ -155,7 +155,7 @@ TEST(Ical, AddedDatesOccur) {
     ASSERT_EQ(reading.events.size(), 2u);
     EXPECT_TRUE(reading.problems.empty());
     EXPECT_EQ(startDays(reading.events[0], day(2024, 1, 1), day(2024, 12, 31)),
-              (std::vector<std::string>{"2024-02-10", "2024-03-15"}));
+              (std::vector<std::string>{"2024-02-10", "2024-03-15", "2024-04-01"}));
     std::vector<Occurrence> found = occurrences(reading.events[1], day(2024, 1, 1), day(2024, 12, 31));
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[2].start, (DateTime{day(2024, 2, 20), 9 * 60}));  // 01:00 UTC

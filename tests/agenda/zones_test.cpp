@@ -321,3 +321,17 @@ TEST(Zones, AChangeToThisAndLaterOccurrencesHoldsForTheLaterOnes) {
     EXPECT_NE(written.find("RANGE=THISANDFUTURE"), std::string::npos) << written;
     EXPECT_EQ(readCalendar(written).events.at(0), event);
 }
+
+// RDATE;VALUE=PERIOD: each period is an occurrence with its own end (an end or a
+// duration), in the zone it names.
+TEST(Zones, AddedPeriodsOccurWithTheirOwnEnds) {
+    Event event = onlyEvent(calendarOf(eventOf(
+        "DTSTART;TZID=Europe/Berlin:20240105T090000\r\nDTEND;TZID=Europe/Berlin:20240105T100000\r\n"
+        "RDATE;VALUE=PERIOD;TZID=Europe/Berlin:20240110T140000/20240110T173000,20240712T080000/PT2H\r\n"
+        "RDATE;VALUE=PERIOD:20240120T010000Z/PT30M\r\n")));
+    std::vector<std::string> shown;
+    for (const Occurrence& o : occurrences(event, day(2024, 1, 1), day(2024, 12, 31)))
+        shown.push_back(clockText(o.start) + "-" + clockText(o.end).substr(11));
+    EXPECT_EQ(shown, (std::vector<std::string>{"2024-01-05 16:00-17:00", "2024-01-10 21:00-00:30",
+                                               "2024-01-20 09:00-09:30", "2024-07-12 14:00-16:00"}));
+}

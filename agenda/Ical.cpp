@@ -7,10 +7,12 @@
 #include "agenda/RuleText.h"
 #include "agenda/Times.h"
 #include "agenda/Zones.h"
+#include "engine/calendar_days.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <strings.h>
 
@@ -775,7 +777,7 @@ void addZonesOf(const Event& event, std::map<std::string, UsedZone>& used) {
 }
 
 // The VTIMEZONE of a zone: the file's own for one the system does not know, else the
-// system's under the name the events use, from a year before the first time in it
+// system's under the name the events use, from the year before the first time in it
 // (earlier changes cannot apply to it).
 std::string zoneText(const std::string& tzid, const Event& event, int64_t firstDay) {
     if (auto own = event.zones.find(tzid); own != event.zones.end()) {
@@ -784,18 +786,27 @@ std::string zoneText(const std::string& tzid, const Event& event, int64_t firstD
             appendFolded(out, line.text);
         return out;
     }
+    // The same zone from the same year is written for many events (one file each): once.
+    const int32_t fromYear = calendar_days::fromDayNumber(firstDay - 366).year;
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int32_t>, std::string> written;
+    std::lock_guard lock(mutex);
+    auto [text, added] = written.try_emplace({tzid, fromYear});
+    if (!added)
+        return text->second;
     const icaltimezone* zone = ical::systemKnows(tzid) ? ical::zoneNamed(tzid) : nullptr;
     if (!zone)
         return {};  // no one defines it: the TZID stays as it came
     ical::Component component(icalcomponent_new_clone(icaltimezone_get_component(const_cast<icaltimezone*>(zone))));
     if (!component)
         return {};
-    icaltimetype from = ical::icalTimeOf({firstDay - 366, 0, 0, DateTime::Kind::Utc}, false);
+    icaltimetype from = ical::icalTimeOf({calendar_days::dayNumber(fromYear, 1, 1), 0, 0, DateTime::Kind::Utc}, false);
     icaltimezone_truncate_vtimezone(component.get(), from, icaltime_null_time(), 1);
     icalproperty* id = icalcomponent_get_first_property(component.get(), ICAL_TZID_PROPERTY);
     if (id)
         icalproperty_set_tzid(id, tzid.c_str());
-    return serialised(component.get());
+    text->second = serialised(component.get());
+    return text->second;
 }
 
 }  // namespace

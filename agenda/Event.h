@@ -115,6 +115,9 @@ struct Event {
     };
     std::vector<Period> periods;
     std::vector<MovedOccurrence> moved;
+    // RRULE values beyond the first (RFC 5545 allows several), as read; their occurrences
+    // join the first rule's.
+    std::vector<std::string> moreRules;
     // The VTIMEZONE texts (unfolded lines, CRLF-ended) of the zones its times name that the
     // system's time-zone database does not know, by TZID, written back with the event.
     std::map<std::string, std::string> zones;

@@ -157,11 +157,12 @@ std::vector<Start> iteratedStarts(icalrecurrencetype rule, const Details& detail
 // Starts of a Gregorian rule from firstDay to lastDay (days of the event's own clock):
 // the common shapes by day arithmetic, the others by libical's iterator. libical changes
 // the rule while it iterates, so it gets its own copy of the text.
-std::vector<Start> gregorianStarts(const Event& event, const Recurrence& rule, const Range& range, int64_t& steps) {
+std::vector<Start> gregorianStarts(const Event& event, const Recurrence& asRead, const Recurrence& rule,
+                                   const Range& range, int64_t& steps) {
     const Details& details = event.details;
     const int64_t firstDay = range.firstDay;
     const int64_t lastDay = range.lastDay;
-    if (!saysMoreThanFields(event.recurrence, details)) {
+    if (!saysMoreThanFields(asRead, details)) {
         GregorianShape shape;
         shape.frequency = rule.frequency;
         shape.interval = std::max(rule.interval, 1);
@@ -185,11 +186,11 @@ std::vector<Start> gregorianStarts(const Event& event, const Recurrence& rule, c
     return iteratedStarts(gregorian, details, rule.until.value_or(DateTime{}), rule.until.has_value(), range, steps);
 }
 
-std::vector<Start> ruleStarts(const Event& event, const Range& range, int64_t& steps) {
+std::vector<Start> ruleStarts(const Event& event, const Recurrence& asRead, const Range& range, int64_t& steps) {
     const Details& details = event.details;
     const int64_t firstDay = range.firstDay;
     const int64_t lastDay = range.lastDay;
-    Recurrence rule = event.recurrence;
+    Recurrence rule = asRead;
     if (rule.until)
         rule.until = onStartClock(*rule.until, details.start, details.allDay);
     switch (rule.kind) {
@@ -198,7 +199,7 @@ std::vector<Start> ruleStarts(const Event& event, const Range& range, int64_t& s
             return {{details.start, {}}};
         return {};
     case Recurrence::Kind::Gregorian:
-        return gregorianStarts(event, rule, range, steps);
+        return gregorianStarts(event, asRead, rule, range, steps);
     case Recurrence::Kind::LunarYearly:
     case Recurrence::Kind::LunarMonthly:
         break;
@@ -216,8 +217,13 @@ std::vector<Start> ruleStarts(const Event& event, const Range& range, int64_t& s
 std::vector<Start> startsOf(const Event& event, const Range& range, int64_t& steps) {
     const int64_t firstDay = range.firstDay;
     const int64_t lastDay = range.lastDay;
-    std::vector<Start> starts = ruleStarts(event, range, steps);
-    if (event.added.empty() && event.periods.empty())
+    std::vector<Start> starts = ruleStarts(event, event.recurrence, range, steps);
+    for (const std::string& text : event.moreRules)
+        if (std::optional<Recurrence> rule = readRule(text, event.details, nullptr)) {
+            std::vector<Start> more = ruleStarts(event, *rule, range, steps);
+            starts.insert(starts.end(), more.begin(), more.end());
+        }
+    if (event.added.empty() && event.periods.empty() && event.moreRules.empty())
         return starts;
     for (const DateTime& added : event.added) {
         DateTime at = onStartClock(added, event.details.start, event.details.allDay);

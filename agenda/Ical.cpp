@@ -265,6 +265,7 @@ struct Read {
     Details details;
     std::string ruleText;
     int ruleLine = 0;
+    std::vector<std::pair<int, std::string>> moreRules;  // their lines and values
     std::vector<DateTime> excluded;
     std::vector<DateTime> added;
     std::vector<Event::Period> periods;
@@ -380,6 +381,10 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     if (name == "RRULE" && read_.ruleText.empty()) {
         read_.ruleText = line.text.substr(valueStart(line.text));
         read_.ruleLine = line.number;
+        return true;
+    }
+    if (name == "RRULE") {
+        read_.moreRules.push_back({line.number, line.text.substr(valueStart(line.text))});
         return true;
     }
     bool periods = name == "RDATE" && containsPart(line.text.substr(0, valueStart(line.text)), "VALUE=PERIOD");
@@ -609,6 +614,7 @@ std::string alarmText(const Details& details) {
 // occurrence it moved the start the rule gave it.
 struct Dates {
     std::string rule;
+    const std::vector<std::string>* moreRules = nullptr;
     const std::vector<DateTime>* excluded = nullptr;
     const std::vector<DateTime>* added = nullptr;
     std::optional<DateTime> recurrenceId;
@@ -657,6 +663,9 @@ std::string eventText(const std::string& uid, const Details& details, const Date
     // libical would reorder the rule's parts and drop SKIP=OMIT: the rule goes in as text.
     if (!dates.rule.empty())
         appendFolded(text, "RRULE:" + dates.rule);
+    if (dates.moreRules)
+        for (const std::string& rule : *dates.moreRules)
+            appendFolded(text, "RRULE:" + rule);
     // Kept properties first, kept components after them, as RFC 5545 orders a VEVENT.
     std::string components;
     int depth = 0;
@@ -710,6 +719,7 @@ Reading readCalendar(std::string_view text) {
         event.excluded = std::move(read.excluded);
         event.added = std::move(read.added);
         event.periods = std::move(read.periods);
+
         event.zones = std::move(read.zones);
         if (!read.ruleText.empty()) {
             std::string reason;
@@ -720,6 +730,17 @@ Reading readCalendar(std::string_view text) {
             }
             event.recurrence = std::move(*rule);
         }
+        bool readable = true;
+        for (auto& [line, text] : read.moreRules) {
+            std::string reason;
+            if (readable && !readRule(text, event.details, &reason)) {
+                reading.problems.push_back({line, reason});
+                readable = false;
+            }
+            event.moreRules.push_back(std::move(text));
+        }
+        if (!readable)
+            continue;
         byUid[read.uid] = reading.events.size();
         reading.events.push_back(std::move(event));
     }
@@ -821,9 +842,11 @@ std::string writeCalendar(const std::vector<Event>& events) {
         text += zoneText(tzid, *used.event, used.firstDay);
     for (const Event& event : events) {
         text += eventText(event.uid, event.details,
-                          {ruleTextOf(event.recurrence, event.details), &event.excluded, &event.added, {}});
+                          {ruleTextOf(event.recurrence, event.details), &event.moreRules, &event.excluded,
+                           &event.added, {}});
         for (const MovedOccurrence& moved : event.moved)
-            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId, moved.thisAndFuture});
+            text += eventText(event.uid, moved.details,
+                              {{}, nullptr, nullptr, nullptr, moved.recurrenceId, moved.thisAndFuture});
     }
     return text + "END:VCALENDAR\r\n";
 }

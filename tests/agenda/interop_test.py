@@ -2,7 +2,7 @@
 """Our occurrences of real calendar files against an independent expander: python's
 icalendar with recurring_ical_events (Debian python3-icalendar,
 python3-recurring-ical-events), 2019-2031, seen in Asia/Shanghai, on every event both
-read (theirs cannot read RFC 7529 rules). Each difference is printed and fails the test.
+read (theirs cannot read RFC 7529 rules or several RRULEs: tests in zones_test.cpp). Each difference is printed and fails the test.
 Usage: interop_test.py AGENDA_OCCURRENCES FILE..."""
 import datetime
 import os
@@ -16,11 +16,14 @@ FIRST, LAST = datetime.date(2019, 1, 1), datetime.date(2031, 12, 31)
 SHANGHAI = datetime.timezone(datetime.timedelta(hours=8))  # no change of offset since 1991
 
 def theirs(path):
-    """Their occurrences, and the UIDs of the events they cannot read (RFC 7529 rules)."""
+    """Their occurrences, and the UIDs of the events they cannot read (RFC 7529 rules,
+    several RRULEs)."""
     calendar = icalendar.Calendar.from_ical(open(path, "rb").read())
     unread = set()
     for event in list(calendar.walk("VEVENT")):
-        if "RSCALE" in event.get("RRULE", {}):
+        rules = event.get("RRULE", [])
+        rules = rules if isinstance(rules, list) else [rules]
+        if len(rules) > 1 or any("RSCALE" in rule for rule in rules):
             unread.add(str(event["UID"]))
     calendar.subcomponents = [c for c in calendar.subcomponents
                               if c.name != "VEVENT" or str(c.get("UID")) not in unread]

@@ -335,3 +335,23 @@ TEST(Zones, AddedPeriodsOccurWithTheirOwnEnds) {
     EXPECT_EQ(shown, (std::vector<std::string>{"2024-01-05 16:00-17:00", "2024-01-10 21:00-00:30",
                                                "2024-01-20 09:00-09:30", "2024-07-12 14:00-16:00"}));
 }
+
+// Several RRULEs (Fastmail's export, from recurring_ical_events' tests, which cannot expand
+// it): the occurrences of both, each rule counting from the start; 10:00 London is 18:00
+// in Beijing until London's change on 26 March, 17:00 after.
+TEST(Zones, EveryRuleOfAnEventGivesItsOccurrences) {
+    Reading reading = readCalendar(readText(CALENDAR_TEST_DATA "/interop/recurring-ical-events/multiple-rrule.ics"));
+    ASSERT_EQ(reading.events.size(), 1u);
+    std::vector<std::string> shown = shownStarts(reading.events.front(), day(2023, 1, 1), day(2023, 12, 31));
+    ASSERT_EQ(shown.size(), 22u);  // 20 Thursdays and two second Mondays after the start
+    EXPECT_EQ(shown.front(), "2023-01-12 18:00");
+    EXPECT_EQ(shown[5], "2023-02-13 18:00");
+    EXPECT_EQ(shown[10], "2023-03-13 18:00");
+    EXPECT_EQ(shown[13], "2023-03-30 17:00");
+    EXPECT_EQ(shown.back(), "2023-05-25 17:00");
+    std::string written = writeCalendar(reading.events);
+    EXPECT_NE(written.find("RRULE:FREQ=WEEKLY;BYDAY=TH;COUNT=20\r\nRRULE:FREQ=MONTHLY;BYDAY=2MO;COUNT=2\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(readCalendar(written).events, reading.events);
+}

@@ -105,17 +105,17 @@ int64_t subDailyStep(const icalrecurrencetype& r) {
     }
 }
 
-// Starts of a rule libical's iterator expands. A rule under a day goes straight to the
-// last of its periods (on the start's wall clock) before the range: its periods are whole
-// hours, minutes or seconds after the start, so the rule from there gives what it gives
-// from the start. COUNT then counts the periods skipped, one occurrence each, which only a
-// rule without BY parts allows (the reader refuses the others with a large COUNT).
 struct Range {
     int64_t firstDay = 0;   // days of the event's own clock
     int64_t lastDay = 0;
     int64_t fromWall = 0;   // the earliest start that can reach the range, on that clock
 };
 
+// Starts of a rule libical's iterator expands. A rule under a day goes straight to the
+// last of its periods (on the start's wall clock) before the range: its periods are whole
+// hours, minutes or seconds after the start, so the rule from there gives what it gives
+// from the start. COUNT then counts the periods skipped, one occurrence each, which only a
+// rule without BY parts allows (the reader refuses the others with a large COUNT).
 std::vector<Start> iteratedStarts(icalrecurrencetype rule, const Details& details, const DateTime& until,
                                   bool hasUntil, const Range& range, int64_t& steps) {
     std::vector<Start> starts;
@@ -133,7 +133,10 @@ std::vector<Start> iteratedStarts(icalrecurrencetype rule, const Details& detail
         }
         from = withWall(wallSeconds(from) + periods * step, from);
     }
-    ical::RecurIterator iterator(icalrecur_iterator_new(rule, ical::icalTimeOf(withWall(wallSeconds(from), DateTime{}), details.allDay)));
+    // libical iterates on the wall clock; the zone is ours to apply.
+    DateTime wall = from;
+    wall.kind = DateTime::Kind::Floating;
+    ical::RecurIterator iterator(icalrecur_iterator_new(rule, ical::icalTimeOf(wall, details.allDay)));
     if (!iterator)
         return starts;
     if (step == 0 && rule.count == 0 && firstDay > from.day)

@@ -355,3 +355,22 @@ TEST(Zones, EveryRuleOfAnEventGivesItsOccurrences) {
         << written;
     EXPECT_EQ(readCalendar(written).events, reading.events);
 }
+
+// The viewer's zone by the name new events are written with: TZ as the C library reads it
+// (a name, ":name", a path into the database); a rule of offsets (POSIX "CST-8") has no name.
+TEST(Zones, TheViewersZoneIsNamedAsTheDatabaseNamesIt) {
+    struct Case {
+        const char* tz;
+        const char* name;
+    } cases[] = {
+        {"Asia/Shanghai", "Asia/Shanghai"},
+        {":Europe/Berlin", "Europe/Berlin"},
+        {"/usr/share/zoneinfo/America/New_York", "America/New_York"},
+        {"CST-8", ""},
+        {"No/Such_Zone", ""},
+    };
+    for (const Case& c : cases) {
+        Viewer viewer(c.tz);
+        EXPECT_EQ(localZoneName(), c.name) << c.tz;
+    }
+}

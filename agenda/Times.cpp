@@ -40,12 +40,16 @@ bool isDate(const icaltimetype& t) {
 }
 
 // Zones by TZID, each looked up once: libical's built-in zones are read from the system's
-// database on first use and live as long as the program.
+// database on first use and live as long as the program. Names no zone has are remembered
+// only up to a bound, as a hostile file may name any number of them.
 struct ZoneTable {
     std::mutex mutex;
     std::map<std::string, const icaltimezone*> known;  // a null entry: looked up, not known
     std::map<std::string, Timezone> defined;           // from files
+    std::size_t unknown = 0;
 };
+
+constexpr std::size_t kUnknownNamesKept = 1000;
 
 ZoneTable& table() {
     static ZoneTable zones;
@@ -84,16 +88,25 @@ std::string ianaOfWindows(const std::string& tzid) {
     return name;
 }
 
+// The system's zone by this name, through the table; the caller holds its lock.
+const icaltimezone* lookedUp(ZoneTable& zones, const std::string& tzid) {
+    if (auto known = zones.known.find(tzid); known != zones.known.end())
+        return known->second;
+    const icaltimezone* zone = systemZone(tzid);
+    if (zone || zones.unknown < kUnknownNamesKept) {
+        zones.unknown += zone ? 0 : 1;
+        zones.known.emplace(tzid, zone);
+    }
+    return zone;
+}
+
 }  // namespace
 
 const icaltimezone* zoneNamed(const std::string& tzid) {
     ZoneTable& zones = table();
     std::lock_guard lock(zones.mutex);
-    auto known = zones.known.find(tzid);
-    if (known == zones.known.end())
-        known = zones.known.emplace(tzid, systemZone(tzid)).first;
-    if (known->second)
-        return known->second;
+    if (const icaltimezone* zone = lookedUp(zones, tzid))
+        return zone;
     if (auto defined = zones.defined.find(tzid); defined != zones.defined.end())
         return defined->second.get();
     std::string iana = ianaOfWindows(tzid);
@@ -103,10 +116,7 @@ const icaltimezone* zoneNamed(const std::string& tzid) {
 bool systemKnows(const std::string& tzid) {
     ZoneTable& zones = table();
     std::lock_guard lock(zones.mutex);
-    auto known = zones.known.find(tzid);
-    if (known == zones.known.end())
-        known = zones.known.emplace(tzid, systemZone(tzid)).first;
-    return known->second != nullptr;
+    return lookedUp(zones, tzid) != nullptr;
 }
 
 std::string ianaNameOf(const std::string& tzid) {

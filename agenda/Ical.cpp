@@ -284,6 +284,7 @@ public:
 
 private:
     std::optional<DateTime> timeOf(const Line& line, icalproperty_kind kind, bool* isDate);
+    void settleZone(DateTime& time);
     bool readProperty(const Line& line, const std::string& name);
     void readPeriods(const Line& line);
     bool readComponent(std::size_t& i);  // from its BEGIN line to its END line
@@ -322,13 +323,18 @@ std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind 
     if (icalparameter* parameter = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER))
         tzid = icalparameter_get_tzid(parameter);
     std::optional<DateTime> time = ical::dateTimeOf(t, tzid);
-    if (!time || time->kind != DateTime::Kind::Zoned)
-        return time;
-    if (auto own = zones_.find(time->zone); own != zones_.end())
-        read_.zones[time->zone] = own->second;  // the file's definition goes with the event
-    else if (std::string iana = ical::ianaNameOf(time->zone); !iana.empty())
-        time->zone = iana;  // a Windows name without a definition: the zone CLDR names
+    if (time)
+        settleZone(*time);
     return time;
+}
+
+void EventReader::settleZone(DateTime& time) {
+    if (time.kind != DateTime::Kind::Zoned)
+        return;
+    if (auto own = zones_.find(time.zone); own != zones_.end())
+        read_.zones[time.zone] = own->second;  // the file's definition goes with the event
+    else if (std::string iana = ical::ianaNameOf(time.zone); !iana.empty())
+        time.zone = iana;  // a Windows name without a definition: the zone CLDR names
 }
 
 bool EventReader::readProperty(const Line& line, const std::string& name) {
@@ -427,7 +433,10 @@ void EventReader::readPeriods(const Line& line) {
         if (!start)
             continue;
         std::optional<DateTime> end = icaltime_is_null_time(period.end) ? std::nullopt : ical::dateTimeOf(period.end, tzid);
-        if (!end)
+        settleZone(*start);
+        if (end)
+            settleZone(*end);
+        else
             end = inZoneOf(instantOf(*start) + icaldurationtype_as_int(period.duration), *start);
         read_.periods.push_back({*start, *end});
     }
@@ -790,6 +799,10 @@ void addZonesOf(const Event& event, std::map<std::string, UsedZone>& used) {
         add(event.details, t);
     for (const DateTime& t : event.added)
         add(event.details, t);
+    for (const Event::Period& period : event.periods) {
+        add(event.details, period.start);
+        add(event.details, period.end);
+    }
     for (const MovedOccurrence& moved : event.moved) {
         add(event.details, moved.recurrenceId);
         add(moved.details, moved.details.start);

@@ -138,7 +138,18 @@ TEST(Zones, WindowsZoneNamesAreTheirIanaZones) {
         EXPECT_EQ(event.details.start.zone, c.kept) << c.tzid;
         EXPECT_EQ(shownStarts(event, day(2024, 7, 1), day(2024, 7, 1)), (std::vector<std::string>{c.shown}))
             << c.tzid;
-    }
+    }    // Exchange's own definition of "GMT Standard Time": kept, with the name, as written.
+    Reading outlook = readCalendar(readText(CALENDAR_TEST_DATA "/interop/icalendar/alarm_outlook_in_future.ics"));
+    ASSERT_EQ(outlook.events.size(), 3u);
+    const Event& meeting = outlook.events[2];
+    EXPECT_EQ(meeting.details.start.zone, "GMT Standard Time");
+    EXPECT_EQ(shownStarts(meeting, day(2024, 10, 4), day(2024, 10, 5)),
+              (std::vector<std::string>{"2024-10-05 01:30"}));  // 18:30 BST
+    std::string written = writeCalendar({meeting});
+    EXPECT_NE(written.find("BEGIN:VTIMEZONE\r\nTZID:GMT Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T020000\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("DTSTART;TZID=GMT Standard Time:20241004T183000\r\n"), std::string::npos) << written;
 }
 
 // The rule runs on its own zone's clock (RFC 5545 3.3.10): BYDAY and summer time are the

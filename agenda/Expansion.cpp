@@ -273,8 +273,12 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
     // The event's own clock may run up to a day either side of the viewer's.
     const bool ownClock = !allDay && start.kind != DateTime::Kind::Floating;
     const int64_t margin = ownClock ? 2 : 0;
-    const int64_t duration = allDay ? (details.end.day - start.day) * kSecondsPerDay
-                                    : std::max<int64_t>(instantOf(details.end) - instantOf(start), 0);
+    // A floating time is on the viewer's clock already: shown as it is, its end by the wall.
+    const bool floating = !allDay && start.kind == DateTime::Kind::Floating &&
+                          details.end.kind == DateTime::Kind::Floating;
+    const int64_t duration = allDay     ? (details.end.day - start.day) * kSecondsPerDay
+                             : floating ? std::max<int64_t>(wallSeconds(details.end) - wallSeconds(start), 0)
+                                        : std::max<int64_t>(instantOf(details.end) - instantOf(start), 0);
     // An occurrence that starts before the range may still cover its first days.
     const DateTime firstEnd = shown(details.end, allDay);
     const int64_t span = std::max<int64_t>(lastDayOf(allDay, shown(start, allDay), firstEnd) - shown(start, allDay).day, 0);
@@ -316,6 +320,10 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
             const int64_t days = shownDetails.end.day - shownDetails.start.day;
             shownStart = DateTime{s.at.day + shift};
             shownEnd = DateTime{s.at.day + shift + (from ? days : duration / kSecondsPerDay)};
+        } else if (floating && !from) {
+            const int64_t length = s.length ? *s.length : duration;
+            shownStart = s.at;
+            shownEnd = withWall(wallSeconds(s.at) + length, s.at);
         } else {
             const int64_t shift = from ? instantOf(from->details.start) - instantOf(std::prev(change)->first) : 0;
             const int64_t length = from     ? std::max<int64_t>(instantOf(from->details.end) - instantOf(from->details.start), 0)

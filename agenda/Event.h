@@ -14,6 +14,29 @@
 
 namespace agenda {
 
+// The name of a time's zone (a TZID), each name kept once for the whole program: times are
+// copied by the thousand, the zones they name are few. Empty for none.
+class ZoneName {
+public:
+    ZoneName() = default;
+    ZoneName(const std::string& name);  // NOLINT: a name is a zone name
+    ZoneName(const char* name) : ZoneName(std::string(name)) {}  // NOLINT
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }  // NOLINT
+    const char* c_str() const { return str().c_str(); }
+    bool empty() const { return name_ == nullptr; }
+
+    // One string per name: the same name is the same pointer.
+    friend bool operator==(const ZoneName& a, const ZoneName& b) { return a.name_ == b.name_; }
+    friend std::strong_ordering operator<=>(const ZoneName& a, const ZoneName& b) {
+        return a.name_ == b.name_ ? std::strong_ordering::equal : a.str().compare(b.str()) <=> 0;
+    }
+
+private:
+    const std::string* name_ = nullptr;
+};
+
 // A date and time as the wall clock of its own zone shows it: a day number (days since
 // 1899-12-30), the minute and second of that day, and whose clock it is: floating (the
 // viewer's, whatever it is), UTC, or a named zone (an IANA name, or a TZID the event's
@@ -25,7 +48,7 @@ struct DateTime {
     int32_t minute = 0;  // 0..1439; 0 for all-day events
     int32_t second = 0;  // 0..59
     Kind kind = Kind::Floating;
-    std::string zone = {};  // Zoned only: the TZID
+    ZoneName zone = {};  // Zoned only: the TZID
 
     friend auto operator<=>(const DateTime&, const DateTime&) = default;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <tuple>
 
 namespace agenda {
 
@@ -77,9 +78,11 @@ DateTime onStartClock(DateTime t, const DateTime& start, bool allDay) {
 
 std::vector<Start> startsOfShape(const GregorianShape& shape, const Details& details, int64_t firstDay,
                                  int64_t lastDay, int64_t& steps) {
+    std::vector<DateTime> days = shapeStarts(shape, details.start, firstDay, lastDay, steps);
     std::vector<Start> starts;
-    for (const DateTime& at : shapeStarts(shape, details.start, firstDay, lastDay, steps))
-        starts.push_back({at, {}});
+    starts.reserve(days.size());
+    for (DateTime& at : days)
+        starts.push_back({std::move(at)});
     return starts;
 }
 
@@ -193,9 +196,16 @@ std::vector<Start> ruleStarts(const Event& event, const Recurrence& asRead, cons
     const Details& details = event.details;
     const int64_t firstDay = range.firstDay;
     const int64_t lastDay = range.lastDay;
-    Recurrence rule = asRead;
-    if (rule.until)
-        rule.until = onStartClock(*rule.until, details.start, details.allDay);
+    // UNTIL on the start's clock; the rule is copied only when that changes it.
+    std::optional<Recurrence> moved;
+    if (asRead.until) {
+        DateTime until = onStartClock(*asRead.until, details.start, details.allDay);
+        if (until != *asRead.until) {
+            moved = asRead;
+            moved->until = until;
+        }
+    }
+    const Recurrence& rule = moved ? *moved : asRead;
     switch (rule.kind) {
     case Recurrence::Kind::None:
         if (details.start.day >= firstDay && details.start.day <= lastDay)
@@ -238,7 +248,10 @@ std::vector<Start> startsOf(const Event& event, const Range& range, int64_t& ste
         if (at.day >= firstDay && at.day <= lastDay)
             starts.push_back({at, {}, std::max<int64_t>(instantOf(period.end) - instantOf(period.start), 0)});
     }
-    std::stable_sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at < b.at; });
+    // All on the start's clock: day, minute and second order them.
+    std::stable_sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) {
+        return std::tie(a.at.day, a.at.minute, a.at.second) < std::tie(b.at.day, b.at.minute, b.at.second);
+    });
     starts.erase(std::unique(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at == b.at; }),
                  starts.end());
     return starts;
@@ -280,8 +293,9 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
                              : floating ? std::max<int64_t>(wallSeconds(details.end) - wallSeconds(start), 0)
                                         : std::max<int64_t>(instantOf(details.end) - instantOf(start), 0);
     // An occurrence that starts before the range may still cover its first days.
-    const DateTime firstEnd = shown(details.end, allDay);
-    const int64_t span = std::max<int64_t>(lastDayOf(allDay, shown(start, allDay), firstEnd) - shown(start, allDay).day, 0);
+    const DateTime firstStart = allDay || floating ? start : shown(start, allDay);
+    const DateTime firstEnd = allDay || floating ? details.end : shown(details.end, allDay);
+    const int64_t span = std::max<int64_t>(lastDayOf(allDay, firstStart, firstEnd) - firstStart.day, 0);
     std::vector<DateTime> excluded;
     for (const DateTime& t : event.excluded)
         excluded.push_back(onStartClock(t, start, allDay));
@@ -296,13 +310,14 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
     std::sort(fromThenOn.begin(), fromThenOn.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     auto named = [&](const std::vector<DateTime>& list, const DateTime& at) {
-        return std::find(list.begin(), list.end(), allDay ? DateTime{at.day} : at) != list.end();
+        return std::any_of(list.begin(), list.end(), [&](const DateTime& t) {
+            return allDay ? t.day == at.day : t == at;
+        });
     };
     int64_t work = 0;
     std::size_t first = out.size();
     // Where a rule under a day may skip to: the range's first instant, less the duration.
-    const int64_t rangeInstant = instantOf(DateTime{firstDay}) - duration;
-    const int64_t fromWall = ownClock ? wallSeconds(inZoneOf(rangeInstant, start))
+    const int64_t fromWall = ownClock ? wallSeconds(inZoneOf(instantOf(DateTime{firstDay}) - duration, start))
                                       : wallSeconds(DateTime{firstDay}) - duration;
     const Range range{firstDay - span - margin, lastDay + margin, fromWall};
     for (const Start& s : startsOf(event, range, work)) {
@@ -334,7 +349,7 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
             shownEnd = localOf(instant + length);
         }
         if (shownStart.day <= lastDay && lastDayOf(shownDetails.allDay, shownStart, shownEnd) >= firstDay)
-            out.push_back({&event, &shownDetails, s.at, shownStart, shownEnd, s.wanted});
+            out.push_back({&event, &shownDetails, s.at, std::move(shownStart), std::move(shownEnd), s.wanted});
     }
     for (const MovedOccurrence& moved : event.moved) {
         const Details& d = moved.details;
@@ -345,8 +360,10 @@ void appendOccurrences(const Event& event, int64_t firstDay, int64_t lastDay, st
         if (shownStart.day <= lastDay && lastDayOf(d.allDay, shownStart, shownEnd) >= firstDay)
             out.push_back({&event, &d, moved.recurrenceId, shownStart, shownEnd, {}});
     }
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-              [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
+    // Shown starts are all on the viewer's clock: their day, minute and second order them.
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const Occurrence& a, const Occurrence& b) {
+        return std::tie(a.start.day, a.start.minute, a.start.second) < std::tie(b.start.day, b.start.minute, b.start.second);
+    });
     if (steps)
         *steps += work;
 }

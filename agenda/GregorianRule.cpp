@@ -249,7 +249,7 @@ std::vector<DateTime> shapeStarts(const GregorianShape& shape, const DateTime& s
             ++taken;
             last = day;
             if (day >= firstDay)
-                starts.push_back(at);
+                starts.push_back(std::move(at));
         }
     }
     return starts;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 namespace agenda {
@@ -79,6 +81,20 @@ std::string afterZoneinfo(const std::string& path) {
 }
 
 }  // namespace
+
+ZoneName::ZoneName(const std::string& name) {
+    if (name.empty())
+        return;
+    static std::mutex mutex;
+    static std::set<std::string> names;  // its nodes stay where they are
+    std::lock_guard lock(mutex);
+    name_ = &*names.insert(name).first;
+}
+
+const std::string& ZoneName::str() const {
+    static const std::string none;
+    return name_ ? *name_ : none;
+}
 
 int64_t instantOf(const DateTime& t) {
     const int64_t wall = wallSeconds(t);

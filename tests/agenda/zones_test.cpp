@@ -102,7 +102,7 @@ TEST(Zones, TimesAreWrittenInTheFormTheyWereRead) {
         std::string written = writeCalendar({event});
         EXPECT_NE(written.find(c.written), std::string::npos) << c.lines << "\n" << written;
         if (event.details.start.kind == DateTime::Kind::Zoned) {
-            std::string zone = "BEGIN:VTIMEZONE\r\nTZID:" + event.details.start.zone + "\r\n";
+            std::string zone = "BEGIN:VTIMEZONE\r\nTZID:" + event.details.start.zone.str() + "\r\n";
             EXPECT_NE(written.find(zone), std::string::npos) << written;
         } else {
             EXPECT_EQ(written.find("BEGIN:VTIMEZONE"), std::string::npos) << written;

@@ -20,8 +20,6 @@ test+=(weston qt6-wayland xwayland mutter)
 test+=(gdb)
 # The independent expander the interoperability test compares occurrences with.
 test+=(python3-icalendar python3-recurring-ical-events)
-# The agenda folder read by khal, as a vdir.
-test+=(khal)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")

@@ -20,6 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The windows' Chinese text needs a font with CJK glyphs; the sync's passwords, a keyring
 # (Secret Service); a Wayland session without XWayland, Qt's Wayland plugin.
+# Qt's own dialogs (message boxes, file dialogs, the date popup) in Chinese in any locale:
+# Qt's translations are read at run time, not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, gnome-keyring, qt6-wayland")
 
 # Debian wants the licence of every package at this place: the notice of the data taken

@@ -54,11 +54,14 @@ public:
     std::string Constellation(int32_t m, int32_t d) const;
     void sInitDate(int32_t Y, int32_t m, int32_t d);
     // leapFlag picks the leap month only when m is the year's leap month; otherwise it
-    // is ignored and the regular month m is meant (IsLeap() stays false).
+    // is ignored and the regular month m is meant (IsLeap() stays false). A day past the
+    // month's end carries into the following days while lDay() keeps d; a date that would
+    // leave 1900-01-31 .. 2101-01-28, and any date of a year outside 1900..2100, fails with
+    // std::out_of_range and leaves the object as it was.
     void lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag);
 
-    // True when the lunar fields name a real lunar date: the current date lies in
-    // 1900-01-31 .. 2101-01-28, where the tables answer.
+    // True when the lunar fields are within their bounds: after sInitDate, exactly when
+    // the current date lies in 1900-01-31 .. 2101-01-28, where the tables answer.
     bool lValid() const { return lMonth_ >= 1 && lMonth_ <= 12 && lDay_ >= 1 && lDay_ <= 30; }
 
     // First and last day numbers (days since 1899-12-30) that the lunar tables cover.

@@ -106,10 +106,11 @@ void clsDate::sInitDate(int32_t Y, int32_t m, int32_t d) {
 }
 
 void clsDate::lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag) {
-    // The year is checked before anything changes, so a failing call leaves the object as
-    // it was. Month and day are used as they come; a day past the month carries forward.
-    if (Y < 1900 || Y > 2101)
-        throw std::out_of_range("clsDate::lInitDate: lunar year outside 1900 to 2101");
+    // Everything is checked before anything changes, so a failing call leaves the object
+    // as it was. Month and day are used as they come and a day past the month carries
+    // forward, but never out of the tables' days: no lunar label is ever invented there.
+    if (Y < 1900 || Y > 2100)
+        throw std::out_of_range("clsDate::lInitDate: lunar year outside 1900 to 2100");
     int64_t days = 0;
     for (int32_t y = 1900; y < Y; ++y)
         days += lYearLength(y);
@@ -131,8 +132,8 @@ void clsDate::lInitDate(int32_t Y, int32_t m, int32_t d, bool leapFlag) {
     days += d;
 
     int64_t n = 31 + days;
-    if (n < calendar_days::kFirstDay || n > calendar_days::kLastDay)
-        throw std::out_of_range("clsDate::lInitDate: date outside the years 100 to 9999");
+    if (n < kFirstLunarDay || n > kLastLunarDay)
+        throw std::out_of_range("clsDate::lInitDate: date outside 1900-01-31 to 2101-01-28");
     calendar_days::Ymd ymd = calendar_days::fromDayNumber(n);
     lYear_ = Y;
     lMonth_ = m;

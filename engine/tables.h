@@ -16,11 +16,16 @@ namespace calendar_tables {
 //   bits 4-15  regular month m has 30 days when bit (16 - m) is set, else 29
 //   bit 16     the leap month has 30 days
 //   bit 20     always 1, read by nothing
-// Months begin on the day of the new moon in UTC+8 and the leap month is the first
-// month without a principal term; 1933, 1954, 1956, 1978, 1996 and 2033 carry the
-// values that agree day by day with the Hong Kong Observatory's tables. The rows are
-// written by tests/oracle/derive.mjs from lunar-javascript 1.7.7, which stops when a row
-// already here comes out different.
+// Months begin on the day of the new moon and the leap month is the first month without a
+// principal term. From 1929 on the day is that of Beijing time (UTC+8); before 1929 the
+// rows follow the historical tables, which put three months on the day of the new moon in
+// Beijing local mean time (UTC+7:45:40), a day before UTC+8 would: 1914-11-17, 1916-02-03
+// and 1920-11-10 (the new moons fell at 00:01, 00:05 and 00:04 UTC+8); every other month
+// of those years begins on its UTC+8 day. Solar terms are UTC+8 throughout. 1933, 1954,
+// 1956, 1978, 1996 and 2033 carry the values that agree day by day with the Hong Kong
+// Observatory's tables. The rows are written by tests/oracle/derive.mjs from
+// lunar-javascript 1.7.7, which stops when a row already here comes out different; the
+// conventions were checked against new moons computed by tests/oracle/derive-disputed.mjs.
 constexpr std::array<int32_t, 202> LunarYearInfo = {
     0x104BD8, 0x104AE0, 0x10A570, 0x1054D5, 0x10D260, 0x10D950, 0x116554, 0x1056A0, 0x109AD0, 0x1055D2,  // 1900
     0x104AE0, 0x10A5B6, 0x10A4D0, 0x10D250, 0x11D255, 0x10B540, 0x10D6A0, 0x10ADA2, 0x1095B0, 0x114977,  // 1910
@@ -197,16 +202,21 @@ constexpr std::array<FestivalRow, 66> SolarFestivals = {{
 }};
 
 // Lunar festivals: lunar month, lunar day, 1 = day off, name. They belong to the regular
-// months only: a day of a leap month has none.
-constexpr std::array<FestivalRow, 9> LunarFestivals = {{
+// months only: a day of a leap month has none. The north keeps 小年 on 腊月廿三, the
+// south on 廿四; each day is named as it is kept.
+constexpr std::array<FestivalRow, 13> LunarFestivals = {{
     {1, 1, 1, "春节"},
     {1, 15, 0, "元宵节"},
+    {2, 2, 0, "龙抬头"},
     {5, 5, 1, "端午节"},
     {7, 7, 0, "七夕情人节"},
     {7, 15, 0, "中元节 盂兰盆节"},
     {8, 15, 1, "中秋节"},
     {9, 9, 0, "重阳节"},
+    {10, 1, 0, "寒衣节"},
+    {10, 15, 0, "下元节"},
     {12, 8, 0, "腊八节"},
+    {12, 23, 0, "北方小年"},
     {12, 24, 0, "小年"},
 }};
 

@@ -20,6 +20,9 @@ test+=(weston qt6-wayland xwayland mutter)
 test+=(gdb)
 # The independent expander the interoperability test compares occurrences with.
 test+=(python3-icalendar python3-recurring-ical-events)
+# Another program writing into the agenda folder, in the end-to-end run that follows it;
+# and reading it, as a vdir, in the agenda's khal test.
+test+=(khal)
 
 want=("${build[@]}")
 [ "${1:-run}" = package ] && want+=("${package[@]}")

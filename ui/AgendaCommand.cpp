@@ -3,47 +3,51 @@
 
 #include "agenda/store/EventStore.h"
 #include "agenda/store/Transfer.h"
+#include "reasons/Reasons.h"
 
-#include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 void say(std::FILE* to, const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), to);
+    std::fflush(to);
 }
 
-// The report on the streams: problems on stderr, the summary on stdout.
+// The report on the streams: problems on stderr (the system's reasons in Chinese), the
+// summary on stdout.
 int told(const TransferReport& report) {
-    if (!report.summary.isEmpty())
+    // "已导入 0 个日程" beside the problems would read as a success: they say it alone.
+    const bool nothingTaken = report.saved.empty() && !report.problems.isEmpty() &&
+                              report.summary.startsWith(QStringLiteral("已导入"));
+    if (!report.summary.isEmpty() && !nothingTaken)
         say(stdout, report.summary);
     for (const QString& problem : report.problems)
-        say(stderr, problem);
+        say(stderr, chineseReason(problem));
     return report.status;
 }
 
-}  // namespace
+EventStore agendaStore() {
+    return EventStore(EventStore::defaultDirectory());
+}
 
-std::optional<int> runAgendaCommand(int argc, char* argv[]) {
-    int at = 1;
-    while (at < argc && std::strcmp(argv[at], "--import") != 0 && std::strcmp(argv[at], "--export") != 0)
-        ++at;
-    if (at == argc)
-        return std::nullopt;
-    QCoreApplication app(argc, argv);
-    // The program's own names, which place the agenda's folder.
-    QCoreApplication::setOrganizationName(QStringLiteral("Calendar"));
-    QCoreApplication::setApplicationName(QStringLiteral("Calendar"));
-    if (at + 1 >= argc) {
-        say(stderr, QStringLiteral("用法：Calendar --import 文件.ics | --export 文件.ics"));
+} // namespace
+
+int importCommand(const QString& path) {
+    if (path != QLatin1String("-"))
+        return told(importCalendar(path, agendaStore()));
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        say(stderr, QStringLiteral("无法读取标准输入：%1").arg(chineseReason(input.errorString())));
         return 2;
     }
-    QString path = QString::fromLocal8Bit(argv[at + 1]);
-    EventStore store(EventStore::defaultDirectory());
-    if (std::strcmp(argv[at], "--import") == 0)
-        return told(importCalendar(path, store));
+    return told(importCalendarBytes(input.readAll(), QStringLiteral("标准输入"), agendaStore()));
+}
+
+int exportCommand(const QString& path) {
+    EventStore store = agendaStore();
     EventStore::Loaded loaded = store.load();
     return told(exportCalendar(path, loaded.events, loaded.unreadable));
 }

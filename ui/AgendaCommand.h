@@ -1,9 +1,12 @@
-// The agenda's command line: `Calendar --import FILE` reads an iCalendar file into the
-// agenda's folder, `Calendar --export FILE` writes every event there into one file. Both
-// run without a window, so they work from a console or a script.
+// The agenda's commands: `chengxing-calendar --import FILE` reads an iCalendar file (or
+// standard input, for "-") into the agenda's folder, `--export FILE` writes every event
+// there into one file. They run without a window, from a console or a script; the
+// command line (CommandLine.h) calls them.
 #pragma once
 
-#include <optional>
+#include <QString>
 
-// The exit status of an agenda command, or none when the arguments ask for the windows.
-std::optional<int> runAgendaCommand(int argc, char* argv[]);
+// Each answers with its exit status: 0 done, 1 parts left out, 2 the file could not be
+// opened or written. The summary goes to standard output, each problem to standard error.
+int importCommand(const QString& path);
+int exportCommand(const QString& path);

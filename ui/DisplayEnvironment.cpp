@@ -28,7 +28,7 @@ QByteArray boundScreenFactors(const QByteArray& list) {
 }
 
 QString warning(const char* name, const QByteArray& was, const QString& now) {
-    return QStringLiteral("Calendar: %1=%2 is out of bounds; %3")
+    return QStringLiteral("chengxing-calendar：%1=%2 超出范围，%3")
         .arg(QLatin1StringView(name), QString::fromLocal8Bit(was), now);
 }
 
@@ -40,7 +40,7 @@ QStringList boundDisplayEnvironment() {
         const QByteArray value = qgetenv("QT_SCALE_FACTOR");
         if (!usableScale(value)) {
             qputenv("QT_SCALE_FACTOR", "1");
-            warnings << warning("QT_SCALE_FACTOR", value, QStringLiteral("using 1"));
+            warnings << warning("QT_SCALE_FACTOR", value, QStringLiteral("按 1 计"));
         }
     }
     if (qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS")) {
@@ -49,7 +49,7 @@ QStringList boundDisplayEnvironment() {
         if (bounded != value) {
             qputenv("QT_SCREEN_SCALE_FACTORS", bounded);
             warnings << warning("QT_SCREEN_SCALE_FACTORS", value,
-                                QStringLiteral("using %1").arg(QString::fromLocal8Bit(bounded)));
+                                QStringLiteral("按 %1 计").arg(QString::fromLocal8Bit(bounded)));
         }
     }
     if (qEnvironmentVariableIsSet("QT_FONT_DPI")) {
@@ -58,7 +58,7 @@ QStringList boundDisplayEnvironment() {
         const int dpi = value.trimmed().toInt(&ok);
         if (!ok || dpi < kMinFontDpi || dpi > kMaxFontDpi) {
             qunsetenv("QT_FONT_DPI");
-            warnings << warning("QT_FONT_DPI", value, QStringLiteral("using the screen's"));
+            warnings << warning("QT_FONT_DPI", value, QStringLiteral("按屏幕自身的分辨率"));
         }
     }
     return warnings;

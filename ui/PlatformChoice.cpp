@@ -38,6 +38,11 @@ QString missingPlugins(const QByteArrayList& names) {
     return text;
 }
 
+QString noDisplay() {
+    return QStringLiteral("需要图形会话才能打开窗口（没有设置 DISPLAY 或 WAYLAND_DISPLAY）；"
+                          "不开窗口的命令行选项见 chengxing-calendar --help");
+}
+
 } // namespace
 
 SessionDisplays sessionDisplaysOf(int argc, const char* const* argv) {
@@ -51,6 +56,8 @@ SessionDisplays sessionDisplaysOf(int argc, const char* const* argv) {
         const QByteArray argument(argv[i]);
         if (argument == "-platform" || argument == "--platform")
             session.platformArgument = argv[++i];
+        else if (argument == "-display" || argument == "--display")
+            session.x11Display = argv[++i]; // X11's own option, over DISPLAY
     }
     return session;
 }
@@ -67,6 +74,11 @@ PlatformChoice choosePlatform(const SessionDisplays& session,
     }
     const bool waylandSession =
         !session.waylandDisplay.isEmpty() || session.sessionType.toLower() == "wayland";
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // A console, an SSH session without X forwarding: no display to open a window on.
+    if (!waylandSession && session.x11Display.isEmpty())
+        return {{}, noDisplay()};
+#endif
     if (!waylandSession)
         return {}; // X11, or a platform Qt finds by itself
     if (!session.x11Display.isEmpty())

@@ -1,5 +1,7 @@
 #include "ui/SingleInstance.h"
 
+#include "reasons/Reasons.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -251,7 +253,7 @@ public:
         const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
         lock_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (lock_ < 0) {
-            failure = QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(errno)));
+            failure = QStringLiteral("无法打开 %1：%2").arg(QFile::decodeName(lockPath), systemReason(errno));
             return true;  // no lock: nothing to hand over to either
         }
         if (::flock(lock_, LOCK_EX | LOCK_NB) == 0)
@@ -266,7 +268,7 @@ public:
     bool listen(const QString& path, QString& failure) {
         const SocketAddress address(path);
         if (!address.valid()) {
-            failure = QStringLiteral("socket path too long: %1").arg(path);
+            failure = QStringLiteral("套接字路径太长：%1").arg(path);
             return false;
         }
         path_ = QFile::encodeName(path);
@@ -275,7 +277,7 @@ public:
         listener_ = closeOnExecSocket();
         if (listener_ < 0 || ::bind(listener_, address.get(), address.size()) != 0 ||
             ::listen(listener_, kMaxPeers) != 0 || ::lstat(path_.constData(), &bound_) != 0) {
-            failure = QStringLiteral("cannot listen on %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            failure = QStringLiteral("无法在 %1 上监听：%2").arg(path, systemReason(errno));
             if (listener_ >= 0)
                 ::close(listener_);
             listener_ = -1;
@@ -390,7 +392,7 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim() {
     if (serverName_.isEmpty()) {
-        failure_ = QStringLiteral("no private directory for the instance socket");
+        failure_ = QStringLiteral("没有可用于单实例套接字的私有文件夹");
         return Claim::Alone;
     }
     auto server = std::make_unique<Server>(*this, requestMs_);
@@ -448,7 +450,7 @@ SingleInstance::Claim SingleInstance::claim() {
     server->server.setSocketOptions(QLocalServer::UserAccessOption);
     server->server.setMaxPendingConnections(kMaxPeers);
     if (!server->server.listen(serverName_)) {
-        failure_ = server->server.errorString();
+        failure_ = chineseReason(server->server.errorString());
         return Claim::Alone;
     }
     connect(&server->server, &QLocalServer::newConnection, this, [this, listener = &server->server] {

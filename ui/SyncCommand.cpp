@@ -1,9 +1,10 @@
 // Running the sync executable.
 #include "ui/SyncCommand.h"
 
+#include "reasons/Reasons.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #ifndef _WIN32
@@ -18,6 +19,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kSyncProgram = "chengxing-calendar-sync";
+constexpr const char* kHolidayProgram = "chengxing-calendar-holidays";
 
 #ifndef _WIN32
 bool isProgram(const std::string& path) {
@@ -28,16 +30,16 @@ bool isProgram(const std::string& path) {
 
 // Beside this program first (a build folder, an unpacked tree), then where the package
 // puts it.
-std::string syncProgram() {
+std::string helperProgram(const char* name) {
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         std::string dir(self, static_cast<std::size_t>(n));
         dir.erase(dir.rfind('/') + 1);
-        if (isProgram(dir + kSyncProgram))
-            return dir + kSyncProgram;
+        if (isProgram(dir + name))
+            return dir + name;
     }
-    std::string installed = std::string(CALENDAR_LIBEXEC_DIR) + "/" + kSyncProgram;
+    std::string installed = std::string(CALENDAR_LIBEXEC_DIR) + "/" + name;
     return isProgram(installed) ? installed : std::string();
 }
 
@@ -91,7 +93,8 @@ int run(const std::string& program, const std::vector<std::string>& arguments,
         ::close(pipeFds[1]);
     }
     if (failed) {
-        std::fprintf(stderr, "无法启动 %s：%s\n", program.c_str(), std::strerror(failed));
+        std::fprintf(stderr, "无法启动 %s：%s\n", program.c_str(),
+                     systemReason(failed).toLocal8Bit().constData());
         return 1;
     }
     int status = 0;
@@ -103,43 +106,36 @@ int run(const std::string& program, const std::vector<std::string>& arguments,
 
 } // namespace
 
-std::optional<std::vector<std::string>> syncArguments(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 1 && arguments[0] == "--sync")
-        return std::vector<std::string>{"sync"};
-    if (arguments.size() >= 4 && arguments[0] == "--add-account" && arguments[2] == "--user") {
-        std::vector<std::string> out{"add-account", "--url", arguments[1], "--user", arguments[3]};
-        // Further choices (--calendar HREF, --default HREF) go as they are.
-        out.insert(out.end(), arguments.begin() + 4, arguments.end());
-        return out;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> runSyncCommand(int argc, char* argv[]) {
-    std::vector<std::string> given(argv + 1, argv + argc);
-    std::optional<std::vector<std::string>> arguments = syncArguments(given);
-    if (!arguments) {
-        if (!given.empty() && (given[0] == "--sync" || given[0] == "--add-account")) {
-            std::fputs("用法：chengxing-calendar --sync，或 chengxing-calendar --add-account 地址 "
-                       "--user 用户名\n",
-                       stderr);
-            return 1;
-        }
-        return std::nullopt;
-    }
+int runSyncCommand(const std::vector<std::string>& arguments) {
 #ifdef _WIN32
+    (void)arguments;
     std::fputs("这个版本没有同步程序\n", stderr);
     return 1;
 #else
-    std::string program = syncProgram();
+    std::string program = helperProgram(kSyncProgram);
     if (program.empty()) {
         std::fprintf(stderr, "找不到同步程序 %s\n", kSyncProgram);
         return 1;
     }
-    if (arguments->front() == "add-account" && ::isatty(STDIN_FILENO)) {
+    if (!arguments.empty() && arguments.front() == "add-account" && ::isatty(STDIN_FILENO)) {
         std::string password = askPassword();
-        return run(program, *arguments, &password);
+        return run(program, arguments, &password);
     }
-    return run(program, *arguments, nullptr);
+    return run(program, arguments, nullptr);
+#endif
+}
+
+int runHolidayUpdate(const std::vector<std::string>& arguments) {
+#ifdef _WIN32
+    (void)arguments;
+    std::fputs("这个版本没有节假日更新程序\n", stderr);
+    return 1;
+#else
+    std::string program = helperProgram(kHolidayProgram);
+    if (program.empty()) {
+        std::fprintf(stderr, "找不到节假日更新程序 %s\n", kHolidayProgram);
+        return 1;
+    }
+    return run(program, arguments, nullptr);
 #endif
 }

@@ -1,11 +1,10 @@
 // Calendar: a Chinese perpetual calendar. Shows the main window on today's month with
 // the day-information window docked beside it.
 #include "agenda/store/EventStore.h"
-#include "ui/AgendaCommand.h"
+#include "ui/CommandLine.h"
 #include "ui/DisplayEnvironment.h"
 #include "ui/PlatformChoice.h"
 #include "ui/SingleInstance.h"
-#include "ui/SyncCommand.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/PictureBox.h"
 #include "ui/main/ReminderNotifier.h"
@@ -32,7 +31,7 @@ namespace {
 // copy nor passed over in silence.
 void reportSilentInstance() {
     const QString text = QStringLiteral("澄星万年历已在运行，但没有响应。请结束它再重新启动。");
-    std::fprintf(stderr, "Calendar: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "chengxing-calendar：%s\n", text.toLocal8Bit().constData());
     QMessageBox box(QMessageBox::Warning, QStringLiteral("澄星万年历"), text, QMessageBox::Ok);
     box.exec();
 }
@@ -62,15 +61,52 @@ private:
     }
     std::function<void()> then_;
 };
+
+
+// The command line as given, in the system's encoding.
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The locale of Qt's own texts: the user's Chinese (Traditional where it is), else
+// Simplified Chinese.
+QLocale qtTextsLocale(const QLocale& user) {
+    return user.language() == QLocale::Chinese ? user : QLocale(QLocale::Chinese, QLocale::China);
+}
+
+void say(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (std::optional<int> status = runAgendaCommand(argc, argv))
-        return *status;  // --import / --export: no windows
-    if (std::optional<int> status = runSyncCommand(argc, argv))
-        return *status;  // --add-account / --sync: the sync executable's answer
+    const CommandLine line = readCommandLine(argumentsOf(argc, argv));
+    switch (line.action) {
+    case CommandLine::Action::Refused:
+        say(stderr, QStringLiteral("chengxing-calendar：%1（用法见 chengxing-calendar --help）\n")
+                        .arg(line.refusal));
+        return kExitUsage;
+    case CommandLine::Action::Help:
+        say(stdout, helpText());
+        return kExitDone;
+    case CommandLine::Action::Version:
+        say(stdout, versionText() + QLatin1Char('\n'));
+        return kExitDone;
+    case CommandLine::Action::Commands: {
+        QCoreApplication app(argc, argv);
+        // The program's own names, which place the agenda's folder.
+        QCoreApplication::setOrganizationName(QStringLiteral("Calendar"));
+        QCoreApplication::setApplicationName(QStringLiteral("Calendar"));
+        return runCommandSteps(line.steps);
+    }
+    case CommandLine::Action::Windows:
+        break;
+    }
     for (const QString& warning : boundDisplayEnvironment())
-        std::fprintf(stderr, "%s\n", qPrintable(warning));
+        std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
     // The plugins are looked for only when the choice needs to know.
     const PlatformChoice platform =
         choosePlatform(sessionDisplaysOf(argc, argv), [&argv](const QByteArray& key) {
@@ -79,8 +115,8 @@ int main(int argc, char* argv[]) {
             return keys.contains(key.toLower());
         });
     if (!platform.failure.isEmpty()) {
-        std::fprintf(stderr, "Calendar: %s\n", platform.failure.toLocal8Bit().constData());
-        return 1;
+        say(stderr, QStringLiteral("chengxing-calendar：%1\n").arg(platform.failure));
+        return kExitFailed;
     }
     PlatformArguments arguments(argc, argv, platform.platform);
     QApplication app(arguments.argc(), arguments.argv());
@@ -96,12 +132,16 @@ int main(int argc, char* argv[]) {
     for (int side : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(side));
     QApplication::setWindowIcon(icon);
-    // Qt's own texts (context menus, dialog buttons, also those of the message about an
-    // instance that does not answer) in the user's language.
+    // Qt's own texts (dialog buttons, file dialogs, context menus, also those of the
+    // message about an instance that does not answer) in Chinese as the program's own are,
+    // whatever the locale: in C.UTF-8 they would be English under Chinese labels.
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (qtTexts.load(qtTextsLocale(QLocale()), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    else
+        std::fprintf(stderr, "chengxing-calendar：找不到 Qt 的中文翻译（Debian 软件包 qt6-translations-l10n），"
+                             "对话框按钮将显示为英文\n");
 
     SingleInstance instance(instanceServerName(QStringLiteral(CALENDAR_APP_ID)));
     switch (instance.claim()) {
@@ -111,8 +151,7 @@ int main(int argc, char* argv[]) {
         reportSilentInstance();
         return 1;
     case SingleInstance::Claim::Alone:
-        std::fprintf(stderr, "Calendar: %s; running without the one-instance check\n",
-                     qPrintable(instance.failure()));
+        say(stderr, QStringLiteral("chengxing-calendar：%1；不检查是否已有一个在运行\n").arg(instance.failure()));
         break;
     case SingleInstance::Claim::Running:
         break;

@@ -13,7 +13,13 @@ TransferReport importCalendar(const QString& path, const EventStore& store) {
         report.status = 2;
         return report;
     }
-    const QByteArray bytes = file.readAll();
+    return importCalendarBytes(file.readAll(), path, store);
+}
+
+TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label,
+                                   const EventStore& store) {
+    TransferReport report;
+    const QString& path = label;
     agenda::Reading reading =
         agenda::readCalendar(std::string_view(bytes.constData(), size_t(bytes.size())));
     for (const agenda::Problem& problem : reading.problems)

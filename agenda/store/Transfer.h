@@ -5,6 +5,7 @@
 #include "agenda/Event.h"
 #include "agenda/store/EventStore.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,11 @@ struct TransferReport {
 // Reads the file and saves each event that was read whole; the rest is named with its
 // line and nothing of it is written.
 TransferReport importCalendar(const QString& path, const EventStore& store);
+
+// The same for a calendar already read (standard input); `label` names it in the problems
+// and the summary.
+TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label,
+                                   const EventStore& store);
 
 // Writes the events into one calendar file, replaced whole or not at all; `unreadable`
 // are the store's files left out, named as problems.

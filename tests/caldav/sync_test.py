@@ -561,13 +561,16 @@ class Keyring(unittest.TestCase):
     def test_password_asked_on_a_terminal_without_echo(self):
         import pty
         import select
+        import termios
         d = Device(os.path.join(self.work, "terminal"))
         master, slave = pty.openpty()
         process = subprocess.Popen([PROGRAM, "--add-account", self.server.url, "--user", self.server.user],
                                    stdin=slave, stdout=slave, stderr=slave, env=d.env, close_fds=True)
         os.close(slave)
         seen, answered = b"", False
-        deadline = time.monotonic() + 60
+        # Generous: a loaded machine (the sanitizer build beside the whole suite) is slow to
+        # start, discover and answer; a hang still ends here, with what it said.
+        deadline = time.monotonic() + 180
         while time.monotonic() < deadline:
             ready, _, _ = select.select([master], [], [], 0.2)
             if ready:
@@ -578,12 +581,18 @@ class Keyring(unittest.TestCase):
                 if not chunk:
                     break
                 seen += chunk
-            if not answered and "密码：".encode() in seen:
+            # Typed once the prompt is there and the echo is off: what is typed before echo
+            # goes off may be flushed with it, and would be shown.
+            if not answered and "密码：".encode() in seen and not termios.tcgetattr(master)[3] & termios.ECHO:
                 os.write(master, (self.server.password + "\n").encode())
                 answered = True
             if process.poll() is not None and not ready:
                 break
-        process.wait(10)
+        try:
+            process.wait(max(1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
         os.close(master)
         text = seen.decode("utf-8", "replace")
         self.assertTrue(answered, text)

@@ -70,6 +70,14 @@ void PlatformChoiceTest::choice_data() {
     QTest::newRow("-platform wayland without the plugin")
         << none << QByteArray("wayland") << QByteArray("wayland-0") << none << QByteArray(":0")
         << false << none << true;
+    // A console: nothing to open a window on, said instead of Qt's abort.
+    QTest::newRow("no display at all") << none << none << none << none << none << true << none << true;
+    QTest::newRow("tty session") << none << none << none << QByteArray("tty") << none << true << none
+                                 << true;
+    QTest::newRow("X11 session type, DISPLAY unset")
+        << none << none << none << QByteArray("x11") << none << true << none << true;
+    QTest::newRow("no display but the user's offscreen")
+        << QByteArray("offscreen") << none << none << none << none << false << none << false;
     QTest::newRow("empty QT_QPA_PLATFORM counts as unset")
         << QByteArray("") << none << QByteArray("wayland-0") << none << QByteArray(":0") << true
         << QByteArray("xcb") << false;
@@ -109,6 +117,9 @@ void PlatformChoiceTest::theCommandLineIsRead() {
     QCOMPARE(session.waylandDisplay, QByteArray("w-1"));
     QCOMPARE(session.sessionType, QByteArray());
     QCOMPARE(session.x11Display, QByteArray(":7"));
+    // X11's -display names the display over DISPLAY.
+    const char* withDisplay[] = {"chengxing-calendar", "-display", ":9", nullptr};
+    QCOMPARE(sessionDisplaysOf(3, withDisplay).x11Display, QByteArray(":9"));
 }
 
 void PlatformChoiceTest::theChosenPlatformGoesOnTheCommandLine() {

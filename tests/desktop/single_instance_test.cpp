@@ -421,11 +421,11 @@ void SingleInstanceTest::squattedPlacesAreNotUsed() {
     QFETCH(QString, squat);
     QFETCH(Claim, claim);
     const char* victimName = "calendar-test";
-    if (!::getpwnam(victimName))
-        QCOMPARE(std::system("useradd --system --no-create-home --shell /usr/sbin/nologin calendar-test"), 0);
+    // Made before this test by ctest's single_instance_test_user (tests/desktop/test_user.sh).
     const passwd* victim = ::getpwnam(victimName);
+    QVERIFY2(victim, "no local user calendar-test: ctest's single_instance_test_user makes it");
     const passwd* other = ::getpwnam("nobody");
-    QVERIFY(victim && other);
+    QVERIFY(other);
     const uid_t victimUid = victim->pw_uid, victimGid = victim->pw_gid;
 
     const QString appId = QStringLiteral("org.example.App");

@@ -30,3 +30,25 @@ def descendants(node, role: str, into_tables: bool = False) -> list:
         if into_tables or child.getRoleName() != "table":
             found += descendants(child, role, into_tables)
     return found
+
+
+def table_of(node):
+    """The first table below `node` (the month grid), or None."""
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        if child.getRoleName() == "table":
+            return child
+        if (found := table_of(child)) is not None:
+            return found
+    return None
+
+
+def tooltip_text(program) -> str:
+    """The text of the tooltip the program shows, as the tree has it; empty without one."""
+    for tip in descendants(program, "tool tip"):
+        texts = [tip.name] + [node.name for node in descendants(tip, "label")]
+        if found := "\n".join(text for text in texts if text):
+            return found
+    return ""

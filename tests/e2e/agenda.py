@@ -13,7 +13,7 @@ import os
 import sys
 from pathlib import Path
 
-from accessible_tree import descendants, program_node  # noqa: E402
+from accessible_tree import program_node, table_of, tooltip_text  # noqa: E402
 from e2e import own_session_bus  # noqa: E402
 
 own_session_bus()
@@ -73,36 +73,16 @@ app.close()
 # --- seen again ---------------------------------------------------------------------------
 
 
-def table_of(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is None:
-            continue
-        if child.getRoleName() == "table":
-            return child
-        if (found := table_of(child)) is not None:
-            return found
-    return None
-
-
-def tooltip_text(program) -> str:
-    """The text of the tooltip the program shows, as the tree has it; empty without one."""
-    for tip in descendants(program, "tool tip"):
-        texts = [tip.name] + [node.name for node in descendants(tip, "label")]
-        if found := "\n".join(text for text in texts if text):
-            return found
-    return ""
-
-
 def mark_ink(shot, grid, column: int, row: int) -> int:
     """Pixels of the events' mark colour in the lower right eighth of a cell."""
     cell = grid.cell(column, row)
     return shot.ink(cell.part(0.75, 1, 0.75, 1), palette, palette.pick("agendaMark"))["agendaMark"]
 
 
-for day, title, (year, month, number) in [
-        ("2024-09-17", "2024年9月17日 星期二  甲辰(龙) 八月十五", (2024, 9, 17)),
-        ("2025-10-06", "2025年10月6日 星期一  乙巳(蛇) 八月十五", (2025, 10, 6))]:
+# A year on, the line says which 八月十五 of the event it is.
+for day, title, (year, month, number), which in [
+        ("2024-09-17", "2024年9月17日 星期二  甲辰(龙) 八月十五", (2024, 9, 17), ""),
+        ("2025-10-06", "2025年10月6日 星期一  乙巳(蛇) 八月十五", (2025, 10, 6), "（农历，第 1 个）")]:
     app = start(day, title, f"program-{day}")
     run.check(app.move(0, 0), f"{day}: the main window moved to the screen's corner")
     first = (calendar.weekday(year, month, 1) + 1) % 7  # Sunday first
@@ -132,7 +112,7 @@ for day, title, (year, month, number) in [
                   f"{day}: the tooltip over the cell: {tip!r}")
     info = app.info_text()
     lines = info.split("\n")
-    run.check(len(lines) > 3 and lines[3] == f"日程：全天 {TITLE}",
+    run.check(len(lines) > 3 and lines[3] == f"日程：全天 {TITLE}{which}",
               f"{day}: the day information begins with the event's line",
               f"{day}: the day information begins: {lines[:6]}")
     app.close()

@@ -85,7 +85,8 @@ def icon(side):
 
 
 SYNC = "usr/libexec/chengxing-calendar/chengxing-calendar-sync"
-expected = ["usr/bin/chengxing-calendar", SYNC,
+HOLIDAYS = "usr/libexec/chengxing-calendar/chengxing-calendar-holidays"
+expected = ["usr/bin/chengxing-calendar", SYNC, HOLIDAYS, "usr/share/man/man1/chengxing-calendar.1",
             f"usr/share/applications/{app_id}.desktop",
             f"usr/share/metainfo/{app_id}.metainfo.xml",
             f"usr/share/icons/hicolor/scalable/apps/{app_id}.svg",

@@ -246,7 +246,8 @@ def set_zone(zone: str) -> None:
 set_zone("Asia/Shanghai")
 own_etc = ["unshare", "-m", "--propagation", "private", "sh", "-c", 'mount --bind "$0" /etc && exec "$@"', str(etc)]
 probe = subprocess.run([*own_etc, "true"], capture_output=True, text=True)
-if probe.returncode != 0:
+zone_changed = probe.returncode == 0
+if not zone_changed:
     print(f"skipped: no mount namespace for a time zone of the run's own: {probe.stderr.strip()}")
 else:
     wrapper = run.work / "own-etc.sh"
@@ -305,8 +306,16 @@ app = run.start_shown(clock=None, label="17:00", env={
     "FAKETIME_TIMESTAMP_FILE": str(clock_file), "FAKETIME_NO_CACHE": "1",
     "DBUS_SYSTEM_BUS_ADDRESS": f"unix:path={system_bus}"})
 time.sleep(3)
-run.check(len(daemon.calls()) == count, "at 17:00 nothing rings again, the reminders rung in Tokyo included",
-          f"at 17:00 rang {summaries(daemon.calls()[count:])}")
+if zone_changed:
+    run.check(len(daemon.calls()) == count, "at 17:00 nothing rings again, the reminders rung in Tokyo included",
+              f"at 17:00 rang {summaries(daemon.calls()[count:])}")
+else:
+    # Never rung in Tokyo, the reminder of 16:00 is a missed one at 17:00.
+    wait_until(lambda: len(daemon.calls()) > count, 15)
+    time.sleep(1)
+    run.check(summaries(daemon.calls()[count:]) == ["东京会议"], "at 17:00 the reminder of 16:00 rang as missed",
+              f"at 17:00 rang {summaries(daemon.calls()[count:])}, expected 东京会议 alone")
+    count = len(daemon.calls())
 set_fake_clock("2024-02-14 18:30:00")
 time.sleep(0.5)
 run.check(len(daemon.calls()) == count, "the clock moved on as over a sleep: nothing rings before the resume",

@@ -280,3 +280,21 @@ TEST(Almanac, NothingOutsideTheTables) {
     EXPECT_FALSE(almanac::dayOf(almanac::kLastDay + 1));
     EXPECT_TRUE(almanac::dayOf(almanac::kLastDay));
 }
+
+// The three 候 of 寒露 in the 时训 wording, 华 and not 花 in the third.
+TEST(Almanac, PhenologyOfColdDew) {
+    struct Case {
+        int y, m, d;
+        const char* phenology;
+    } cases[] = {
+        {2024, 10, 8, "鸿雁来宾"},       // 寒露
+        {2024, 10, 17, "雀入大水为蛤"},
+        {2024, 10, 18, "菊有黄华"},      // ten days after the term
+        {2024, 10, 22, "菊有黄华"},
+        {2024, 10, 23, "豺乃祭兽"},      // 霜降
+    };
+    for (const Case& c : cases) {
+        const almanac::Day day = *almanac::dayOf(calendar_days::dayNumber(c.y, c.m, c.d));
+        EXPECT_EQ(almanac::phenologyName(day.phenology), c.phenology) << c.y << '-' << c.m << '-' << c.d;
+    }
+}

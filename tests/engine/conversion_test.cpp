@@ -1,5 +1,7 @@
 #include "internals.h"
 
+#include "engine/lunar_calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,9 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -203,7 +207,7 @@ TEST(LunarToSolar, Cases) {
         {1900, 8, 29, true, 1900, 10, 22, true},  {1900, 9, 1, false, 1900, 10, 23, false},
         {2023, 1, 30, false, 2023, 2, 20, false}, {2033, 11, 1, true, 2033, 12, 22, true},
         {2049, 12, 29, false, 2050, 1, 22, false}, {2050, 1, 1, false, 2050, 1, 23, false},
-        {2100, 12, 29, false, 2101, 1, 28, false}, {2101, 1, 1, false, 2101, 1, 29, false},
+        {2100, 12, 29, false, 2101, 1, 28, false},
         // A leap flag only picks a year's real leap month: 2024 has none, and month 0
         // must not match the "no leap month" of the table.
         {2024, 0, 1, true, 2024, 2, 10, false},   {2023, 0, 1, true, 2023, 1, 22, false},
@@ -228,6 +232,7 @@ TEST(LunarToSolar, BadYearChangesNothing) {
     d.sInitDate(2024, 5, 1);
     EXPECT_THROW(d.lInitDate(1899, 1, 1, false), std::out_of_range);
     EXPECT_THROW(d.lInitDate(2102, 1, 1, false), std::out_of_range);
+    EXPECT_THROW(d.lInitDate(2101, 1, 1, false), std::out_of_range);
     EXPECT_EQ(lunarOf(d), (Lunar{2024, 3, 23, false}));
     EXPECT_EQ(d.sMonth(), 5);
     EXPECT_EQ(d.sDay(), 1);
@@ -242,4 +247,120 @@ TEST(LunarToSolar, AbsurdMonthsAndDaysFailFastOrCarry) {
     d.lInitDate(2024, 1, 1, false);
     EXPECT_EQ(d.sMonth(), 2);
     EXPECT_EQ(d.sDay(), 10);
+}
+
+// The tables end with lunar 2100-12-29 (2101-01-28): a date that would lie past it, or
+// before 1900-01-31, is refused rather than labelled with a lunar date nobody keeps.
+TEST(LunarToSolar, RefusesDaysOutsideTheTables) {
+    struct Case {
+        int ly, lm, ld;
+        bool leapFlag;
+    } refused[] = {
+        {2101, 1, 1, false},   {2101, 6, 1, false},   {2101, 12, 30, false},
+        {2101, 1, 0, false},   // would carry back to 2101-01-28, but 2101 has no months
+        {2100, 12, 30, false},  // that 腊月 has 29 days: 2101-01-29 is not in the tables
+        {2100, 12, 31, false}, {2100, 13, 1, false},  {1900, 1, 0, false},
+        {1900, 1, -3, false},  {2100, 12, 29 + 366, false},
+    };
+    for (const Case& c : refused) {
+        clsDate fresh;
+        EXPECT_THROW(fresh.lInitDate(c.ly, c.lm, c.ld, c.leapFlag), std::out_of_range)
+            << c.ly << "-" << c.lm << "-" << c.ld;
+        EXPECT_FALSE(fresh.lValid());
+        EXPECT_EQ(fresh.sYear(), 0);
+
+        clsDate set;
+        set.sInitDate(2024, 5, 1);
+        EXPECT_THROW(set.lInitDate(c.ly, c.lm, c.ld, c.leapFlag), std::out_of_range);
+        EXPECT_EQ(lunarOf(set), (Lunar{2024, 3, 23, false}));
+        EXPECT_EQ(set.sMonth(), 5);
+        EXPECT_EQ(set.sDay(), 1);
+    }
+    // The last and first days themselves, and a carry that stays inside the tables.
+    clsDate d;
+    d.lInitDate(2100, 12, 29, false);
+    EXPECT_EQ(clsDateInternals::sDate(d), double{clsDate::kLastLunarDay});
+    d.lInitDate(1900, 1, 1, false);
+    EXPECT_EQ(clsDateInternals::sDate(d), double{clsDate::kFirstLunarDay});
+    d.lInitDate(1953, 12, 30, false);  // a 29-day 腊月: the day carries into 1954
+    EXPECT_EQ(d.sYear(), 1954);
+    EXPECT_EQ(d.sMonth(), 2);
+    EXPECT_EQ(d.sDay(), 3);
+    EXPECT_EQ(d.lDay(), 30);
+}
+
+// Every lunar year, month (leap or not, and one past each end) and day (one past each end)
+// of 1899..2102: lInitDate either refuses it, or gives a day of the tables, the very day
+// an independent library's month starts name, whose own lunar date is a real one.
+TEST(LunarToSolar, EveryCombinationStaysInsideTheTables) {
+    std::ifstream file(std::string(CALENDAR_TEST_DATA) + "/lunar-months.txt");
+    ASSERT_TRUE(file) << "missing lunar-months.txt";
+    std::map<std::tuple<int, int, bool>, int64_t> monthStart;  // (year, month, leap) -> day
+    std::string line;
+    while (std::getline(file, line)) {
+        int y, m, d, ly, lm, leap;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d-%d-%d %d %d %d", &y, &m, &d, &ly, &lm, &leap), 6) << line;
+        monthStart[{ly, lm, leap != 0}] = (sys_days{std::chrono::year{y} / m / d} - kDay0).count();
+    }
+    // The day after the last month of the tables, for the carry out of 2100's 腊月.
+    const int64_t afterTables = clsDate::kLastLunarDay + 1;
+
+    int64_t accepted = 0, refused = 0;
+    for (int y = 1899; y <= 2102; ++y) {
+        for (int m = 0; m <= 13; ++m) {
+            for (int leapFlag = 0; leapFlag <= 1; ++leapFlag) {
+                for (int day = 0; day <= 31; ++day) {
+                    // The expected day, from the independent month starts, when it is known.
+                    std::optional<int64_t> expected;
+                    const bool leap = leapFlag && monthStart.count({y, m, true});
+                    if (auto start = monthStart.find({y, m, leap}); start != monthStart.end())
+                        expected = start->second + day - 1;
+                    // The exact-date functions name no day outside the tables either.
+                    const lunar_calendar::LunarDate asked{y, m, leapFlag != 0, day};
+                    for (const auto found :
+                         {lunar_calendar::dayNumberOf(asked),
+                          lunar_calendar::resolve(asked, lunar_calendar::Skip::Omit),
+                          lunar_calendar::resolve(asked, lunar_calendar::Skip::Backward),
+                          lunar_calendar::resolve(asked, lunar_calendar::Skip::Forward)}) {
+                        if (found) {
+                            ASSERT_GE(*found, clsDate::kFirstLunarDay) << y << "-" << m << "-" << day;
+                            ASSERT_LE(*found, clsDate::kLastLunarDay) << y << "-" << m << "-" << day;
+                        }
+                    }
+                    clsDate d;
+                    try {
+                        d.lInitDate(y, m, day, leapFlag != 0);
+                    } catch (const std::out_of_range&) {
+                        ++refused;
+                        ASSERT_FALSE(d.lValid()) << y << "-" << m << "-" << day;
+                        ASSERT_FALSE(expected && *expected >= clsDate::kFirstLunarDay &&
+                                     *expected <= clsDate::kLastLunarDay)
+                            << "refused a day of the tables: " << y << "-" << m << "-" << day;
+                        continue;
+                    }
+                    ++accepted;
+                    const int64_t n = static_cast<int64_t>(clsDateInternals::sDate(d));
+                    ASSERT_GE(n, clsDate::kFirstLunarDay) << y << "-" << m << "-" << day;
+                    ASSERT_LT(n, afterTables) << y << "-" << m << "-" << day;
+                    ASSERT_GE(y, 1900);
+                    ASSERT_LE(y, 2100);
+                    if (expected) {
+                        ASSERT_EQ(n, *expected) << y << "-" << m << (leap ? " leap" : "") << "-" << day;
+                    }
+                    ASSERT_EQ(d.IsLeap(), leap) << y << "-" << m << "-" << day;
+                    ASSERT_EQ(d.lValid(), m >= 1 && m <= 12 && day >= 1 && day <= 30)
+                        << y << "-" << m << "-" << day;
+                    clsDate real;
+                    real.sInitDate(d.sYear(), d.sMonth(), d.sDay());
+                    ASSERT_TRUE(real.lValid()) << y << "-" << m << "-" << day;
+                    if (expected && day >= 1 && day <= 29) {
+                        ASSERT_EQ(lunarOf(real), lunarOf(d)) << y << "-" << m << "-" << day;
+                    }
+                }
+            }
+        }
+    }
+    // 2100's 腊月 and 1900's 正月 lose the days past their ends; 1899, 2101, 2102 all.
+    EXPECT_GT(refused, 3 * 14 * 2 * 32);
+    EXPECT_GT(accepted, 201 * 12 * 2 * 29);
 }

@@ -99,6 +99,16 @@ TEST(Festivals, Lunar) {
         {2101, 1, 28, "除夕", false},    // the last day of the tables
         {2100, 2, 9, "春节", true},
         {2024, 3, 1, "", false},
+        {2024, 3, 11, "龙抬头", false},  // 二月初二
+        {2023, 2, 21, "龙抬头", false},  // 2023 also has a 闰二月, whose 初二 (03-23) has none
+        {2023, 3, 23, "", false},
+        {2024, 11, 1, "寒衣节", false},  // 十月初一
+        {2024, 11, 15, "下元节", false}, // 十月十五
+        {2025, 11, 20, "寒衣节", false},
+        {2025, 12, 4, "下元节", false},
+        {2025, 1, 22, "北方小年", false}, // 腊月廿三, the day before 小年
+        {2025, 1, 23, "小年", false},
+        {2024, 2, 2, "北方小年", false},
     };
     for (const Case& c : cases) {
         clsDate date = at(c.y, c.m, c.d);

@@ -41,7 +41,8 @@ std::map<std::string, OracleDay> oracleDays() {
 std::set<std::string> traditional(const std::string& lHoliday) {
     static const std::map<std::string, std::string> names = {
         {"春节", "春节"},   {"元宵节", "元宵节"}, {"端午节", "端午节"}, {"七夕情人节", "七夕"},
-        {"中秋节", "中秋节"}, {"重阳节", "重阳节"}, {"腊八节", "腊八节"}, {"除夕", "除夕"}};
+        {"中秋节", "中秋节"}, {"重阳节", "重阳节"}, {"腊八节", "腊八节"}, {"除夕", "除夕"},
+        {"龙抬头", "龙抬头"}, {"寒衣节", "寒衣节"}, {"下元节", "下元节"}};
     auto it = names.find(lHoliday);
     return it == names.end() ? std::set<std::string>{} : std::set<std::string>{it->second};
 }

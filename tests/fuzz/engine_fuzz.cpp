@@ -5,7 +5,7 @@
 //   that throws leaves every property as it was;
 // - sInitDate fails exactly for an argument beyond 16 bits (overflow) or a date outside
 //   the years 100..9999 (out of range); lInitDate fails for a lunar year outside
-//   1900..2101;
+//   1900..2100 and for a date that would leave the tables' days;
 // - the Gregorian fields and the weekday agree with std::chrono;
 // - inside the tables the lunar date is a real one and lInitDate of it gives back the
 //   same day, and a lunar date set with lInitDate comes back from sInitDate, leap flag
@@ -220,7 +220,7 @@ void doLInitDate(clsDate& date, int32_t Y, int32_t m, int32_t d, bool leapFlag) 
         CHECK(snapshot(date) == before, "lInitDate " + call);
         return;
     }
-    CHECK(Y >= 1900 && Y <= 2101, "lInitDate " + call);
+    CHECK(Y >= 1900 && Y <= 2100, "lInitDate " + call);
     CHECK(date.lYear() == Y && date.lMonth() == m && date.lDay() == d, "lInitDate " + call);
     CHECK(!date.IsLeap() || leapFlag, "lInitDate " + call);
     const sys_days day = normalised(date.sYear(), date.sMonth(), date.sDay());
@@ -229,6 +229,7 @@ void doLInitDate(clsDate& date, int32_t Y, int32_t m, int32_t d, bool leapFlag) 
               date.sDay() == int(unsigned(ymd.day())),
           "lInitDate " + call + " gave " + describe(snapshot(date)));
     checkGregorian(date, day);
+    CHECK(day >= kFirstLunar && day <= kLastLunar, "lInitDate " + call + " gave " + describe(snapshot(date)));
     // Every lunar month has at least 29 days, so such a date is a real one, and a date
     // that says it lies in a leap month lies in the year's leap month.
     if (Y <= 2100 && d >= 1 && d <= 29 && ((m >= 1 && m <= 12) || date.IsLeap())) {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using holidays::Arrangement;
 using holidays::DayKind;
@@ -205,6 +210,13 @@ TEST(ScheduleBuiltIn, CoversTheNoticesWithoutProblems) {
         EXPECT_TRUE(s.covers(year)) << year;
 }
 
+// The days on which lunar-javascript departs from the notices (see holiday-notices.txt):
+// 2012's notice exchanged 04-28 and 09-29 only; 2013's also had 04-07 and 10-12 worked.
+const std::map<int, DayKind> kPackageDepartures = {
+    {20120502, DayKind::None}, {20121008, DayKind::None},
+    {20130407, DayKind::Work}, {20131012, DayKind::Work},
+};
+
 // Every day 2001..2026 against the vectors derived from lunar-javascript; the package
 // starts with the notice for 2002, so 2001 before its last days must be checked by
 // the notice table below instead.
@@ -229,12 +241,15 @@ TEST(ScheduleBuiltIn, EveryDayAgreesWithTheVectors) {
         const int y = int(ymd.year()), m = int(unsigned(ymd.month())), d = int(unsigned(ymd.day()));
         const auto it = vectors.find(y * 10000 + m * 100 + d);
         const Arrangement a = s.lookup(y, m, d);
-        const DayKind want = it == vectors.end() ? DayKind::None : it->second.first;
+        DayKind want = it == vectors.end() ? DayKind::None : it->second.first;
+        if (const auto mended = kPackageDepartures.find(y * 10000 + m * 100 + d);
+            mended != kPackageDepartures.end())
+            want = mended->second;
         ++compared;
         if (a.kind != DayKind::None)
             ++scheduled;
         EXPECT_EQ(kindName(a.kind), std::string(kindName(want))) << y << "-" << m << "-" << d;
-        if (it != vectors.end()) {
+        if (it != vectors.end() && want != DayKind::None) {
             EXPECT_EQ(a.holiday, it->second.second) << y << "-" << m << "-" << d;
         }
     }
@@ -308,3 +323,130 @@ TEST(ScheduleBuiltIn, DaysOfTheNotices) {
     }
 }
 
+
+namespace {
+
+// One holiday period of a notice: the names its days may carry, days off, days worked.
+struct NoticePeriod {
+    int year = 0;
+    std::vector<std::string> names;
+    std::vector<std::chrono::sys_days> off, work;
+};
+
+std::string isoOf(std::chrono::sys_days t) {
+    const std::chrono::year_month_day ymd(t);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()));
+    return text;
+}
+
+std::chrono::sys_days dayOf(const std::string& iso) {
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf(iso.c_str(), "%d-%d-%d", &y, &m, &d) != 3)
+        throw std::runtime_error("bad date " + iso);
+    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month(unsigned(m)),
+                                          std::chrono::day(unsigned(d))};
+    if (!ymd.ok())
+        throw std::runtime_error("bad date " + iso);
+    return std::chrono::sys_days{ymd};
+}
+
+// Reads holiday-notices.txt; the notice names only head each year there, and the test
+// wants every year 2008..2026 to have at least one.
+std::vector<NoticePeriod> readNotices(std::map<int, std::vector<std::string>>* notices) {
+    std::ifstream in(CALENDAR_TEST_DATA "/holiday-notices.txt");
+    if (!in)
+        throw std::runtime_error("missing tests/data/holiday-notices.txt");
+    // The notices call 元旦 and the 2015 victory day by these names; the schedule shortens.
+    const std::map<std::string, std::string> scheduleName = {
+        {"元旦", "元旦节"}, {"抗战胜利纪念日", "抗战胜利日"}};
+    std::vector<NoticePeriod> periods;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "notice") {
+            int year = 0;
+            std::string number;
+            words >> year >> number;
+            (*notices)[year].push_back(number);
+            continue;
+        }
+        NoticePeriod period;
+        period.year = std::stoi(first);
+        std::string names, word;
+        words >> names;
+        for (std::size_t from = 0; from <= names.size();) {
+            const std::size_t slash = std::min(names.find('/', from), names.size());
+            const std::string name = names.substr(from, slash - from);
+            const auto renamed = scheduleName.find(name);
+            period.names.push_back(renamed == scheduleName.end() ? name : renamed->second);
+            from = slash + 1;
+        }
+        if (period.names.size() > 1)
+            period.names.push_back("国庆中秋");  // the schedule's name for the combined days
+        std::vector<std::chrono::sys_days>* into = nullptr;
+        while (words >> word) {
+            if (word == "休" || word == "班") {
+                into = word == "休" ? &period.off : &period.work;
+                continue;
+            }
+            if (!into)
+                throw std::runtime_error("days before 休 or 班: " + line);
+            const std::size_t dots = word.find("..");
+            const auto firstDay = dayOf(word.substr(0, dots));
+            const auto lastDay = dots == std::string::npos ? firstDay : dayOf(word.substr(dots + 2));
+            for (auto t = firstDay; t <= lastDay; t += std::chrono::days(1))
+                into->push_back(t);
+        }
+        periods.push_back(std::move(period));
+    }
+    return periods;
+}
+
+}  // namespace
+
+// Every day 2008..2026 of the built-in schedule against the notices, typed period by
+// period from the notices and not from the file or the package it was generated from.
+TEST(ScheduleBuiltIn, EveryDayAgreesWithTheNotices) {
+    using namespace std::chrono;
+    std::map<int, std::vector<std::string>> notices;
+    const std::vector<NoticePeriod> periods = readNotices(&notices);
+    for (int year = 2008; year <= 2026; ++year)
+        EXPECT_FALSE(notices[year].empty()) << "no notice for " << year;
+
+    struct Expected {
+        DayKind kind;
+        const NoticePeriod* period;
+    };
+    std::map<sys_days, Expected> expected;
+    for (const NoticePeriod& p : periods) {
+        for (const auto& [days, kind] : {std::pair{&p.off, DayKind::Off}, std::pair{&p.work, DayKind::Work}})
+            for (sys_days t : *days) {
+                EXPECT_TRUE(expected.emplace(t, Expected{kind, &p}).second)
+                    << "a day in two periods: " << isoOf(t);
+            }
+    }
+
+    const Schedule s = Schedule::builtIn();
+    // From the first day the 2008 notice arranges (the 元旦 break began in 2007).
+    const sys_days from = expected.begin()->first;
+    ASSERT_EQ(from, sys_days(2007y / 12 / 29));
+    for (sys_days t = from; t <= sys_days(2026y / 12 / 31); t += days(1)) {
+        const year_month_day ymd(t);
+        const int y = int(ymd.year()), m = int(unsigned(ymd.month())), d = int(unsigned(ymd.day()));
+        const Arrangement a = s.lookup(y, m, d);
+        const auto it = expected.find(t);
+        const DayKind want = it == expected.end() ? DayKind::None : it->second.kind;
+        EXPECT_EQ(kindName(a.kind), std::string(kindName(want))) << isoOf(t);
+        if (it != expected.end()) {
+            const std::vector<std::string>& names = it->second.period->names;
+            EXPECT_NE(std::find(names.begin(), names.end(), a.holiday), names.end())
+                << isoOf(t) << " is " << a.holiday << " in the schedule";
+        }
+    }
+}

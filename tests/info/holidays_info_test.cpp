@@ -67,7 +67,7 @@ TEST(DayInfoHolidays, ArrangementLineFollowsTheFestivals) {
         {2024, 10, 12, {QStringLiteral("假日安排：国庆节调休上班（班）")}},
         {2023, 12, 30, {QStringLiteral("假日安排：元旦节假期（休）")}},
         {2024, 3, 12, {}},  // an ordinary day
-        {2027, 2, 6, {}},   // a year the schedule does not cover
+        {1999, 2, 16, {}},  // a year before the schedule (春节 1999); years after it are AYearNotYetKnownSaysSo's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -164,4 +164,28 @@ TEST(DayInfoHolidays, MissingOddOrHugeFileStillLoads) {
             EXPECT_EQ(afterFestivals(compose(2027, 10, 1, &source.schedule())).size(), 7);
         }
     }
+}
+
+// A year after the last arrangement known says so, and where to fetch it; a year known
+// (built in or from the user's file) and a year before the notices say nothing of it.
+TEST(DayInfoHolidays, AYearNotYetKnownSaysSo) {
+    const holidays::Schedule builtIn = holidays::Schedule::builtIn();
+    holidays::Schedule with2027 = holidays::Schedule::builtIn();
+    with2027.overlay(holidays::Schedule::parse("2027-01-01 休 元旦节\n", "holidays.txt", nullptr));
+    const QString line2027 = QStringLiteral("2027 年放假安排尚未收录：日历 → 更新节假日安排…");
+    struct Case {
+        int y, m, d;
+        const holidays::Schedule* schedule;
+        bool said;
+    } cases[] = {
+        {2027, 2, 6, &builtIn, true},   {2027, 12, 31, &builtIn, true}, {2026, 12, 31, &builtIn, false},
+        {2027, 2, 6, &with2027, false}, {2028, 1, 1, &with2027, true},  {1950, 10, 1, &builtIn, false},
+    };
+    for (const Case& c : cases) {
+        const QString text = compose(c.y, c.m, c.d, c.schedule);
+        const QString line = QStringLiteral("%1 年放假安排尚未收录：日历 → 更新节假日安排…").arg(c.y);
+        EXPECT_EQ(text.contains(line + QStringLiteral("\r\n")), c.said) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(text.count(QStringLiteral("尚未收录")), c.said ? 1 : 0) << c.y << "-" << c.m << "-" << c.d;
+    }
+    EXPECT_TRUE(compose(2027, 2, 6, &builtIn).contains(line2027));
 }

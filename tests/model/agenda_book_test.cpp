@@ -200,14 +200,14 @@ TEST(AgendaText, skipNotesNameTheMissingMonthOrDay) {
     const Case cases[] = {
         // 闰四月初一 in a year without 闰四月
         {entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "a"), QDate(2024, 5, 8),
-         QStringLiteral("全天 奶奶生日（今年无闰四月，按四月初一）")},
+         QStringLiteral("全天 奶奶生日（农历，第 4 个）（今年无闰四月，按四月初一）")},
         {entered(lunarYearly("奶奶生日", 2020, 4, true, 1, Skip::Backward), "a"),
          QDate(2020, 5, 23), QStringLiteral("全天 奶奶生日")},
         // 腊月三十 of lunar 2023 repeats; lunar 2026's 腊月 has 29 days
         {entered(lunarYearly("忌日", 2023, 12, false, 30, Skip::Backward), "b"), QDate(2027, 2, 5),
-         QStringLiteral("全天 忌日（今年腊月无三十，按腊月廿九）")},
+         QStringLiteral("全天 忌日（农历，第 3 个）（今年腊月无三十，按腊月廿九）")},
         {entered(lunarYearly("忌日", 2023, 12, false, 30, Skip::Forward), "b"), QDate(2027, 2, 6),
-         QStringLiteral("全天 忌日（今年腊月无三十，按正月初一）")},
+         QStringLiteral("全天 忌日（农历，第 3 个）（今年腊月无三十，按正月初一）")},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -276,7 +276,7 @@ TEST(AgendaText, theMonthMarksTheDaysWithEventsAndTheirTooltipsAndNamesListThem)
     ASSERT_TRUE(book.remove("t", &error));
     EXPECT_TRUE(model.dayFacts(2).agenda.isEmpty());
     model.select(2025, 10, 1);
-    EXPECT_EQ(model.dayFacts(6).agenda, QStringList{QStringLiteral("全天 中秋")});
+    EXPECT_EQ(model.dayFacts(6).agenda, QStringList{QStringLiteral("全天 中秋（农历，第 1 个）")});
 }
 
 // Each day's lines from an expansion of that day alone, as the book gives it.

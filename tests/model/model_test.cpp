@@ -14,7 +14,7 @@
 
 namespace {
 
-const QColor kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 128, 0), kBlue(0, 0, 255);
+const QColor kBlack(0, 0, 0), kRed(208, 0, 0), kGreen(0, 122, 0), kBlue(0, 0, 255);
 
 std::string colourName(const QColor& c) {
     if (c == kBlack)
@@ -133,6 +133,15 @@ TEST(DayFacts, LinesByPriority) {
         {{12000, 3, 4}, {"4"}},
         {{2100, 2, 9}, {"9 正月", "春节"}},
         {{2101, 1, 28}, {"28 廿九", "除夕"}}, // the last day of the tables
+        {{2024, 3, 11}, {"11 初二", "龙抬头"}},
+        {{2024, 11, 1}, {"1 十月", "寒衣节", "万圣节 国际旅游电影节"}},
+        {{2024, 11, 15}, {"15 十五", "下元节"}},
+        {{2025, 1, 22}, {"22 廿三", "北方小年"}},
+        {{2025, 1, 23}, {"23 廿四", "小年"}},
+        // 入伏, the first day of 初伏, after the term and before the Gregorian festivals.
+        {{2024, 7, 15}, {"15 初十", "入伏"}},
+        {{2024, 7, 16}, {"16 十一"}},
+        {{2025, 7, 20}, {"20 廿六", "入伏"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dayFactsOf(c.day, {}, nullptr).lines, c.lines)

@@ -7,7 +7,8 @@
 //                                 of Gregorian year YYYY, its instant in Beijing time (UTC+8)
 //   ../data/calendar-days.txt     "YYYY-MM-DD term festival...": every day that has a solar
 //                                 term (getJieQi) or one of the traditional lunar festivals
-//                                 (getFestivals), "-" for none
+//                                 (getFestivals; 寒衣节 and 下元节 from getOtherFestivals),
+//                                 "-" for none
 //   ../../engine/solar_term_table.h  the engine's table of instants, as offsets in seconds
 //                                 from its mean-year model
 import { readFileSync, writeFileSync } from "node:fs";
@@ -48,13 +49,16 @@ for (let y = FIRST; y <= LAST; y++) {
 writeFileSync("../data/solar-terms.txt", terms.join("\n") + "\n");
 
 const wanted = new Map([["春节", "春节"], ["元宵节", "元宵节"], ["端午节", "端午节"], ["七夕节", "七夕"],
-                        ["中秋节", "中秋节"], ["重阳节", "重阳节"], ["腊八节", "腊八节"], ["除夕", "除夕"]]);
+                        ["中秋节", "中秋节"], ["重阳节", "重阳节"], ["腊八节", "腊八节"], ["除夕", "除夕"],
+                        ["龙头节", "龙抬头"], ["寒衣节", "寒衣节"], ["下元节", "下元节"]]);
 const days = [];
 for (let t = Date.UTC(FIRST, 0, 1); t <= Date.UTC(LAST, 11, 31); t += 86400000) {
   const d = new Date(t);
   const l = Solar.fromYmd(d.getUTCFullYear(), d.getUTCMonth() + 1, d.getUTCDate()).getLunar();
   const term = l.getJieQi();
-  const festivals = l.getFestivals().filter((f) => wanted.has(f)).map((f) => wanted.get(f));
+  // 寒衣节 and 下元节 are among the package's "other" festivals.
+  const festivals = [...l.getFestivals(), ...l.getOtherFestivals()].filter((f) => wanted.has(f))
+                                                                   .map((f) => wanted.get(f));
   if (!term && festivals.length === 0) continue;
   const iso = `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
   days.push([iso, term || "-", ...festivals].join(" "));

@@ -16,6 +16,14 @@ for (let y = 2001; y <= 2026; y++)
 if (mode === "vectors") {
   process.stdout.write(days.map(d => `${d.day} ${d.work ? 1 : 0} ${d.name} ${d.target}`).join("\n") + "\n");
 } else if (mode === "schedule") {
+  // Where the package departs from the notices: 2012's 05-02 and 10-08 are ordinary
+  // working days (that notice's exchanged days are 04-28 and 09-29), and 2013's notice
+  // has 04-07 and 10-12 worked, which the package lacks.
+  const notWorked = new Set(["2012-05-02", "2012-10-08"]);
+  for (let i = days.length - 1; i >= 0; i--)
+    if (notWorked.has(days[i].day)) days.splice(i, 1);
+  days.push({ day: "2013-04-07", work: true, name: "清明节", target: "2013-04-04" },
+            { day: "2013-10-12", work: true, name: "国庆节", target: "2013-10-01" });
   // Grouped by the year of the notice: late-December days of 元旦 go with the next year.
   const byYear = new Map();
   for (const d of days) {
@@ -39,9 +47,10 @@ if (mode === "vectors") {
     "# Council's yearly holiday notices, one day a line: date, 休 or 班, the holiday.",
     "# This file was generated from the npm package lunar-javascript 1.7.7 (HolidayUtil),",
     "# which holds the notices from 2002 on, by tests/oracle/derive-holidays.mjs; the",
-    "# year 2001 was written from its notice by hand. The tests also check a table of",
-    "# days read from the notices themselves (2001 whole; days of 2008, 2015, 2020,",
-    "# 2021 and 2024-2026).",
+    "# year 2001 was written from its notice by hand, and four days where the package",
+    "# departs from the notices are mended (2012-05-02 and 2012-10-08 are not worked;",
+    "# 2013-04-07 and 2013-10-12 are). The tests check every day 2008-2026 against the",
+    "# notices typed period by period (tests/data/holiday-notices.txt), and 2001 whole.",
     "# Late-December days of 元旦 belong to the next year's notice and stand under it.",
     "# A user's holidays.txt uses the same format; each year in it replaces that year here.",
   ];

@@ -13,12 +13,14 @@
 #include "ui/model/AgendaBook.h"
 #include "ui/model/Clock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -152,6 +155,69 @@ private slots:
         QCOMPARE(editor.fields().lunarDay, 29);
         child<QSpinBox>(&editor, "eventLunarYear")->setValue(2023);
         QCOMPARE(day->currentText(), QStringLiteral("三十"));
+    }
+
+    // Each drop-down is heard with its label and its value and labelled by its label, also
+    // one the program changes; every label and button has an access key; 保存 without a
+    // title keeps the editor open with the reason shown. (What reaches the screen reader
+    // is read from the bus by the end-to-end run: offscreen has no accessibility bridge.)
+    void theEditorsControlsAreNamedAndKeyed() {
+        EventForm::Fields fields = EventForm::newOn(QDate(2024, 9, 10));
+        EventEditor editor(fields, true, false);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        child<QComboBox>(&editor, "eventCalendar")->setCurrentIndex(1); // the lunar fields
+        child<QComboBox>(&editor, "eventReminder")->setCurrentIndex(2); // 提前: its unit
+        const struct {
+            const char* box;
+            const char* label;
+        } boxes[] = {{"eventCalendar", "日期"},
+                     {"eventLunarMonth", "月"},
+                     {"eventLunarDay", "日"},
+                     {"eventRepeat", "重复"},
+                     {"eventSkip", "当年无此日"},
+                     {"eventReminder", "提醒"},
+                     {"eventReminderUnit", "提前的单位"}};
+        for (const auto& c : boxes) {
+            auto* box = child<QComboBox>(&editor, c.box);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(iface);
+            const QString label = QString::fromUtf8(c.label);
+            QCOMPARE(iface->role(), QAccessible::ComboBox);
+            QCOMPARE(iface->text(QAccessible::Name), label + u' ' + box->currentText());
+            QCOMPARE(iface->text(QAccessible::Value), box->currentText());
+            const auto labels = iface->relations(QAccessible::Label);
+            const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const auto& r) {
+                auto* by = qobject_cast<QLabel*>(r.first->object());
+                return by && by->buddy() == box;
+            });
+            QCOMPARE(labelled, QByteArray(c.box) != "eventReminderUnit");
+        }
+        auto* repeat = child<QComboBox>(&editor, "eventRepeat");
+        QTest::keyClick(&editor, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(repeat->hasFocus());
+        QTest::keyClick(repeat, Qt::Key_Down);
+        QCOMPARE(QAccessible::queryAccessibleInterface(repeat)->text(QAccessible::Name),
+                 QStringLiteral("重复 ") + repeat->itemText(1));
+        // Access keys: every label that points at a field, every button.
+        for (QLabel* label : editor.findChildren<QLabel*>())
+            if (label->buddy())
+                QVERIFY2(!QKeySequence::mnemonic(label->text()).isEmpty(),
+                         qPrintable(label->text()));
+        for (QAbstractButton* button : editor.findChildren<QAbstractButton*>())
+            QVERIFY2(!QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
+        QTest::keyClick(&editor, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(child<QComboBox>(&editor, "eventLunarMonth")->hasFocus());
+        QTest::keyClick(&editor, Qt::Key_Y, Qt::AltModifier);
+        QTRY_VERIFY(child<QComboBox>(&editor, "eventLunarDay")->hasFocus());
+        // 保存 by its key, without a title: the reason shows, as a notification.
+        QTest::keyClick(&editor, Qt::Key_S, Qt::AltModifier);
+        auto* problem = child<QLabel>(&editor, "eventProblem");
+        QTRY_VERIFY(problem->isVisible()); // a button's access key clicks it a moment later
+        QVERIFY(editor.isVisible());
+        QAccessibleInterface* message = QAccessible::queryAccessibleInterface(problem);
+        QCOMPARE(message->role(), QAccessible::Notification);
+        QCOMPARE(message->text(QAccessible::Name), QStringLiteral("请填写标题。"));
     }
 
     void aDoubleClickSelectsTheDayAndOpensANewEventThere() {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -129,6 +130,7 @@ private slots:
     void outsideTheRangeIsRefused_data();
     void outsideTheRangeIsRefused();
     void reachedFromTheMenuTheTodayPictureAndTheInformationWindow();
+    void theYearIsSelectedWhenTheDialogGetsTheKeysBack();
 };
 
 void GoToTest::gregorianEntry() {
@@ -348,6 +350,41 @@ void GoToTest::reachedFromTheMenuTheTodayPictureAndTheInformationWindow() {
     QVERIFY(QTest::qWaitForWindowActive(window->info()));
     QTest::keyClick(window->info(), Qt::Key_G, Qt::ControlModifier);
     QTRY_VERIFY(window->findChild<GoToDateDialog*>(QStringLiteral("frmGoTo")));
+}
+
+// However the dialog gets the keys back (the window manager activating it again, the
+// main window clicked meanwhile), the year is selected and typing replaces it: with the
+// cursor left before the year and nothing selected, "2088" would go nowhere.
+void GoToTest::theYearIsSelectedWhenTheDialogGetsTheKeysBack() {
+    auto window = startProgram();
+    GoToDateDialog* dialog = openDialog(*window);
+    QVERIFY(dialog);
+    auto* solar = part<QDateEdit>(dialog, "dtpSolar");
+    for (const char* step : {"at once", "after the main window took the keys"}) {
+        if (QByteArray(step) != "at once") {
+            solar->setSelectedSection(QDateTimeEdit::NoSection); // the cursor before the year
+            window->activateWindow();
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+            QCOMPARE(focusedName(), QStringLiteral("dtpSolar"));
+        }
+        QTRY_COMPARE(solar->currentSection(), QDateTimeEdit::YearSection);
+        QTRY_VERIFY2(solar->sectionText(QDateTimeEdit::YearSection) == solar->findChild<QLineEdit*>()->selectedText(),
+                     step);
+        type(QStringLiteral("2088"));
+        QVERIFY2(solar->date().year() == 2088, step);
+        solar->setDate(kToday);
+    }
+    // The lunar year too, once it is the way in.
+    press(Qt::Key_L, Qt::AltModifier);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedName(), QStringLiteral("spnLunarYear"));
+    auto* lunarYear = part<QSpinBox>(dialog, "spnLunarYear");
+    lunarYear->findChild<QLineEdit*>()->deselect();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+    QTRY_COMPARE(lunarYear->findChild<QLineEdit*>()->selectedText(), QStringLiteral("2024"));
+    type(QStringLiteral("2066"));
+    QCOMPARE(lunarYear->value(), 2066);
 }
 
 QTEST_MAIN(GoToTest)

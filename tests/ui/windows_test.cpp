@@ -16,15 +16,20 @@
 #include "ui/main/WindowLayout.h"
 #include "ui/main/frmMain.h"
 #include "ui/model/Clock.h"
+#include "ui/model/HolidaySource.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
@@ -32,6 +37,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -54,6 +60,11 @@
 #include <memory>
 
 namespace {
+// The information box's text without the joiners that hold its list words together.
+QString shownText(const QPlainTextEdit* box) {
+    return box->toPlainText().remove(QChar(kWordJoiner));
+}
+
 
 // A font list of the test's own; `onName` runs as each name is taken. Every family of
 // the list writes Chinese except those in `latinOnly`; one not in the list is not there.
@@ -229,6 +240,9 @@ private slots:
     void webLinksMinimizeAndOpen();
     void webLinkTheDesktopCannotOpen();
     void webLinksWithoutAddressesAreDisabled_data();
+    void aboutShowsVersionLicenceAndSources();
+    void holidayUpdateFromTheMenu_data();
+    void holidayUpdateFromTheMenu();
     void webLinksWithoutAddressesAreDisabled();
     void gridPixels_data();
     void gridPixels();
@@ -250,6 +264,8 @@ private slots:
     void theDefaultFontShowsTheFaceInUse();
     void chineseIsDrawnInTheSimplifiedFace();
     void separatorFitsOnOneLine();
+    void largeSystemFonts_data();
+    void largeSystemFonts();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
     void scrollBarDrawnOnThisThreadAsTheStyleDrawsIt();
@@ -268,6 +284,10 @@ private slots:
     void fontChosenFromTheOpenList();
     void wheelOverTheGridMovesMonths();
     void keysReachTheInformationWindow();
+    void readingKeysScrollTheInformationText();
+    void listWordsAreHeldTogether_data();
+    void listWordsAreHeldTogether();
+    void listLinesWrapOnlyBetweenWords();
     void exitItemClosesTheProgram();
     void theInformationPaneWhereWindowsCannotBePlaced();
 };
@@ -819,7 +839,7 @@ void WindowsTest::theUsersCloseHidesTheInformationWindow() {
     }
     // Typing changes nothing.
     QTest::keyClicks(p.info()->Text1(), "abc");
-    QCOMPARE(p.info()->Text1()->toPlainText().replace('\n', "\r\n"), p.info()->text());
+    QCOMPARE(shownText(p.info()->Text1()).replace('\n', "\r\n"), p.info()->text());
 
     QPointer<frmInfo> info = p.info();
     QVERIFY(p.window->close());
@@ -977,6 +997,74 @@ void WindowsTest::webLinkTheDesktopCannotOpen() {
     QTRY_VERIFY(!p.window->findChild<QMessageBox*>("webLinkFailed"));
 }
 
+void WindowsTest::aboutShowsVersionLicenceAndSources() {
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8"));
+    Program p = startProgram(QDate(2024, 2, 14));
+    QAction* about = p.find<QAction>("mnuHelpAbout");
+    QCOMPARE(about->text(), QStringLiteral("关于澄星万年历(&A)…"));
+    about->trigger();
+    auto* dialog = p.window->findChild<QDialog*>("aboutDialog");
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    const QString summary = dialog->findChild<QLabel*>("aboutSummary")->text();
+    QVERIFY2(summary.startsWith(QStringLiteral("澄星万年历 9.8（")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("GNU 通用公共许可证第 3 版")));
+    // the notice, whole: its first line and the licence of the almanac's source
+    const QString notice = dialog->findChild<QPlainTextEdit*>("aboutNotice")->toPlainText();
+    QVERIFY2(notice.startsWith(QStringLiteral("Calendar (澄星万年历) is free software")), qPrintable(notice));
+    QVERIFY(notice.contains(QStringLiteral("lunar-javascript")));
+    QVERIFY(notice.contains(QStringLiteral("Copyright (c) 2018 6tail")));
+    dialog->reject();
+    QTRY_VERIFY(!p.window->findChild<QDialog*>("aboutDialog"));
+}
+
+void WindowsTest::holidayUpdateFromTheMenu_data() {
+    QTest::addColumn<QString>("script"); // for sh; FILE is the user's holidays.txt
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("stored") << QStringLiteral("mkdir -p \"$(dirname \"$FILE\")\"; printf '2027-02-06 休 春节\\n' > \"$FILE\"; "
+                                              "echo 已更新 2027 年节假日安排")
+                            << true << QStringLiteral("已更新 2027 年节假日安排");
+    QTest::newRow("refused") << QStringLiteral("echo 无法更新 2027 年节假日安排：服务器答复 404 >&2; exit 1") << false
+                             << QStringLiteral("无法更新 2027 年节假日安排：服务器答复 404");
+    QTest::newRow("not there") << QString() << false << QStringLiteral("无法运行节假日更新：");
+}
+
+// 日历 → 更新节假日安排… runs the update beside the window; once it is done the schedule
+// is read again and a box says what came of it.
+void WindowsTest::holidayUpdateFromTheMenu() {
+    QFETCH(QString, script);
+    QFETCH(bool, stored);
+    QFETCH(QString, said);
+    QTemporaryDir data;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    Program p = makeProgram(QDate(2027, 1, 5));
+    frmMain::Services services = servicesOf(p);
+    services.holidayUpdate = script.isEmpty()
+                                 ? QStringList{data.filePath(QStringLiteral("no-such-program"))}
+                                 : QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                               QStringLiteral("FILE='%1'; %2").arg(HolidaySource::userFilePath(), script)};
+    p.window = std::make_unique<frmMain>(services);
+    QVERIFY(loadAndListFonts(p));
+    QAction* item = p.find<QAction>("mnuCalendarUpdateHolidays");
+    QCOMPARE(item->text(), QStringLiteral("更新节假日安排(&U)…"));
+    QCOMPARE(p.window->model().schedule().lookup(2027, 2, 6).kind, holidays::DayKind::None);
+    item->trigger();
+    QMessageBox* box = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (box = p.window->findChild<QMessageBox*>("holidayUpdateDone")); }, 10000));
+    QVERIFY2(box->text().startsWith(said), qPrintable(box->text()));
+    QCOMPARE(box->icon(), stored ? QMessageBox::Information : QMessageBox::Warning);
+    QCOMPARE(p.window->model().schedule().lookup(2027, 2, 6).kind,
+             stored ? holidays::DayKind::Off : holidays::DayKind::None);
+    QVERIFY(item->isEnabled());
+    box->accept();
+    if (before.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", before);
+}
+
 void WindowsTest::webLinksWithoutAddressesAreDisabled_data() {
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("update");
@@ -998,6 +1086,9 @@ void WindowsTest::webLinksWithoutAddressesAreDisabled() {
     QVERIFY(loadAndListFonts(p));
     QCOMPARE(p.find<QAction>("访问官网")->isEnabled(), !home.isEmpty());
     QCOMPARE(p.find<QAction>("版本更新")->isEnabled(), false);
+    // and only the one with an address is on the menu bar
+    QCOMPARE(p.find<QAction>("访问官网")->isVisible(), !home.isEmpty());
+    QCOMPARE(p.find<QAction>("版本更新")->isVisible(), false);
     p.find<QAction>("版本更新")->trigger(); // a disabled action does nothing
     QVERIFY(p.opened->isEmpty());
     QVERIFY(!p.window->isMinimized());
@@ -1432,6 +1523,60 @@ void WindowsTest::aFontChoiceGivesTheKeysBackToTheGrid() {
     QCOMPARE(combo->currentIndex(), 1);
 }
 
+void WindowsTest::largeSystemFonts_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("the default") << 0;
+    QTest::newRow("16 pt") << 16;
+    QTest::newRow("20 pt") << 20;
+}
+
+// The system font's size: the font box as tall as its text needs and above the grid, the
+// information window and its text the design's at 9 points and in proportion beyond, its
+// "=" rules still one line each.
+void WindowsTest::largeSystemFonts() {
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    if (points)
+        font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    // A long name among them: the box is as wide as the longest name where it has room.
+    Program p = startProgram(QDate(2024, 2, 10), {"Noto Sans CJK SC", "Noto Sans Mono CJK SC",
+                                                  "WenQuanYi Zen Hei Mono"});
+    auto* combo = p.find<QComboBox>("Combo1");
+    QVERIFY2(
+        combo->height() >= combo->sizeHint().height(),
+        qPrintable(QStringLiteral("%1 < %2").arg(combo->height()).arg(combo->sizeHint().height())));
+    QVERIFY(combo->geometry().bottom() < p.grid()->y());
+    // Whole inside the client area, its name not cut: as wide as it asks.
+    QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
+             qPrintable(QStringLiteral("%1 in %2")
+                            .arg(combo->geometry().right())
+                            .arg(p.window->centralWidget()->width())));
+    QTest::qWait(100); // nothing resizes it afterwards (a drop-down's own timer would)
+    QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
+             qPrintable(QStringLiteral("%1 in %2")
+                            .arg(combo->geometry().right())
+                            .arg(p.window->centralWidget()->width())));
+    QVERIFY(combo->geometry().left() > p.find<QWidget>("picToolbar")->geometry().right());
+    const qreal scale = std::max(1.0, font.pointSizeF() / 9);
+    const int design = Twips::toPixels(Design::infoClient.width(), p.info()->logicalDpiX());
+    QCOMPARE(p.info()->designWidth(), int(std::lround(design * scale)));
+    // This 800 x 600 screen narrows it beside the main window, by a third at most.
+    QVERIFY(p.info()->width() >= p.info()->designWidth() * 2 / 3);
+    QPlainTextEdit* box = p.info()->Text1();
+    // The design's 9 points in proportion at its own width; narrowed, as large as fits.
+    const qreal asked = box->font().pointSizeF();
+    if (p.info()->width() == p.info()->designWidth())
+        QCOMPARE(asked, 9 * scale);
+    else
+        QVERIFY2(asked < 9 * scale && asked >= 6 * scale, qPrintable(QString::number(asked)));
+    const int room =
+        box->viewport()->width() - 2 * int(std::ceil(box->document()->documentMargin()));
+    QVERIFY(QFontMetrics(box->font()).horizontalAdvance(QString(35, u'=')) <= room);
+}
+
 void WindowsTest::separatorFitsOnOneLine() {
     Program p = startProgram(QDate(2024, 2, 10));
     QPlainTextEdit* box = p.info()->Text1();
@@ -1492,7 +1637,7 @@ void WindowsTest::scrollBarLeftAloneWhenItsRangeStays() {
     QCOMPARE(bar->maximum(), maximum);
     QCOMPARE(barPaints.paints, 0);
     QVERIFY(textPaints.paints > 0);
-    QCOMPARE(info.Text1()->toPlainText(),
+    QCOMPARE(shownText(info.Text1()),
              QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     // A text of another length moves the range: the scroll bar shows it.
@@ -1714,7 +1859,7 @@ void WindowsTest::nextDayKeepsTheSharedRecords() {
     });
     const QString next = composeDayInfo(2024, 2, 15, texts);
     info.setText(next);
-    QCOMPARE(info.Text1()->toPlainText(),
+    QCOMPARE(shownText(info.Text1()),
              QString(next).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     const int animal = int(info.Text1()->toPlainText().indexOf(QStringLiteral("属相：")));
     QVERIFY(animal > 0);
@@ -1742,7 +1887,7 @@ void WindowsTest::newFirstLinesLeaveTheCursorAtTheStart() {
     for (const QString& text : {QStringLiteral("x\r\n") + composeDayInfo(2024, 2, 15, texts),
                                 composeDayInfo(2024, 10, 15, texts)}) {
         info.setText(text);
-        QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(shownText(box), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
     QCOMPARE(positions, QList<int>(positions.size(), 0));
     QCOMPARE(box->textCursor().position(), 0);
@@ -1995,6 +2140,138 @@ void WindowsTest::keysReachTheInformationWindow() {
         QTest::keyClick(p.grid(), Qt::Key_F6);
         QVERIFY(QTest::qWaitFor([&p] { return QApplication::focusWidget() == p.info()->Text1(); }));
     }
+}
+
+// Once the text has the keys, the reading keys move the view (and the caret to where it
+// then shows) instead of the grid's month and day; Shift+F10 opens the text's menu.
+void WindowsTest::readingKeysScrollTheInformationText() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QTest::keyClick(p.grid(), Qt::Key_F6);
+    QPlainTextEdit* text = p.info()->Text1();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == text; }));
+    QScrollBar* bar = text->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 2 * bar->pageStep(), "the day's text is more than two screens long");
+    const int height = text->viewport()->height();
+    // Where the line at `y` of the view starts in the text.
+    const auto lineStart = [text](int y) {
+        QTextCursor at = text->cursorForPosition(QPoint(0, y));
+        at.movePosition(QTextCursor::StartOfLine);
+        return at.position();
+    };
+    const auto caretShown = [text] {
+        const QRect caret = text->cursorRect();
+        return caret.top() >= 0 && caret.bottom() < text->viewport()->height();
+    };
+    const auto grid = [&p] { return dateText(p.window->dateState()); };
+    // A page on, the last line shown comes to the top, twice: no line is skipped.
+    for (int page = 0; page < 2; ++page) {
+        const int bottom = lineStart(height - 1);
+        QTest::keyClick(text, Qt::Key_PageDown);
+        QCOMPARE(lineStart(1), bottom);
+        QVERIFY(caretShown());
+        QCOMPARE(text->textCursor().position(), bottom);
+    }
+    // A page back, the first line shown is still shown, near the bottom.
+    const int top = lineStart(1);
+    QTest::keyClick(text, Qt::Key_PageUp);
+    QVERIFY(lineStart(1) < top);
+    const QRect wasTop = text->cursorRect(QTextCursor([&] { QTextCursor c(text->document()); c.setPosition(top); return c; }()));
+    QVERIFY2(wasTop.top() >= height / 2 && wasTop.bottom() < height, qPrintable(QString::number(wasTop.top())));
+    QVERIFY(caretShown());
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool toEnd;
+    } ends[] = {{"End", Qt::Key_End, Qt::NoModifier, true},
+                {"Home", Qt::Key_Home, Qt::NoModifier, false},
+                {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, true},
+                {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, false}};
+    for (const auto& step : ends) {
+        QTest::keyClick(text, step.key, step.modifiers);
+        QVERIFY2(bar->value() == (step.toEnd ? bar->maximum() : 0), step.name);
+        QVERIFY2(step.toEnd ? text->textCursor().atEnd() : text->textCursor().atStart(), step.name);
+        QVERIFY2(caretShown(), step.name);
+    }
+    // None of these reached the grid (Page Up/Down turn its month, Home goes to today).
+    QCOMPARE(grid(), QString("2024-2-14"));
+    // Down on the last line shown moves the view on; on a line scrolled away it brings
+    // the caret back into the view first.
+    while (text->cursorRect().bottom() + text->cursorRect().height() < text->viewport()->height())
+        QTest::keyClick(text, Qt::Key_Down);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(text, Qt::Key_Down);
+    QVERIFY(bar->value() > 0);
+    QVERIFY(caretShown());
+    bar->setValue(bar->maximum() / 2);
+    QVERIFY(!caretShown());
+    QTest::keyClick(text, Qt::Key_Down);
+    QCOMPARE(bar->value(), bar->maximum() / 2);
+    QVERIFY(caretShown());
+    // Ctrl+Page Down is still the next year.
+    QTest::keyClick(text, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(p.window->dateState().iYear, 2025);
+
+    // Shift+F10 opens the menu of the text at the caret.
+    QTest::keyClick(text, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    QVERIFY(!menu->actions().isEmpty());
+    menu->close();
+}
+
+void WindowsTest::listWordsAreHeldTogether_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown"); // "+" stands for the word joiner
+    QTest::newRow("宜") << QStringLiteral("宜：祭祀 沐浴 进人口") << QStringLiteral("宜+：+祭+祀 沐+浴 进+人+口");
+    QTest::newRow("gods") << QStringLiteral("吉神宜趋：天德 月德 天恩") << QStringLiteral("吉+神+宜+趋+：+天+德 月+德 天+恩");
+    QTest::newRow("two parts: a date") << QStringLiteral("2024年2月14日 星期三") << QStringLiteral("2024年2月14日 星期三");
+    QTest::newRow("prose with spaces") << QStringLiteral("今天是一个适合出门走走的好日子 天气 晴")
+                                       << QStringLiteral("今天是一个适合出门走走的好日子 天气 晴");
+    QTest::newRow("no spaces") << QStringLiteral("属相：龙") << QStringLiteral("属相：龙");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void WindowsTest::listWordsAreHeldTogether() {
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QCOMPARE(wordsHeldTogether(line), shown.replace(u'+', QChar(kWordJoiner)));
+}
+
+// In the box as laid out, a list line that wraps breaks at a space, and what is copied is
+// the text without the joiners.
+void WindowsTest::listLinesWrapOnlyBetweenWords() {
+    frmInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const TextCollections texts = loadTextCollections();
+    int wrapped = 0;
+    for (int day = 1; day <= 29; ++day) {
+        info.setText(composeDayInfo(2024, 2, day, texts));
+        QTextDocument* document = info.Text1()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString line = block.text();
+            if (!line.startsWith(QStringLiteral("宜")) && !line.startsWith(QStringLiteral("忌")))
+                continue;
+            document->documentLayout()->blockBoundingRect(block); // laid out
+            QTextLayout* layout = block.layout();
+            for (int n = 1; n < layout->lineCount(); ++n) {
+                const int at = layout->lineAt(n).textStart();
+                QVERIFY2(line[at - 1] == u' ' || line[at] == u' ',
+                         qPrintable(QStringLiteral("2024-2-%1: %2|%3").arg(day).arg(line.left(at), line.mid(at))));
+            }
+            wrapped += layout->lineCount() > 1;
+        }
+    }
+    QVERIFY2(wrapped > 0, "some list line of February 2024 is longer than the box is wide");
+    info.Text1()->selectAll();
+    info.Text1()->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(info.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void WindowsTest::exitItemClosesTheProgram() {

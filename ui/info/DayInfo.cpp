@@ -1,6 +1,8 @@
 #include "DayInfo.h"
 
+#include "engine/calendar_days.h"
 #include "engine/clsDate.h"
+#include "engine/disputed_days.h"
 #include "holidays/Schedule.h"
 #include "ui/model/AlmanacText.h"
 #include "ui/model/DayFacts.h"
@@ -46,6 +48,21 @@ QString termClock(const SolarTermTime& term) {
         .arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
+// A line for each month start or solar term of the day that other tables may put on the
+// neighbouring day, so the day shown is not taken as the only answer.
+QString disputeLines(int year, int month, int day) {
+    if (year < calendar_days::kFirstYear || year > calendar_days::kLastYear)
+        return {};
+    const disputed_days::Dispute dispute =
+        disputed_days::disputeOf(calendar_days::dayNumber(year, month, day));
+    QString lines;
+    if (dispute.monthStart)
+        lines += QStringLiteral("此月朔在子夜前后，各家历表或差一日") + kCrLf;
+    if (!dispute.term.empty())
+        lines += fromUtf8(dispute.term) + QStringLiteral("在子夜前后，各家历表或差一日") + kCrLf;
+    return lines;
+}
+
 }  // namespace
 
 QStringList splitRecords(const QString& text) {
@@ -89,6 +106,9 @@ QString holidayLines(const holidays::Schedule& schedule, int year, int month, in
     const QString arrangement = arrangementText(schedule.lookup(year, month, day));
     if (!arrangement.isEmpty())
         lines += head + arrangement + kCrLf;
+    // A year after the last notice known: it may be out already, and can be fetched.
+    if (const std::vector<int> years = schedule.years(); !years.empty() && year > years.back())
+        lines += QStringLiteral("%1 年放假安排尚未收录：日历 → 更新节假日安排…").arg(year) + kCrLf;
     const std::vector<holidays::Problem> problems = schedule.problemsOf(year);
     for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
         // Line 0: the file as a whole.
@@ -165,6 +185,7 @@ QString composeDayInfo(int year, int month, int day, const TextCollections& text
         }
         if (term)
             t += QStringLiteral("节气：") + fromUtf8(term->name) + u' ' + termClock(*term) + kCrLf;
+        t += disputeLines(year, month, day);
     }
     t += kSeparator + kCrLf;
     if (const QString almanac = almanacLines(year, month, day, kCrLf); !almanac.isEmpty())

@@ -7,18 +7,29 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPaintEngine>
+#include <QPainter>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -64,25 +75,32 @@ QStringList halfWidthChineseFaces() {
             QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("WenQuanYi Micro Hei Mono")};
 }
 
-QFont fittingFont(const QString& line, int width, const QStringList& fallbacks) {
+QFont fittingFont(const QString& line, int width, const QStringList& fallbacks, qreal points) {
     const auto fits = [&line, width](const QFont& font) {
         return QFontMetrics(font).horizontalAdvance(line) <= width;
     };
     QFont songti(QStringLiteral("宋体"));
-    songti.setPointSizeF(kInfoPointSize);
+    songti.setPointSizeF(points);
     if (fits(songti))
         return songti;
     for (const QString& family : fallbacks) {
         if (!fontFamilyInstalled(family))
             continue; // Qt would quietly take another face
         QFont font(family);
-        font.setPointSizeF(kInfoPointSize);
+        font.setPointSizeF(points);
         if (fits(font))
             return font;
     }
-    while (!fits(songti) && songti.pointSizeF() - 0.5 >= kSmallestPointSize)
+    const qreal smallest = points * kSmallestPointSize / kInfoPointSize;
+    while (!fits(songti) && songti.pointSizeF() - 0.5 >= smallest)
         songti.setPointSizeF(songti.pointSizeF() - 0.5);
     return songti;
+}
+
+qreal fontScale(const QFont& font) {
+    // The size the user set, not the face's nearest one: the same for every locale.
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    return points > kInfoPointSize ? points / kInfoPointSize : 1.0;
 }
 
 ChangedLines changedLines(const QStringList& before, const QStringList& after) {
@@ -98,16 +116,59 @@ ChangedLines changedLines(const QStringList& before, const QStringList& after) {
     return {head, before.size() - head - tail, after.mid(head, after.size() - head - tail)};
 }
 
+namespace {
+
+// The box of the text: what is copied from it is the text itself, without the joiners
+// that hold its list words together.
+class InfoTextBox final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        auto* data = new QMimeData;
+        data->setText(textCursor().selection().toPlainText().remove(QChar(kWordJoiner)));
+        return data;
+    }
+};
+
+constexpr qsizetype kLongestListWord = 8; // 进人口, 吉神宜趋：天德: a list word, not prose
+
+} // namespace
+
+QString wordsHeldTogether(const QString& line) {
+    const QStringList words = line.split(QLatin1Char(' '));
+    if (words.size() < 3)
+        return line;
+    for (const QString& word : words)
+        if (word.size() > kLongestListWord)
+            return line;
+    QStringList held;
+    for (const QString& word : words) {
+        QString joined;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (i > 0 && !word[i - 1].isHighSurrogate())
+                joined += QChar(kWordJoiner);
+            joined += word[i];
+        }
+        held << joined;
+    }
+    return held.join(QLatin1Char(' '));
+}
+
 frmInfo::frmInfo(QWidget* owner)
     : QWidget(owner,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      text1_(new QPlainTextEdit(this)) {
+      text1_(new InfoTextBox(this)) {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("日程信息"));
     // Docking shows it again and again; it must not take the focus from the grid.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(Twips::toPixels(Design::infoClient.width(), logicalDpiX()),
-                 Twips::toPixels(Design::infoClient.height(), logicalDpiY()));
+    // The design's size and font at the default system font, larger with a larger one.
+    const qreal scale = fontScale(font());
+    designWidth_ =
+        int(std::lround(Twips::toPixels(Design::infoClient.width(), logicalDpiX()) * scale));
+    setFixedSize(designWidth_, Twips::toPixels(Design::infoClient.height(), logicalDpiY()));
 
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
@@ -122,14 +183,119 @@ frmInfo::frmInfo(QWidget* owner)
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical));
     text1_->setGeometry(rect());
-    // The day text's "=" rules are 35 characters long and must each stay on one line.
     text1_->ensurePolished();
-    const int lineWidth = width() - 2 * text1_->frameWidth() -
-                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text1_) -
-                          2 * int(std::ceil(text1_->document()->documentMargin()));
-    text1_->setFont(fittingFont(QString(35, QLatin1Char('=')), lineWidth, halfWidthChineseFaces()));
+    fitFont();
     setText(QStringLiteral("Text1"));
     offerNoMaximize();
+    // Its reading keys come before the main window's shortcuts on the same keys (Page
+    // Up/Down turn the month there, Home goes to today).
+    text1_->installEventFilter(this);
+}
+
+ReadingKey readingKeyOf(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
+    if (plain == Qt::ShiftModifier && key == Qt::Key_F10)
+        return ReadingKey::Menu;
+    if (plain != Qt::NoModifier && plain != Qt::ControlModifier)
+        return ReadingKey::None; // Shift: selecting, as the box does by itself
+    switch (key) {
+    // With Ctrl they stay the main window's moves by a year.
+    case Qt::Key_PageUp:
+        return plain == Qt::NoModifier ? ReadingKey::PageUp : ReadingKey::None;
+    case Qt::Key_PageDown:
+        return plain == Qt::NoModifier ? ReadingKey::PageDown : ReadingKey::None;
+    case Qt::Key_Home:
+        return ReadingKey::Start;
+    case Qt::Key_End:
+        return ReadingKey::End;
+    case Qt::Key_Up:
+        return plain == Qt::NoModifier ? ReadingKey::LineUp : ReadingKey::None;
+    case Qt::Key_Down:
+        return plain == Qt::NoModifier ? ReadingKey::LineDown : ReadingKey::None;
+    default:
+        return ReadingKey::None;
+    }
+}
+
+bool frmInfo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text1_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const ReadingKey key = readingKeyOf(keyEvent->key(), keyEvent->modifiers());
+        if (key != ReadingKey::None && key != ReadingKey::LineUp && key != ReadingKey::LineDown &&
+            event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the key press comes here, not to a shortcut
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && read(key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The bar's number (its unit is a laid-out line) of the line at `y` in the viewport.
+int frmInfo::lineAt(int y) const {
+    const QTextCursor at = text1_->cursorForPosition(QPoint(0, y));
+    const QTextBlock block = at.block();
+    const QTextLine line = block.layout()->lineForTextPosition(at.positionInBlock());
+    return block.firstLineNumber() + (line.isValid() ? line.lineNumber() : 0);
+}
+
+// Does what `key` does to the box; false where the box's own handling is right.
+bool frmInfo::read(ReadingKey key) {
+    QScrollBar* bar = text1_->verticalScrollBar();
+    QWidget* viewport = text1_->viewport();
+    // The caret goes to the first line the view then shows, where reading goes on.
+    const auto caretToTop = [this, viewport] {
+        text1_->setTextCursor(text1_->cursorForPosition(QPoint(0, 1)));
+        viewport->update();
+    };
+    // The bar counts lines, a line not laid out yet as one; paging by its page step would
+    // skip the wrapped lines below. A page on, the line at the bottom comes to the top; a
+    // page back, the line at the top goes to the bottom.
+    switch (key) {
+    case ReadingKey::PageDown:
+        bar->setValue(lineAt(viewport->height() - 1));
+        caretToTop();
+        return true;
+    case ReadingKey::PageUp: {
+        auto* layout = text1_->document()->documentLayout();
+        QTextBlock block = text1_->cursorForPosition(QPoint(0, 1)).block();
+        for (int n = 0; n < bar->pageStep() && block.isValid(); ++n, block = block.previous())
+            layout->blockBoundingRect(block); // laid out, so its lines are counted
+        bar->setValue(std::max(0, lineAt(1) - (bar->pageStep() - 1)));
+        caretToTop();
+        return true;
+    }
+    case ReadingKey::Start:
+    case ReadingKey::End: {
+        QTextCursor caret = text1_->textCursor();
+        caret.movePosition(key == ReadingKey::Start ? QTextCursor::Start : QTextCursor::End);
+        text1_->setTextCursor(caret);
+        bar->triggerAction(key == ReadingKey::Start ? QAbstractSlider::SliderToMinimum
+                                                    : QAbstractSlider::SliderToMaximum);
+        return true;
+    }
+    case ReadingKey::LineUp:
+    case ReadingKey::LineDown: {
+        // On a line the view does not show (scrolled away with the bar or the wheel) the
+        // caret first comes back into the view; at its edge the view moves on a line.
+        const QRect caret = text1_->cursorRect();
+        if (caret.bottom() < 0 || caret.top() >= viewport->height()) {
+            caretToTop();
+            return true;
+        }
+        return false; // the box moves the caret a line and keeps it in view
+    }
+    case ReadingKey::Menu: {
+        const QPoint at = text1_->cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &menu);
+        return true;
+    }
+    case ReadingKey::None:
+        return false;
+    }
+    return false;
 }
 
 void frmInfo::offerNoMaximize() {
@@ -181,7 +347,10 @@ void frmInfo::setText(const QString& text) {
     const bool viewportWasDisabled = viewport->testAttribute(Qt::WA_UpdatesDisabled);
     bar->setAttribute(Qt::WA_UpdatesDisabled, true);
     viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
-    replaceLines(shown.split(QLatin1Char('\n')));
+    QStringList lines = shown.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = wordsHeldTogether(line);
+    replaceLines(lines);
     // Lay out now the lines the box shows from its start, so the range is settled before
     // it is compared. The lines below wait until they are scrolled to: the day's text is
     // several screens long, and laying it out whole was two fifths of a key's work. The
@@ -322,5 +491,19 @@ void frmInfo::closeEvent(QCloseEvent* event) {
 
 void frmInfo::resizeEvent(QResizeEvent* event) {
     text1_->setGeometry(rect());
+    if (event->size().width() != event->oldSize().width())
+        fitFont();
     QWidget::resizeEvent(event);
+}
+
+// The day text's "=" rules are 35 characters long and must each stay on one line, also
+// where a small screen narrows the window.
+void frmInfo::fitFont() {
+    const int lineWidth = width() - 2 * text1_->frameWidth() -
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text1_) -
+                          2 * int(std::ceil(text1_->document()->documentMargin()));
+    const QFont fitted = fittingFont(QString(35, QLatin1Char('=')), lineWidth,
+                                     halfWidthChineseFaces(), kInfoPointSize * fontScale(font()));
+    if (fitted != text1_->font())
+        text1_->setFont(fitted);
 }

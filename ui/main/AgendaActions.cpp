@@ -1,6 +1,7 @@
 #include "ui/main/AgendaActions.h"
 
 #include "ui/info/DayInfo.h"
+#include "ui/main/DialogFit.h"
 #include "ui/main/EventEditor.h"
 #include "ui/model/AgendaBook.h"
 #include "ui/model/EventForm.h"
@@ -96,20 +97,36 @@ void AgendaActions::tell(const QString& title, const TransferReport& report) {
         QMessageBox::warning(&window_, title, text);
 }
 
+// The file dialog of an import or an export, sized to the screen: Qt's own dialog asks
+// for more than a small or scaled screen holds. A desktop's native dialog (through its
+// portal) sizes itself.
+QString AgendaActions::askFile(QFileDialog::AcceptMode mode, const QString& title,
+                               const QString& start, const QString& filter) {
+    QFileDialog dialog(&window_, title, start, filter);
+    dialog.setObjectName(mode == QFileDialog::AcceptOpen ? QStringLiteral("importFile")
+                                                         : QStringLiteral("exportFile"));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    fitDialogToScreen(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void AgendaActions::importFile() {
-    const QString path = QFileDialog::getOpenFileName(
-        &window_, QStringLiteral("导入日程"), startFolder(),
-        QStringLiteral("iCalendar 文件 (*.ics);;所有文件 (*)"));
+    const QString path = askFile(QFileDialog::AcceptOpen, QStringLiteral("导入日程"), startFolder(),
+                                 QStringLiteral("iCalendar 文件 (*.ics);;所有文件 (*)"));
     if (!path.isEmpty())
         tell(QStringLiteral("导入日程"), book_.importFile(path));
 }
 
 void AgendaActions::exportFile() {
-    const QString path = QFileDialog::getSaveFileName(
-        &window_, QStringLiteral("导出日程"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-            QStringLiteral("/日程.ics"),
-        QStringLiteral("iCalendar 文件 (*.ics)"));
+    const QString path =
+        askFile(QFileDialog::AcceptSave, QStringLiteral("导出日程"),
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                    QStringLiteral("/日程.ics"),
+                QStringLiteral("iCalendar 文件 (*.ics)"));
     if (!path.isEmpty())
         tell(QStringLiteral("导出日程"), book_.exportFile(path));
 }

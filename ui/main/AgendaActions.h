@@ -9,6 +9,7 @@
 #include "ui/model/AgendaText.h"
 
 #include <QDate>
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -48,6 +49,8 @@ public:
 private:
     void openEditor(const agenda::Event& base, bool isNew);
     void tell(const QString& title, const TransferReport& report);
+    QString askFile(QFileDialog::AcceptMode mode, const QString& title, const QString& start,
+                    const QString& filter);
 
     AgendaBook& book_;
     QWidget& window_;

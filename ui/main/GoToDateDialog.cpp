@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QWindow>
 
 #include <initializer_list>
@@ -151,8 +153,21 @@ GoToDateDialog::Way GoToDateDialog::way() const {
 }
 
 bool GoToDateDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn) {
         (watched == dtpSolar_ ? optSolar_ : optLunar_)->setChecked(true);
+        // The keys come back (the dialog shown, activated again): the year is selected, so
+        // what is typed replaces it. A click keeps the place it was made at. Qt's own
+        // focus handling runs after this filter, hence the later turn.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == dtpSolar_)
+                QTimer::singleShot(0, dtpSolar_, [this] {
+                    dtpSolar_->setSelectedSection(QDateTimeEdit::YearSection);
+                });
+            else if (watched == spnLunarYear_)
+                QTimer::singleShot(0, spnLunarYear_, [this] { spnLunarYear_->selectAll(); });
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/main/DateMoves.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/WindowLayout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,6 +87,8 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
     c.mnuCalendarGoTo = mnuCalendar->addAction(QStringLiteral("转到日期(&G)…"));
     c.mnuCalendarGoTo->setObjectName(QStringLiteral("mnuCalendarGoTo"));
     c.mnuCalendarGoTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    c.mnuCalendarUpdateHolidays = mnuCalendar->addAction(QStringLiteral("更新节假日安排(&U)…"));
+    c.mnuCalendarUpdateHolidays->setObjectName(QStringLiteral("mnuCalendarUpdateHolidays"));
     mnuCalendar->addSeparator();
     c.mnuCalendarExit = mnuCalendar->addAction(QStringLiteral("退出(&Q)"));
     c.mnuCalendarExit->setObjectName(QStringLiteral("mnuCalendarExit"));
@@ -110,13 +113,22 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
 
     buildAgendaMenu(*bar, c);
 
-    // An item whose address the build left empty (or not a web address) is disabled.
+    // An item whose address the build left empty (or not a web address) could never do
+    // anything: it is not shown.
     c.homePage = bar->addAction(QStringLiteral("访问官网(&F)"));
     c.homePage->setObjectName(QStringLiteral("访问官网"));
     c.homePage->setEnabled(WebLinks::isOpenable(addresses.homePage));
+    c.homePage->setVisible(c.homePage->isEnabled());
     c.update = bar->addAction(QStringLiteral("版本更新(&X)"));
     c.update->setObjectName(QStringLiteral("版本更新"));
     c.update->setEnabled(WebLinks::isOpenable(addresses.update));
+    c.update->setVisible(c.update->isEnabled());
+
+    QMenu* mnuHelp = bar->addMenu(QStringLiteral("帮助(&H)"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    c.mnuHelpAbout = mnuHelp->addAction(QStringLiteral("关于澄星万年历(&A)…"));
+    c.mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
+    c.mnuHelpAbout->setMenuRole(QAction::AboutRole);
 }
 
 void setTextColour(QLabel* label, const QColor& colour) {
@@ -238,12 +250,19 @@ MainControls buildMainControls(QMainWindow& window, const MonthModel& model, dou
     c.Combo1 = new QComboBox(client);
     c.Combo1->setObjectName(QStringLiteral("Combo1"));
     c.Combo1->setEditable(false);
-    c.Combo1->setGeometry(Twips::toPixels(Design::combo1, dpi));
+    // As tall as its text needs (a larger system font, a taller Chinese face), never over
+    // the grid's weekday names.
+    const FontBoxPlace place =
+        fontBoxPlace(Twips::toPixels(Design::combo1, dpi),
+                     Twips::toPixels(Design::picMain, dpi).top(), c.Combo1->sizeHint().height());
+    c.Combo1->setGeometry(place.box);
 
     buildButtons(client, dpi, c);
 
     c.picMain = new PictureBox(model, client);
     c.picMain->setObjectName(QStringLiteral("picMain"));
-    c.picMain->setGeometry(Twips::toPixels(Design::picMain, dpi));
+    QRect grid = Twips::toPixels(Design::picMain, dpi);
+    grid.moveTop(place.gridTop);
+    c.picMain->setGeometry(grid);
     return c;
 }

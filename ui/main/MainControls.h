@@ -25,6 +25,7 @@ struct MainControls {
     std::array<QAction*, 4> calendarMoves{};
     QAction* mnuCalendarGoTo = nullptr; // 转到日期…, also on the today picture's context menu
     QAction* mnuCalendarToday = nullptr; // 今天, Home
+    QAction* mnuCalendarUpdateHolidays = nullptr; // 更新节假日安排…: the year's arrangement fetched
     QAction* mnuCalendarExit = nullptr;  // 退出, Ctrl+Q
     QAction* mnuViewShowInfo = nullptr;
     QAction* mnuViewEnlarge = nullptr;  // 放大窗口, as ↗ (Command1); ticked while enlarged
@@ -35,6 +36,7 @@ struct MainControls {
     QAction* mnuAgendaAccounts = nullptr; // 日程 → 同步账户…
     QAction* homePage = nullptr; // 访问官网
     QAction* update = nullptr;   // 版本更新
+    QAction* mnuHelpAbout = nullptr; // 帮助 → 关于澄星万年历…
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr; // the title
@@ -49,7 +51,7 @@ struct MainControls {
 
 // Makes the menu bar of `window`, then its central widget with the controls on it, at the
 // window's logical DPI `dpi`; picMain draws `model`, which outlives it. A web item is
-// enabled only when its address can be opened (WebLinks::isOpenable).
+// shown and enabled only when its address can be opened (WebLinks::isOpenable).
 MainControls buildMainControls(QMainWindow& window, const MonthModel& model, double dpi,
                                const WebLinks::Addresses& addresses);
 

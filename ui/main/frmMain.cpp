@@ -1,6 +1,8 @@
 #include "ui/main/frmMain.h"
 
+#include "reasons/Reasons.h"
 #include "ui/info/frmInfo.h"
+#include "ui/main/AboutDialog.h"
 #include "ui/main/AccountsDialog.h"
 #include "ui/main/AgendaActions.h"
 #include "ui/main/FontBoxKeys.h"
@@ -12,6 +14,7 @@
 #include "ui/main/WebLinks.h"
 #include "ui/main/WindowPair.h"
 #include "ui/model/AgendaBook.h"
+#include "ui/model/AgendaFolderWatch.h"
 #include "ui/model/HolidaySource.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
@@ -24,8 +27,10 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -124,6 +129,13 @@ void frmMain::connectAgenda() {
     agenda_->setObjectName(QStringLiteral("agenda"));
     model_.setAgenda(agenda_);
     agendaActions_ = new AgendaActions(*agenda_, *this);
+    // What other programs write into the folder is read in too, watched from just before
+    // the first load; the book's own writes and the folder as the sync's reload reads it are
+    // marked seen, so they cause no second load.
+    auto* folderWatch = new AgendaFolderWatch(services_.agendaDirectory, this);
+    folderWatch->setObjectName(QStringLiteral("agendaFolderWatch"));
+    connect(c.picMain, &PictureBox::firstPainted, folderWatch, &AgendaFolderWatch::start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(c.picMain, &PictureBox::firstPainted, agenda_, &AgendaBook::reload,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(agenda_, &AgendaBook::changed, this, [this] {
@@ -133,6 +145,9 @@ void frmMain::connectAgenda() {
     // The user's edits go to the server a little later; what the sync wrote into the store
     // is read back in.
     connect(agenda_, &AgendaBook::edited, sync_, &SyncRunner::localChanged);
+    connect(folderWatch, &AgendaFolderWatch::changedOutside, agenda_, &AgendaBook::reload);
+    connect(agenda_, &AgendaBook::stored, folderWatch, &AgendaFolderWatch::markWritten);
+    connect(sync_, &SyncRunner::remoteChanged, folderWatch, &AgendaFolderWatch::markFolderSeen);
     connect(sync_, &SyncRunner::remoteChanged, agenda_, &AgendaBook::reload);
     connect(c.mnuAgendaNew, &QAction::triggered, this,
             [this] { agendaActions_->newEvent(model_.selectedDate()); });
@@ -154,12 +169,14 @@ void frmMain::connectControls() {
         connect(c.calendarMoves[i], &QAction::triggered, this, [this, i] { makeMove(Move(i)); });
     connect(c.mnuViewShowInfo, &QAction::triggered, this, &frmMain::mnuViewShowInfo_Click);
     connect(c.mnuCalendarGoTo, &QAction::triggered, this, &frmMain::mnuCalendarGoTo_Click);
+    connect(c.mnuCalendarUpdateHolidays, &QAction::triggered, this, &frmMain::mnuCalendarUpdateHolidays_Click);
     connect(c.mnuCalendarToday, &QAction::triggered, this, [this] { makeMove(Move::Today); });
     // Closing the main window ends the program, as its own close does.
     connect(c.mnuCalendarExit, &QAction::triggered, this, &QWidget::close);
     connect(c.mnuViewEnlarge, &QAction::triggered, this, &frmMain::mnuViewEnlarge_Click);
     connect(c.mnuViewGoToInfo, &QAction::triggered, this, &frmMain::mnuViewGoToInfo_Click);
     connect(c.mnuAgendaAccounts, &QAction::triggered, this, &frmMain::mnuAgendaAccounts_Click);
+    connect(c.mnuHelpAbout, &QAction::triggered, this, [this] { showAboutDialog(this); });
     const WebAddresses addresses = *services_.webAddresses;
     connect(c.homePage, &QAction::triggered, this,
             [this, addresses] { WebLinks::open(*this, addresses.homePage, services_.openUrl); });
@@ -385,6 +402,45 @@ void frmMain::showDate(int year, int month, int day) {
 
 // The date dialog, on the selected day; once accepted the window shows the day chosen.
 // Asked again while it is open, it comes to the front.
+// Runs the update in a process of its own (the window never waits on the network); once
+// it is done, the schedule is read again and the outcome said in a box.
+void frmMain::mnuCalendarUpdateHolidays_Click() {
+    QStringList command = services_.holidayUpdate;
+    if (command.isEmpty())
+        command = {QCoreApplication::applicationFilePath(), QStringLiteral("--update-holidays")};
+    QAction* item = controls_.mnuCalendarUpdateHolidays;
+    item->setEnabled(false);
+    auto* update = new QProcess(this);
+    update->setObjectName(QStringLiteral("holidayUpdate"));
+    update->setProgram(command.takeFirst());
+    update->setArguments(command);
+    const auto done = [this, update, item](bool ran) {
+        const QString out = QString::fromLocal8Bit(update->readAllStandardOutput()).trimmed();
+        const QString err = QString::fromLocal8Bit(update->readAllStandardError()).trimmed();
+        const bool ok = ran && update->exitStatus() == QProcess::NormalExit && update->exitCode() == 0;
+        update->deleteLater();
+        item->setEnabled(true);
+        if (ok) {
+            model_.setSchedule(HolidaySource::loadDefault().schedule());
+            ReDrawCalendar();
+        }
+        QString text = ok ? out : (err.isEmpty() ? out : err);
+        if (!ran)
+            text = QStringLiteral("无法运行节假日更新：%1").arg(chineseReason(update->errorString()));
+        auto* box = new QMessageBox(ok ? QMessageBox::Information : QMessageBox::Warning,
+                                    QStringLiteral("更新节假日安排"), text, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("holidayUpdateDone"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+    connect(update, &QProcess::finished, this, [done] { done(true); });
+    connect(update, &QProcess::errorOccurred, this, [done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done(false);
+    });
+    update->start();
+}
+
 void frmMain::mnuCalendarGoTo_Click() {
     if (goTo_) {
         goTo_->raise();

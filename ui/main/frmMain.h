@@ -52,6 +52,9 @@ public:
         std::optional<PairMode> pairMode;         // default: as the window system allows
         QString agendaDirectory;                  // the events' folder; empty: no agenda
         QString syncProgram;  // the sync executable (SyncRunner::installedProgram); none: no sync
+        // The holiday update's command line, program first; empty: this program's
+        // --update-holidays.
+        QStringList holidayUpdate;
     };
 
     explicit frmMain(Services services = {}, QWidget* parent = nullptr);
@@ -109,6 +112,7 @@ private:
     void Command2_Click();
     void mnuViewShowInfo_Click();
     void mnuCalendarGoTo_Click();
+    void mnuCalendarUpdateHolidays_Click();
     void mnuViewEnlarge_Click();
     void mnuViewGoToInfo_Click();
     void infoBackToGrid();

@@ -50,6 +50,7 @@ bool AgendaBook::save(const agenda::Event& event, QString* error) {
     if (!store_.save(event, error))
         return false;
     put(event);
+    emit stored({store_.fileOf(event.uid)});
     replaced();
     emit edited();
     return true;
@@ -59,6 +60,7 @@ bool AgendaBook::remove(const std::string& uid, QString* error) {
     if (!store_.remove(uid, error))
         return false;
     std::erase_if(events_, [&](const agenda::Event& event) { return event.uid == uid; });
+    emit stored({store_.fileOf(uid)});
     replaced();
     emit edited();
     return true;
@@ -68,8 +70,12 @@ TransferReport AgendaBook::importFile(const QString& path) {
     TransferReport report = importCalendar(path, store_);
     if (report.saved.empty())
         return report;
-    for (const agenda::Event& event : report.saved)
+    QStringList files;
+    for (const agenda::Event& event : report.saved) {
         put(event);
+        files << store_.fileOf(event.uid);
+    }
+    emit stored(files);
     replaced();
     emit edited();
     return report;

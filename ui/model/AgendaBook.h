@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -56,6 +57,8 @@ signals:
     void changed();
     // After the user's own saves, removals and imports only.
     void edited();
+    // The files those wrote or removed (full paths), before their changed().
+    void stored(const QStringList& files);
 
 private:
     void put(const agenda::Event& event);

@@ -6,6 +6,8 @@
 #include "ui/model/GoToDate.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -89,6 +91,65 @@ QString timeText(const agenda::Occurrence& o, int64_t day) {
     return clockText(o.start.minute);
 }
 
+// A Gregorian rule that gives one day a year, the start's: no parts that pick other days.
+bool yearlyOnTheStartsDay(const agenda::Recurrence& rule, const calendar_days::Ymd& start) {
+    if (rule.frequency != agenda::Frequency::Yearly || rule.interval != 1)
+        return false;
+    std::string_view text(rule.text);
+    while (!text.empty()) {
+        const size_t end = std::min(text.find(';'), text.size());
+        const std::string_view part = trimmedAscii(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+        const size_t equals = std::min(part.find('='), part.size());
+        const std::string_view name = part.substr(0, equals);
+        const std::string_view value = part.substr(std::min(equals + 1, part.size()));
+        if (equalNoCase(name, "BYMONTH") && value == std::to_string(start.month))
+            continue;
+        if (equalNoCase(name, "BYMONTHDAY") && value == std::to_string(start.day))
+            continue;
+        if (name.size() >= 2 && equalNoCase(name.substr(0, 2), "BY"))
+            return false;
+    }
+    return true;
+}
+
+// The lunar year whose date the occurrence stands for: SKIP=FORWARD may move a date at
+// the end of a year into the next year's first month (and no rule moves one back a year).
+std::optional<int32_t> lunarYearOf(const agenda::Occurrence& o, const agenda::LunarMonth& month) {
+    const std::optional<lunar_calendar::LunarDate> fell =
+        lunar_calendar::lunarDateOf(o.recurrenceId.day);
+    if (!fell)
+        return std::nullopt;
+    return fell->month < month.month ? fell->year - 1 : fell->year;
+}
+
+// Which one a yearly all-day occurrence is, counted as birthdays are: the first year's
+// date is 第 0 个 (not said), the date a year on 第 1 个. Lunar rules count lunar years.
+QString anniversaryText(const agenda::Occurrence& o) {
+    if (!o.event)
+        return {};
+    const agenda::Event& event = *o.event;
+    const agenda::Recurrence& rule = event.recurrence;
+    if (!event.details.allDay)
+        return {};
+    if (rule.kind == agenda::Recurrence::Kind::Gregorian) {
+        const calendar_days::Ymd start = calendar_days::fromDayNumber(event.details.start.day);
+        if (!yearlyOnTheStartsDay(rule, start))
+            return {};
+        const int32_t count = calendar_days::fromDayNumber(o.recurrenceId.day).year - start.year;
+        return count >= 1 ? QStringLiteral("（第 %1 个）").arg(count) : QString();
+    }
+    if (rule.kind != agenda::Recurrence::Kind::LunarYearly || rule.interval != 1 ||
+        rule.months.size() != 1 || rule.days.size() != 1)
+        return {};
+    const std::optional<lunar_calendar::LunarDate> start =
+        lunar_calendar::lunarDateOf(event.details.start.day);
+    const std::optional<int32_t> year = lunarYearOf(o, rule.months.front());
+    if (!start || !year || *year - start->year < 1)
+        return {};
+    return QStringLiteral("（农历，第 %1 个）").arg(*year - start->year);
+}
+
 } // namespace
 
 int64_t dayNumberOf(QDate date) {
@@ -118,7 +179,8 @@ bool isConflictCopy(const agenda::Details& details) {
 
 QString occurrenceLine(const agenda::Occurrence& occurrence, int64_t day) {
     const agenda::Details& details = *occurrence.details;
-    QString line = timeText(occurrence, day) + u' ' + QString::fromStdString(details.title);
+    QString line = timeText(occurrence, day) + u' ' + QString::fromStdString(details.title) +
+                   anniversaryText(occurrence);
     if (isConflictCopy(details))
         line += QStringLiteral("（冲突副本）");
     if (hasProperty(details, "X-CHENGXING-LUNAR-EDITED", "TRUE"))

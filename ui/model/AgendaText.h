@@ -29,8 +29,9 @@ QString skipNote(const lunar_calendar::LunarDate& wanted, int64_t day);
 bool isConflictCopy(const agenda::Details& details);
 
 // One occurrence as listed on `day`: its time ("全天", "09:00–10:30"; on the later days of a
-// timed event "至 10:30" or "全天（续）"), its title and what the sync marked it with, then the
-// SKIP note in brackets. The day lies within the occurrence.
+// timed event "至 10:30" or "全天（续）"), its title, for a yearly all-day event which one this
+// is ("（第 60 个）", "（农历，第 60 个）"), what the sync marked it with, then the SKIP note in
+// brackets. The day lies within the occurrence.
 QString occurrenceLine(const agenda::Occurrence& occurrence, int64_t day);
 
 // One event's line on a day, and the event it belongs to.

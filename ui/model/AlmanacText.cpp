@@ -89,3 +89,8 @@ QStringList almanacTipLines(int year, int month, int day) {
             QStringLiteral("宜：") + firstWords(a->yi, kWords),
             QStringLiteral("忌：") + firstWords(a->ji, kWords)};
 }
+
+QString heatStartMark(int year, int month, int day) {
+    const std::optional<almanac::Day> a = almanacOn(year, month, day);
+    return a && a->heatPeriod == 1 && a->heatDay == 1 ? QStringLiteral("入伏") : QString();
+}

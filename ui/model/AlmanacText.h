@@ -12,3 +12,7 @@ QString almanacLines(int year, int month, int day, const QString& lineBreak);
 // The tooltip's almanac lines: the day pillar with its 建除 and god ("甲辰日 满 金匮黄道"),
 // then the first words of 宜 and 忌; empty outside the almanac's range. Never throws.
 QStringList almanacTipLines(int year, int month, int day);
+
+// "入伏" on the first day of 初伏, the day the grid marks; empty on every other day and
+// outside the almanac's range. Never throws.
+QString heatStartMark(int year, int month, int day);

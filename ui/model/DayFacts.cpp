@@ -135,6 +135,7 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
     const QString weekFestival = text(&clsDate::wHoliday);
     const QString lunarFestival = lunar ? text(&clsDate::lHoliday) : QString();
     const QString term = text(&clsDate::lSolarTerm);
+    const QString heatStart = heatStartMark(y, m, d);
     const bool solarOff = date && ask([&] { return date->sHolidayRecess(); }, false);
     const bool lunarOff = lunar && ask([&] { return date->lHolidayRecess(); }, false);
 
@@ -177,7 +178,7 @@ DayFacts dayFactsOf(QDate day, QDate today, const holidays::Schedule* schedule) 
     const bool solarRowOff = solarOff && !solarFestival.isEmpty();
     const QString* const order[] = {
         lunarOff ? &lunarFestival : nullptr, solarRowOff ? &gregorian : nullptr,
-        lunarOff ? nullptr : &lunarFestival, &term, solarRowOff ? nullptr : &gregorian};
+        lunarOff ? nullptr : &lunarFestival, &term, &heatStart, solarRowOff ? nullptr : &gregorian};
     for (const QString* fact : order)
         if (fact && !fact->isEmpty())
             facts.lines << *fact;

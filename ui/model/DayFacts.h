@@ -14,12 +14,13 @@ namespace holidays {
 class Schedule;
 }
 
+// Red, green and blue as dark as 4.5:1 needs on white and on the selected day's light blue.
 namespace DayColours {
 inline const QColor weekdayText{0, 0, 0};
-inline const QColor sundayText{255, 0, 0};
-inline const QColor saturdayText{0, 128, 0};
+inline const QColor sundayText{208, 0, 0};
+inline const QColor saturdayText{0, 122, 0};
 inline const QColor todayText{0, 0, 255};
-inline const QColor dayOffText{255, 0, 0};
+inline const QColor dayOffText{208, 0, 0};
 } // namespace DayColours
 
 // What a day's text colour means; each colour set gives every meaning its own colour.
@@ -39,8 +40,8 @@ QString markText(DayMark mark); // "休", "班" or empty
 struct DayFacts {
     QDate date;
     // The day number with the lunar day (the month's name on its first day), then a
-    // day-off festival, the other lunar festivals, the solar term, then the Gregorian
-    // and week-rule festivals.
+    // day-off festival, the other lunar festivals, the solar term, 入伏, then the
+    // Gregorian and week-rule festivals.
     QStringList lines;
     QColor colour; // in the light colours
     DayTone tone = DayTone::Weekday;

@@ -2,7 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QFileSystemWatcher>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -14,7 +14,10 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #endif
@@ -44,17 +47,18 @@ private:
 }  // namespace
 #endif
 
-WallClockAlarm::WallClockAlarm(QObject* parent) : QObject(parent) {
+WallClockAlarm::WallClockAlarm(QObject* parent) : WallClockAlarm(QStringLiteral("/etc"), parent) {}
+
+WallClockAlarm::WallClockAlarm(const QString& zoneFolder, QObject* parent) : QObject(parent) {
 #ifdef Q_OS_LINUX
     timer_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timer_ >= 0) {
         readable_ = new QSocketNotifier(timer_, QSocketNotifier::Read, this);
         connect(readable_, &QSocketNotifier::activated, this, &WallClockAlarm::readTimer);
     }
-    // The local time zone is /etc/localtime, a link replaced (never written through) when
-    // the zone changes: its folder's entries tell.
-    auto* zone = new QFileSystemWatcher({QStringLiteral("/etc")}, this);
-    connect(zone, &QFileSystemWatcher::directoryChanged, this, &WallClockAlarm::ringLater);
+    watchZone(zoneFolder);
+#else
+    Q_UNUSED(zoneFolder);
 #endif
 #ifdef Q_OS_WIN
     auto* filter = new TimeChangeFilter(*this);
@@ -79,6 +83,8 @@ WallClockAlarm::~WallClockAlarm() {
 #ifdef Q_OS_LINUX
     if (timer_ >= 0)
         ::close(timer_);
+    if (zoneWatch_ >= 0)
+        ::close(zoneWatch_);
 #endif
 }
 
@@ -129,6 +135,54 @@ void WallClockAlarm::readTimer() {
         }
         emit rang();
     }
+}
+
+namespace {
+// The two names that say the local zone: /etc/localtime, a link usually replaced by a
+// rename (timedatectl) or removed and made again (ln -sf), sometimes a copy written in
+// place; /etc/timezone, the zone's name on Debian.
+bool namesTheZone(const char* name) {
+    return std::strcmp(name, "localtime") == 0 || std::strcmp(name, "timezone") == 0;
+}
+}  // namespace
+
+// The folder's entries, not the files: a replaced file is a new one, which a watch on the
+// old would never see. Everything else written there (resolv.conf, passwd, apt's files)
+// is read and let go.
+void WallClockAlarm::watchZone(const QString& zoneFolder) {
+    zoneWatch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (zoneWatch_ < 0)
+        return;
+    constexpr std::uint32_t kChanges =
+        IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_ATTRIB;
+    if (::inotify_add_watch(zoneWatch_, QFile::encodeName(zoneFolder).constData(), kChanges) < 0) {
+        ::close(zoneWatch_);
+        zoneWatch_ = -1;
+        return;
+    }
+    zoneReadable_ = new QSocketNotifier(zoneWatch_, QSocketNotifier::Read, this);
+    connect(zoneReadable_, &QSocketNotifier::activated, this, &WallClockAlarm::readZoneChanges);
+}
+
+void WallClockAlarm::readZoneChanges() {
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    bool zone = false;
+    for (;;) {
+        const ssize_t n = ::read(zoneWatch_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;  // EAGAIN: all read
+        for (ssize_t at = 0; at < n;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            const char* name = buffer + at + sizeof event;
+            // A lost queue may have held a change of the zone.
+            if ((event.mask & IN_Q_OVERFLOW) || (event.len > 0 && namesTheZone(name)))
+                zone = true;
+            at += ssize_t(sizeof event + event.len);
+        }
+    }
+    if (zone)
+        ringLater();
 }
 #endif
 

@@ -3,12 +3,14 @@
 // changes and after a resume from suspend, the times a day can change without its
 // midnight being reached in the machine's own count. Nothing wakes in between: no
 // periodic timer. Clock changes are noticed on Linux (timerfd) and Windows
-// (WM_TIMECHANGE); zone changes on Linux (/etc/localtime replaced); resumes through
-// logind on D-Bus and on Windows; elsewhere only the moment rings.
+// (WM_TIMECHANGE); zone changes on Linux (/etc/localtime or /etc/timezone replaced or
+// written, and nothing else in /etc); resumes through logind on D-Bus and on Windows;
+// elsewhere only the moment rings.
 #pragma once
 
 #include <QDateTime>
 #include <QObject>
+#include <QString>
 
 class QSocketNotifier;
 class QTimer;
@@ -17,6 +19,9 @@ class WallClockAlarm : public QObject {
     Q_OBJECT
 public:
     explicit WallClockAlarm(QObject* parent = nullptr);
+    // The zone is told by `localtime` and `timezone` in `zoneFolder` (the system's /etc;
+    // another folder in tests).
+    WallClockAlarm(const QString& zoneFolder, QObject* parent);
     ~WallClockAlarm() override;
 
     // Rings once at `moment` (or at once when it has passed), replacing any earlier one.
@@ -32,8 +37,12 @@ private:
     void ringLater();
 #ifdef Q_OS_LINUX
     void readTimer();
+    void watchZone(const QString& zoneFolder);
+    void readZoneChanges();
     int timer_ = -1;
     QSocketNotifier* readable_ = nullptr;
+    int zoneWatch_ = -1;  // inotify on the zone's folder
+    QSocketNotifier* zoneReadable_ = nullptr;
 #endif
     QTimer* fallback_ = nullptr;  // where no wall-clock timer exists
     bool ringPending_ = false;

@@ -47,7 +47,8 @@ std::vector<agenda::DateTime> laterStarts(const agenda::Recurrence& rule,
     std::vector<agenda::DateTime> starts;
     for (const agenda::LunarStart& s : agenda::lunarStarts(
              rule, start.day, start.minute, start.day + 1, calendar_days::kLastDay)) {
-        agenda::DateTime at{s.day, start.minute};
+        agenda::DateTime at = start; // the start's clock and zone
+        at.day = s.day;
         if (std::find(event.excluded.begin(), event.excluded.end(), at) == event.excluded.end())
             starts.push_back(at);
     }

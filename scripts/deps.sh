@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
-build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
+build+=(librsvg2-bin libical-dev libicu-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
@@ -20,7 +20,10 @@ test+=(libxtst-dev libxdamage-dev valgrind)
 test+=(weston qt6-wayland xwayland mutter)
 # The stacks of a program that stops answering, in an end-to-end failure's report.
 test+=(gdb)
-# Another program writing into the agenda folder, in the end-to-end run that follows it.
+# The independent expander the interoperability test compares occurrences with.
+test+=(python3-icalendar python3-recurring-ical-events)
+# Another program writing into the agenda folder, in the end-to-end run that follows it;
+# and reading it, as a vdir, in the agenda's khal test.
 test+=(khal)
 
 want=("${build[@]}")

@@ -72,11 +72,16 @@ def theirs(path):
 
 
 def ours(path):
-    done = subprocess.run([occurrences_tool, path], capture_output=True, text=True, timeout=120)
-    check(done.returncode == 0, "our own expansion reads the file", done)
+    """uid → sorted starts of this program's own expansion, on Beijing's wall clock."""
+    done = subprocess.run([occurrences_tool, path, "1901-01-01", "2100-12-31"], capture_output=True, text=True,
+                          timeout=120, env={**os.environ, "TZ": "Asia/Shanghai"})
+    check(done.returncode == 0 and not done.stderr, "our own expansion reads the file", done)
     out = {}
     for line in done.stdout.splitlines():
-        uid, start = line.split("\t")
+        uid, start = line.rsplit(" ", 1)
+        if start.endswith("Z"):  # a timed start, as its instant
+            instant = datetime.datetime.strptime(start, "%Y-%m-%dT%H:%M:%SZ") + datetime.timedelta(hours=8)
+            start = instant.strftime("%Y-%m-%dT%H:%M")
         out.setdefault(uid, []).append(start)
     return {uid: sorted(starts) for uid, starts in out.items()}
 

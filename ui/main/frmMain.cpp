@@ -24,6 +24,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -139,11 +140,29 @@ void frmMain::connectAgenda() {
     connect(c.mnuAgendaImport, &QAction::triggered, agendaActions_, &AgendaActions::importFile);
     connect(c.mnuAgendaExport, &QAction::triggered, agendaActions_, &AgendaActions::exportFile);
     connect(c.picMain, &PictureBox::doubleClicked, this, &frmMain::picMain_DoubleClick);
+    if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuAgenda"))) {
+        const QList<QAction*> items = menu->actions();
+        agendaActions_->addDayItems(*menu, items.value(items.indexOf(c.mnuAgendaNew) + 1));
+    }
+    // The selected day's menu; from the keys, over its cell.
+    agendaActions_->openMenuFromKeys(
+        *c.picMain, [this](const QPoint& at, bool) { agendaActions_->showDayMenu(*grid(), at); },
+        [this] {
+            const auto& cells = grid()->plan().cells;
+            const int index = model_.selectedDay() - 1;
+            return index >= 0 && index < cells.size() ? cells.at(index).rect.center() : QPoint();
+        });
     QPlainTextEdit* text = info_->Text1();
     text->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(text, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         agendaActions_->showInfoMenu(*info_->Text1(), position, infoAgenda_);
     });
+    agendaActions_->openMenuFromKeys(
+        *text,
+        [this](const QPoint& at, bool fromKeys) {
+            agendaActions_->showInfoMenu(*info_->Text1(), at, infoAgenda_, fromKeys);
+        },
+        [text] { return text->cursorRect().center(); });
 }
 
 frmMain::~frmMain() = default;
@@ -302,6 +321,8 @@ void frmMain::UpdateDayInfo(const QString& title) {
             shownSyncStatus_));
         // The context menu's events are those of the text shown.
         infoAgenda_ = events;
+        if (agendaActions_)
+            agendaActions_->setDay(model_.selectedDate(), events);
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

@@ -1,6 +1,7 @@
 #include "ui/main/frmMain.h"
 
 #include "ui/info/frmInfo.h"
+#include "ui/main/AccessibleControls.h"
 #include "ui/main/AccountsDialog.h"
 #include "ui/main/AgendaActions.h"
 #include "ui/main/FontBoxKeys.h"
@@ -80,6 +81,11 @@ frmMain::frmMain(Services services, QWidget* parent)
         storedSettings_.infoShown = !pair_->infoHidden();
         saveSettings();
         syncViewItems();
+    });
+    // The new size is said, as the keys that change it (F11) move nothing a reader hears.
+    connect(pair_, &WindowPair::toggled, this, [this, enlarged = false]() mutable {
+        if (std::exchange(enlarged, pair_->enlarged()) != enlarged && loaded_)
+            announce(*this, enlarged ? QStringLiteral("放大窗口") : QStringLiteral("恢复窗口"));
     });
 
     // One shot at the next midnight, armed again each time: no periodic wake-up.

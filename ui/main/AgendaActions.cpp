@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QTextBlock>
 
+#include <algorithm>
+
 namespace {
 
 // The user's documents, or the home folder where there are none; never the folder the
@@ -225,7 +227,15 @@ void AgendaActions::showInfoMenu(QPlainTextEdit& text, const QPoint& position,
 }
 
 void AgendaActions::setDay(QDate day, const std::vector<AgendaLine>& lines) {
+    const auto same = [](const AgendaLine& a, const AgendaLine& b) {
+        return a.uid == b.uid && a.text == b.text;
+    };
+    // Every key redraws the day: the items are made again only when its events differ.
+    const bool changed = !std::equal(lines.begin(), lines.end(), dayLines_.begin(),
+                                     dayLines_.end(), same);
     day_ = day;
+    if (!changed)
+        return;
     dayLines_ = lines;
     updateDayItems();
 }
@@ -271,7 +281,8 @@ void AgendaActions::updateDayItems() {
     if (!editItem_ || !removeItem_)
         return;
     QMenu made;
-    addEventItems(made);
+    if (!dayLines_.empty())
+        addEventItems(made);
     const QList<QAction*> madeItems = made.actions();
     const struct {
         QAction* item;

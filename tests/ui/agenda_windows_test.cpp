@@ -367,7 +367,15 @@ private slots:
 
     // From the day text's menu away from an event line (where the keys' caret is), the
     // day's events; after a delete the keys are still in the day text.
+    void deletingFromTheDayTextKeepsItsFocus_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
     void deletingFromTheDayTextKeepsItsFocus() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         Shown shown;
         QTRY_VERIFY(shown.book().revision() > 0);
         QString error;
@@ -378,7 +386,7 @@ private slots:
         QTest::keyClick(shown.window->grid(), Qt::Key_F6);
         QTRY_VERIFY(text->hasFocus());
         QCOMPARE(text->textCursor().blockNumber(), 0);
-        QTest::keyClick(text, Qt::Key_Menu);
+        QTest::keyClick(text, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QMenu* menu = openMenu();
         QVERIFY(menu);
         const QStringList texts = textsOf(*menu);
@@ -398,6 +406,27 @@ private slots:
         // The menu 日程 now has the one left.
         QCOMPARE(shown.window->findChild<QAction*>(QStringLiteral("mnuAgendaDelete"))->text(),
                  QStringLiteral("删除日程“09:00–10:00 晨会”(&D)…"));
+    }
+
+    // A right click selects the day under it and opens its menu there.
+    void aRightClickOpensTheDaysMenuAtThePointer() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        PictureBox* grid = shown.window->grid();
+        const QPoint at = centreOf(shown.cell(20));
+        QTest::mousePress(grid, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &request);
+        QTest::mouseRelease(grid, Qt::RightButton, {}, at);
+        QCOMPARE(shown.window->model().selectedDate(), QDate(2024, 9, 20));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->pos(), grid->mapToGlobal(at));
+        menu->actions().front()->trigger();
+        closeMenus();
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QDateEdit>(shown.editor(), "eventDate")->date(), QDate(2024, 9, 20));
+        shown.editor()->reject();
     }
 
     // The mark is drawn in its colour set's colour in the cell's corner, and nothing else

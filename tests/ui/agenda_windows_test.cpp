@@ -342,7 +342,8 @@ private slots:
                     .contains(menu->pos()));
         // Again while it is open (the Menu key's own request): still one menu.
         QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1), grid->mapToGlobal(QPoint(1, 1)));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                  grid->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(grid, &request);
         int visible = 0;
         for (const QMenu* open : shown.window->findChildren<QMenu*>())
@@ -390,7 +391,8 @@ private slots:
         QMenu* menu = openMenu();
         QVERIFY(menu);
         const QStringList texts = textsOf(*menu);
-        QCOMPARE(texts.mid(0, 2), (QStringList{QStringLiteral("编辑日程(&E)"), QStringLiteral("删除日程(&D)")}));
+        QCOMPARE(texts.mid(0, 2),
+                 (QStringList{QStringLiteral("编辑日程(&E)"), QStringLiteral("删除日程(&D)")}));
         QMenu* deletions = menu->actions().at(1)->menu();
         QCOMPARE(textsOf(*deletions), (QStringList{QStringLiteral("&1 09:00–10:00 晨会…"),
                                                    QStringLiteral("&2 13:00–14:00 午会…")}));

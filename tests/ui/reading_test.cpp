@@ -100,7 +100,8 @@ private slots:
         for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
             wrapped += block.layout()->lineCount() > 1;
             const bool rule = block.text().startsWith(QStringLiteral("=="));
-            const QString line = rule ? QString(block.text().size(), QLatin1Char(' ')) : block.text();
+            const QString line =
+                rule ? QString(block.text().size(), QLatin1Char(' ')) : block.text();
             const QString withBreak = block.next().isValid() ? line + QLatin1Char('\n') : line;
             for (const int inside : {0, int(block.length()) / 2, int(block.length()) - 1}) {
                 int start = -1;
@@ -116,10 +117,9 @@ private slots:
         const QTextBlock second = box->document()->findBlockByNumber(1);
         int start = -1;
         int end = -1;
-        QCOMPARE(text->textBeforeOffset(second.position() + 2, QAccessible::LineBoundary, &start,
-                                        &end),
-                 QString(box->document()->begin().length() - 1, QLatin1Char(' ')) +
-                     QLatin1Char('\n'));
+        QCOMPARE(
+            text->textBeforeOffset(second.position() + 2, QAccessible::LineBoundary, &start, &end),
+            QString(box->document()->begin().length() - 1, QLatin1Char(' ')) + QLatin1Char('\n'));
         QCOMPARE(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end),
                  second.text() + QLatin1Char('\n'));
         text->setCursorPosition(second.position() + 3);
@@ -135,20 +135,26 @@ private slots:
         QTest::addColumn<QString>("starts");
         QTest::addColumn<QString>("ends");
         QTest::newRow("February 2024's first cell")
-            << QDate(2024, 2, 9) << 0 << QStringLiteral("2024年1月28日 星期日，") << QStringLiteral("，上个月");
+            << QDate(2024, 2, 9) << 0 << QStringLiteral("2024年1月28日 星期日，")
+            << QStringLiteral("，上个月");
         QTest::newRow("its day before the 1st")
-            << QDate(2024, 2, 9) << 3 << QStringLiteral("2024年1月31日 星期三，") << QStringLiteral("，上个月");
+            << QDate(2024, 2, 9) << 3 << QStringLiteral("2024年1月31日 星期三，")
+            << QStringLiteral("，上个月");
         QTest::newRow("a day of the month")
-            << QDate(2024, 2, 9) << 4 << QStringLiteral("2024年2月1日 星期四，") << QStringLiteral("")
-            ;
+            << QDate(2024, 2, 9) << 4 << QStringLiteral("2024年2月1日 星期四，")
+            << QStringLiteral("");
         QTest::newRow("its day after the last")
-            << QDate(2024, 2, 9) << 33 << QStringLiteral("2024年3月1日 星期五，") << QStringLiteral("，下个月");
+            << QDate(2024, 2, 9) << 33 << QStringLiteral("2024年3月1日 星期五，")
+            << QStringLiteral("，下个月");
         QTest::newRow("its last cell")
-            << QDate(2024, 2, 9) << 41 << QStringLiteral("2024年3月9日 星期六，") << QStringLiteral("，下个月");
+            << QDate(2024, 2, 9) << 41 << QStringLiteral("2024年3月9日 星期六，")
+            << QStringLiteral("，下个月");
         QTest::newRow("February 2015 starts on a Sunday: its row 4 is March")
-            << QDate(2015, 2, 1) << 28 << QStringLiteral("2015年3月1日 星期日，") << QStringLiteral("，下个月");
+            << QDate(2015, 2, 1) << 28 << QStringLiteral("2015年3月1日 星期日，")
+            << QStringLiteral("，下个月");
         QTest::newRow("after the last month shown, beyond the lunar tables")
-            << QDate(2100, 12, 1) << 41 << QStringLiteral("2101年1月") << QStringLiteral("，下个月");
+            << QDate(2100, 12, 1) << 41 << QStringLiteral("2101年1月")
+            << QStringLiteral("，下个月");
     }
     void theGridsHeadersAndTheCellsAroundTheMonth() {
         QFETCH(QDate, month);
@@ -166,7 +172,8 @@ private slots:
                  qPrintable(name));
         // The day's own cells are the ones that can be chosen.
         QCOMPARE(item->state().selectable, ends.isEmpty());
-        const QList<QAccessibleInterface*> headers = item->tableCellInterface()->columnHeaderCells();
+        const QList<QAccessibleInterface*> headers =
+            item->tableCellInterface()->columnHeaderCells();
         QCOMPARE(headers.size(), 1);
         static const char16_t* const weekdays[] = {u"星期日", u"星期一", u"星期二", u"星期三",
                                                    u"星期四", u"星期五", u"星期六"};

@@ -247,7 +247,8 @@ private:
 QList<QAccessibleInterface*> GridCellAccessible::columnHeaderCells() const {
     if (!grid_)
         return {};
-    auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(grid_.data()));
+    auto* table =
+        dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(grid_.data()));
     QAccessibleInterface* header = table ? table->header(columnIndex()) : nullptr;
     return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>{};
 }
@@ -378,7 +379,8 @@ private:
 // The information window: a frame of its own, named by its caption.
 class InfoWindowAccessible : public QAccessibleWidget {
 public:
-    explicit InfoWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    explicit InfoWindowAccessible(QWidget* window)
+        : QAccessibleWidget(window, QAccessible::Window) {}
 };
 
 // A notification shown for a moment, whose name is what it says.
@@ -528,7 +530,8 @@ private:
         }
         return {offset, offset};
     }
-    static TextRange finderUnit(const QString& all, int offset, QTextBoundaryFinder::BoundaryType kind) {
+    static TextRange finderUnit(const QString& all, int offset,
+                                QTextBoundaryFinder::BoundaryType kind) {
         if (offset >= all.size())
             return {int(all.size()), int(all.size())};
         QTextBoundaryFinder finder(kind, all);
@@ -563,7 +566,8 @@ QAccessibleInterface* controlsFactory(const QString&, QObject* object) {
         return new DayTextAccessible(box);
     if (auto* widget = qobject_cast<QWidget*>(object)) {
         const QString name = widget->objectName();
-        if (name == QLatin1StringView("client") && widget->findChild<QLabel*>(QStringLiteral("Label2")))
+        if (name == QLatin1StringView("client") &&
+            widget->findChild<QLabel*>(QStringLiteral("Label2")))
             return new ClientAccessible(widget);
         if (name == QLatin1StringView("frmInfo") && widget->isWindow())
             return new InfoWindowAccessible(widget);
@@ -630,8 +634,8 @@ void announceGridFocus(PictureBox& grid, const MonthModel& model) {
 }
 
 void announce(QWidget& window, const QString& text) {
-    auto* notice = window.findChild<QWidget*>(QStringLiteral("announcement"),
-                                              Qt::FindDirectChildrenOnly);
+    auto* notice =
+        window.findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
     if (!notice) {
         // One pixel, never drawn and never in the way: only its showing is told.
         notice = new QWidget(&window);

@@ -13,8 +13,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QStandardPaths>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -231,8 +231,8 @@ void AgendaActions::setDay(QDate day, const std::vector<AgendaLine>& lines) {
         return a.uid == b.uid && a.text == b.text;
     };
     // Every key redraws the day: the items are made again only when its events differ.
-    const bool changed = !std::equal(lines.begin(), lines.end(), dayLines_.begin(),
-                                     dayLines_.end(), same);
+    const bool changed =
+        !std::equal(lines.begin(), lines.end(), dayLines_.begin(), dayLines_.end(), same);
     day_ = day;
     if (!changed)
         return;
@@ -244,8 +244,8 @@ void AgendaActions::addEventItems(QMenu& menu) {
     const auto add = [this, &menu](const QString& verb, const QString& key, auto act) {
         if (dayLines_.size() == 1) {
             const std::string uid = dayLines_.front().uid;
-            QAction* item = menu.addAction(QStringLiteral("%1“%2”(&%3)…")
-                                               .arg(verb, eventItemText(dayLines_.front()), key));
+            QAction* item = menu.addAction(
+                QStringLiteral("%1“%2”(&%3)…").arg(verb, eventItemText(dayLines_.front()), key));
             connect(item, &QAction::triggered, this, [this, uid, act] { (this->*act)(uid); });
             return;
         }
@@ -303,10 +303,9 @@ void AgendaActions::updateDayItems() {
             item->setText(madeItems.isEmpty() ? QString::fromUtf16(items[i].text)
                                               : madeItems.at(qsizetype(i))->text());
             if (!dayLines_.empty())
-                connect(item, &QAction::triggered, this,
-                        [this, uid = dayLines_.front().uid, act = items[i].act] {
-                            (this->*act)(uid);
-                        });
+                connect(
+                    item, &QAction::triggered, this,
+                    [this, uid = dayLines_.front().uid, act = items[i].act] { (this->*act)(uid); });
             continue;
         }
         QMenu* events = madeItems.at(qsizetype(i))->menu();
@@ -329,8 +328,7 @@ void AgendaActions::showDayMenu(QWidget& widget, const QPoint& position) {
     menu->popup(widget.mapToGlobal(position));
 }
 
-void AgendaActions::openMenuFromKeys(QWidget& widget,
-                                     std::function<void(const QPoint&, bool)> open,
+void AgendaActions::openMenuFromKeys(QWidget& widget, std::function<void(const QPoint&, bool)> open,
                                      std::function<QPoint()> keyboardPlace) {
     new ContextMenuKeys(widget, std::move(open), std::move(keyboardPlace));
 }

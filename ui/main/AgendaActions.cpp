@@ -2,8 +2,10 @@
 
 #include "ui/info/DayInfo.h"
 #include "ui/main/EventEditor.h"
+#include "ui/main/PictureBox.h"
 #include "ui/model/AgendaBook.h"
 #include "ui/model/EventForm.h"
+#include "ui/model/MonthModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,6 +20,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -328,7 +331,20 @@ void AgendaActions::showDayMenu(QWidget& widget, const QPoint& position) {
     menu->popup(widget.mapToGlobal(position));
 }
 
-void AgendaActions::openMenuFromKeys(QWidget& widget, std::function<void(const QPoint&, bool)> open,
-                                     std::function<QPoint()> keyboardPlace) {
-    new ContextMenuKeys(widget, std::move(open), std::move(keyboardPlace));
+void AgendaActions::offerDayMenus(PictureBox& grid, QPlainTextEdit& text) {
+    new ContextMenuKeys(
+        grid, [this, &grid](const QPoint& at, bool) { showDayMenu(grid, at); },
+        [&grid] {
+            const auto& cells = grid.plan().cells;
+            const int index = grid.model().selectedDay() - 1;
+            return index >= 0 && index < cells.size() ? cells.at(index).rect.center() : QPoint();
+        });
+    // The mouse's requests go to the text's viewport and its own menu (showInfoMenu from
+    // the owner); only the keys' requests reach the text itself.
+    new ContextMenuKeys(
+        text,
+        [this, &text](const QPoint& at, bool fromKeys) {
+            showInfoMenu(text, at, dayLines_, fromKeys);
+        },
+        [&text] { return text.cursorRect().center(); });
 }

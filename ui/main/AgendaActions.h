@@ -14,11 +14,11 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 class AgendaBook;
+class PictureBox;
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -55,12 +55,9 @@ public:
     // The day's context menu over `widget` at `position` (in its coordinates): 新建日程…
     // and the day's events to edit or delete.
     void showDayMenu(QWidget& widget, const QPoint& position);
-    // Shift+F10 and the Menu key on `widget` open the menu `open` shows, at the place
-    // `keyboardPlace` gives (`fromKeys` true); a mouse's context menu request that reaches
-    // the widget opens it at the pointer.
-    void openMenuFromKeys(QWidget& widget,
-                          std::function<void(const QPoint& at, bool fromKeys)> open,
-                          std::function<QPoint()> keyboardPlace);
+    // The day's menus from Shift+F10 and the Menu key: on the grid over the selected day's
+    // cell (a right click there opens it at the pointer), on the day text at its caret.
+    void offerDayMenus(PictureBox& grid, QPlainTextEdit& text);
 
     EventEditor* editor() const { return editor_; }
     // The editor closed unsaved, as the program ends.

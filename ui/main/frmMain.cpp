@@ -84,8 +84,9 @@ frmMain::frmMain(Services services, QWidget* parent)
     });
     // The new size is said, as the keys that change it (F11) move nothing a reader hears.
     connect(pair_, &WindowPair::toggled, this, [this, enlarged = false]() mutable {
-        if (std::exchange(enlarged, pair_->enlarged()) != enlarged && loaded_)
-            announce(*this, enlarged ? QStringLiteral("放大窗口") : QStringLiteral("恢复窗口"));
+        const bool now = pair_->enlarged();
+        if (now != std::exchange(enlarged, now) && loaded_)
+            announce(*this, now ? QStringLiteral("放大窗口") : QStringLiteral("恢复窗口"));
     });
 
     // One shot at the next midnight, armed again each time: no periodic wake-up.
@@ -150,25 +151,12 @@ void frmMain::connectAgenda() {
         const QList<QAction*> items = menu->actions();
         agendaActions_->addDayItems(*menu, items.value(items.indexOf(c.mnuAgendaNew) + 1));
     }
-    // The selected day's menu; from the keys, over its cell.
-    agendaActions_->openMenuFromKeys(
-        *c.picMain, [this](const QPoint& at, bool) { agendaActions_->showDayMenu(*grid(), at); },
-        [this] {
-            const auto& cells = grid()->plan().cells;
-            const int index = model_.selectedDay() - 1;
-            return index >= 0 && index < cells.size() ? cells.at(index).rect.center() : QPoint();
-        });
     QPlainTextEdit* text = info_->Text1();
     text->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(text, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         agendaActions_->showInfoMenu(*info_->Text1(), position, infoAgenda_);
     });
-    agendaActions_->openMenuFromKeys(
-        *text,
-        [this](const QPoint& at, bool fromKeys) {
-            agendaActions_->showInfoMenu(*info_->Text1(), at, infoAgenda_, fromKeys);
-        },
-        [text] { return text->cursorRect().center(); });
+    agendaActions_->offerDayMenus(*c.picMain, *text);
 }
 
 frmMain::~frmMain() = default;

@@ -566,8 +566,8 @@ QAccessibleInterface* controlsFactory(const QString&, QObject* object) {
         return new DayTextAccessible(box);
     if (auto* widget = qobject_cast<QWidget*>(object)) {
         const QString name = widget->objectName();
-        if (name == QLatin1StringView("client") &&
-            widget->findChild<QLabel*>(QStringLiteral("Label2")))
+        // Its shadow is looked for when asked, so the area may be asked of before it.
+        if (name == QLatin1StringView("client") && !widget->isWindow())
             return new ClientAccessible(widget);
         if (name == QLatin1StringView("frmInfo") && widget->isWindow())
             return new InfoWindowAccessible(widget);

@@ -7,8 +7,8 @@ from the cell's own extents) each move the selection and send a focus event for 
 day's cell, and so does the day the date dialog goes to; the five toolbar pictures and
 the two window buttons have names and a press action that does what a click does; no menu
 item's name holds a tab, and the month moves carry Page Up and Page Down as key bindings;
-the day information is named and has a keyboard caret, is read by whole lines and without
-its "=" rules, and its window is a frame; the program is named 澄星万年历, the title is one
+the day information is named and has a keyboard caret, is read by whole lines, its "=" rules
+as 分隔线, and its window is a frame; the program is named 澄星万年历, the title is one
 label, the logo is named, the weekdays are the table's column headers and the cells around
 the month are named as the neighbouring months' days; F11 says the window's new size; the
 Menu key opens the day's menu on the grid and on the day text, 日程 → 编辑日程/删除日程 hold
@@ -366,13 +366,13 @@ else:
     cut, offset = [], 0
     for line in lines[:-1]:
         at, start, end = text.getTextAtOffset(offset + len(line) // 2, pyatspi.TEXT_BOUNDARY_LINE_START)
-        want = " " * len(line) if line and set(line) == {"="} else line
+        want = "分隔线" + " " * (len(line) - 3) if line and set(line) == {"="} else line
         if (at, start, end) != (want + "\n", offset, offset + len(line) + 1):
             cut.append((line[:20], at[:20], start, end))
         offset += len(line) + 1
     rules = sum(1 for line in lines if line and set(line) == {"="})
     run.check(len(spoken) == len(shown) and "=" not in spoken and rules >= 5 and not cut,
-              f"the day information reads as its {len(lines)} lines, its {rules} rules blank",
+              f"the day information reads as its {len(lines)} lines, its {rules} rules as 分隔线",
               f"the day information as read: {len(spoken)} characters for {len(shown)}, "
               f"'=' in it: {'=' in spoken}, lines read otherwise: {cut[:4]}")
 

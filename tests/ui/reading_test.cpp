@@ -43,19 +43,19 @@ class ReadingTest : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
 
-    void spokenTextBlanksTheRules_data() {
+    void spokenTextNamesTheRules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("a rule between lines")
-            << QStringLiteral("日程信息\n=====\n年份") << QStringLiteral("日程信息\n     \n年份");
+        QTest::newRow("a rule between lines") << QStringLiteral("日程信息\n=====\n年份")
+                                              << QStringLiteral("日程信息\n分隔线  \n年份");
         QTest::newRow("rules first and last, no break after")
-            << QStringLiteral("===\n公历：\n===") << QStringLiteral("   \n公历：\n   ");
+            << QStringLiteral("===\n公历：\n===") << QStringLiteral("分隔线\n公历：\n分隔线");
         QTest::newRow("equals inside a line stay")
             << QStringLiteral("a == b\n==x==") << QStringLiteral("a == b\n==x==");
         QTest::newRow("two equals are no rule") << QStringLiteral("==\n") << QStringLiteral("==\n");
         QTest::newRow("empty lines") << QStringLiteral("\n\n") << QStringLiteral("\n\n");
     }
-    void spokenTextBlanksTheRules() {
+    void spokenTextNamesTheRules() {
         QFETCH(QString, text);
         QFETCH(QString, spoken);
         QCOMPARE(spokenDayText(text), spoken);
@@ -84,7 +84,7 @@ private slots:
     }
 
     // The box's own text through its interface: each logical line whole (the long ones
-    // wrap on screen), the rules as blanks, the offsets those of the box's caret.
+    // wrap on screen), the rules as 分隔线, the offsets those of the box's caret.
     void theDayTextIsReadByLogicalLines() {
         Shown shown;
         shown.window->show();
@@ -101,7 +101,8 @@ private slots:
             wrapped += block.layout()->lineCount() > 1;
             const bool rule = block.text().startsWith(QStringLiteral("=="));
             const QString line =
-                rule ? QString(block.text().size(), QLatin1Char(' ')) : block.text();
+                rule ? QStringLiteral("分隔线") + QString(block.text().size() - 3, QLatin1Char(' '))
+                     : block.text();
             const QString withBreak = block.next().isValid() ? line + QLatin1Char('\n') : line;
             for (const int inside : {0, int(block.length()) / 2, int(block.length()) - 1}) {
                 int start = -1;
@@ -119,7 +120,9 @@ private slots:
         int end = -1;
         QCOMPARE(
             text->textBeforeOffset(second.position() + 2, QAccessible::LineBoundary, &start, &end),
-            QString(box->document()->begin().length() - 1, QLatin1Char(' ')) + QLatin1Char('\n'));
+            QStringLiteral("分隔线") +
+                QString(box->document()->begin().length() - 4, QLatin1Char(' ')) +
+                QLatin1Char('\n'));
         QCOMPARE(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end),
                  second.text() + QLatin1Char('\n'));
         text->setCursorPosition(second.position() + 3);

@@ -668,8 +668,12 @@ QString spokenDayText(const QString& text) {
         const QStringView line = QStringView(spoken).mid(start, end - start);
         const bool rule = line.size() >= 3 &&
                           std::all_of(line.begin(), line.end(), [](QChar c) { return c == u'='; });
-        if (rule)
-            spoken.replace(start, end - start, QString(end - start, QLatin1Char(' ')));
+        if (rule) {
+            // Said as what it is, as a reader says a separator; the rest of its length blank.
+            const QString word = QStringLiteral("分隔线");
+            spoken.replace(start, end - start,
+                           word + QString(end - start - word.size(), QLatin1Char(' ')));
+        }
         start = end + 1;
     }
     return spoken;

@@ -4,7 +4,7 @@
 // the weekday names as its column headers; the toolbar pictures (Image2) as buttons with a
 // press action, the two window buttons (Command1, Command2) named by what they do, the logo
 // (Image1) named, the title once (its shadow Label2 is left out). The information window
-// is a frame, and its text (Text1) is read by logical lines, its "=" rules as blank lines.
+// is a frame, and its text (Text1) is read by logical lines, its "=" rules as 分隔线.
 // The interfaces only answer from the model and the widgets; which day is in which cell and
 // what a day is called stay in the model.
 #pragma once
@@ -35,7 +35,8 @@ void announceGridFocus(PictureBox& grid, const MonthModel& model);
 void announce(QWidget& window, const QString& text);
 
 // The day information as a screen reader reads it: the same characters at the same
-// offsets (so the caret's place holds), each line of "=" only a blank line of its length.
+// offsets (so the caret's place holds), each line of "=" the word 分隔线 padded with blanks
+// to its length.
 QString spokenDayText(const QString& text);
 // The logical line around `offset` in `text` ('\n'-separated): from its first character
 // to the start of the next line (its line break included), however it wraps on screen.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -79,6 +80,35 @@ void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) 
             }
         qFatal("no message box");
     });
+}
+
+// The menu popped up last, or null when none is open.
+QMenu* openMenu() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList textsOf(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+// An event on 2024-09-10 from `minute` of the day for an hour.
+agenda::Event eventAt(const char* uid, const char* title, int minute) {
+    agenda::Event event;
+    event.uid = uid;
+    event.details.title = title;
+    event.details.allDay = false;
+    event.details.start = {dayNumberOf(QDate(2024, 9, 10)), minute};
+    event.details.end = {event.details.start.day, minute + 60};
+    return event;
+}
+
+void closeMenus() {
+    while (QMenu* menu = openMenu())
+        menu->close();
 }
 
 } // namespace
@@ -295,6 +325,176 @@ private slots:
         QVERIFY(shown.book().events().empty());
         QVERIFY(!shown.window->info()->text().contains(QStringLiteral("日程：")));
         QVERIFY(shown.cell(17).agendaMark.isEmpty());
+    }
+
+    // 日程 → 编辑日程…/删除日程… and the grid's menu follow the selected day's events: none,
+    // one (named in the item), several (a submenu of them, numbered).
+    void theDaysEventsInTheMenus_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("editItems"); // the item, then its submenu's items
+        QTest::addColumn<QStringList>("gridMenu");
+        QTest::newRow("none") << 0 << QStringList{QStringLiteral("编辑日程(&E)…")}
+                              << QStringList{QStringLiteral("新建日程(&N)…")};
+        QTest::newRow("one") << 1 << QStringList{QStringLiteral("编辑日程“09:00–10:00 晨会”(&E)…")}
+                             << QStringList{QStringLiteral("新建日程(&N)…"),
+                                            QStringLiteral("编辑日程“09:00–10:00 晨会”(&E)…"),
+                                            QStringLiteral("删除日程“09:00–10:00 晨会”(&D)…")};
+        QTest::newRow("two, one with an ampersand")
+            << 2
+            << QStringList{QStringLiteral("编辑日程(&E)"), QStringLiteral("&1 09:00–10:00 晨会…"),
+                           QStringLiteral("&2 14:00–15:00 A&&B…")}
+            << QStringList{QStringLiteral("新建日程(&N)…"), QStringLiteral("编辑日程(&E)"),
+                           QStringLiteral("删除日程(&D)")};
+    }
+    void theDaysEventsInTheMenus() {
+        QFETCH(int, count);
+        QFETCH(QStringList, editItems);
+        QFETCH(QStringList, gridMenu);
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        QString error;
+        const agenda::Event events[] = {eventAt("a", "晨会", 9 * 60), eventAt("b", "A&B", 14 * 60)};
+        for (int i = 0; i < count; ++i)
+            QVERIFY(shown.book().save(events[i], &error));
+        auto* edit = shown.window->findChild<QAction*>(QStringLiteral("mnuAgendaEdit"));
+        auto* remove = shown.window->findChild<QAction*>(QStringLiteral("mnuAgendaDelete"));
+        QVERIFY(edit && remove);
+        // Right under 新建 in the menu 日程.
+        auto* agendaMenu = shown.window->findChild<QMenu*>(QStringLiteral("mnuAgenda"));
+        QCOMPARE(agendaMenu->actions().indexOf(edit), 1);
+        QCOMPARE(agendaMenu->actions().indexOf(remove), 2);
+        QCOMPARE(edit->isEnabled(), count > 0);
+        QCOMPARE(remove->isEnabled(), count > 0);
+        QStringList items{edit->text()};
+        if (edit->menu())
+            items << textsOf(*edit->menu());
+        QCOMPARE(items, editItems);
+
+        QTest::keyClick(shown.window->grid(), Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(textsOf(*menu), gridMenu);
+        closeMenus();
+
+        // Another day without events disables the items again.
+        shown.window->showDate(2024, 9, 11);
+        QVERIFY(!edit->isEnabled() && !remove->isEnabled());
+        QVERIFY(!edit->menu());
+    }
+
+    // Shift+F10 and the Menu key open the selected day's menu once, over its cell; its
+    // 新建日程 opens the editor on that day, its events the editor on the event.
+    void keysOpenTheGridsMenu_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void keysOpenTheGridsMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        QString error;
+        QVERIFY(shown.book().save(eventAt("a", "晨会", 9 * 60), &error));
+        PictureBox* grid = shown.window->grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Right); // the 11th, no events
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(textsOf(*menu), QStringList{QStringLiteral("新建日程(&N)…")});
+        QVERIFY(QRect(grid->mapToGlobal(shown.cell(11).rect.topLeft()), shown.cell(11).rect.size())
+                    .contains(menu->pos()));
+        // Again while it is open (the Menu key's own request): still one menu.
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                  grid->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(grid, &request);
+        int visible = 0;
+        for (const QMenu* open : shown.window->findChildren<QMenu*>())
+            visible += open->isVisible();
+        QCOMPARE(visible, 1);
+        menu->actions().front()->trigger();
+        closeMenus();
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QDateEdit>(shown.editor(), "eventDate")->date(), QDate(2024, 9, 11));
+        shown.editor()->reject();
+        QTRY_VERIFY(!shown.editor());
+
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY((menu = openMenu()));
+        menu->actions().at(2)->trigger(); // 编辑日程“09:00–10:00 晨会”…
+        closeMenus();
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QLineEdit>(shown.editor(), "eventTitle")->text(), QStringLiteral("晨会"));
+        shown.editor()->reject();
+    }
+
+    // From the day text's menu away from an event line (where the keys' caret is), the
+    // day's events; after a delete the keys are still in the day text.
+    void deletingFromTheDayTextKeepsItsFocus_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void deletingFromTheDayTextKeepsItsFocus() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        QString error;
+        QVERIFY(shown.book().save(eventAt("a", "晨会", 9 * 60), &error));
+        QVERIFY(shown.book().save(eventAt("b", "午会", 13 * 60), &error));
+        shown.window->show();
+        QPlainTextEdit* text = shown.window->info()->Text1();
+        QTest::keyClick(shown.window->grid(), Qt::Key_F6);
+        QTRY_VERIFY(text->hasFocus());
+        QCOMPARE(text->textCursor().blockNumber(), 0);
+        QTest::keyClick(text, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        const QStringList texts = textsOf(*menu);
+        QCOMPARE(texts.mid(0, 2),
+                 (QStringList{QStringLiteral("编辑日程(&E)"), QStringLiteral("删除日程(&D)")}));
+        QMenu* deletions = menu->actions().at(1)->menu();
+        QCOMPARE(textsOf(*deletions), (QStringList{QStringLiteral("&1 09:00–10:00 晨会…"),
+                                                   QStringLiteral("&2 13:00–14:00 午会…")}));
+        QString question;
+        answerNextBox(QMessageBox::Yes, &question);
+        deletions->actions().at(1)->trigger();
+        closeMenus();
+        QVERIFY(question.contains(QStringLiteral("午会")));
+        QCOMPARE(shown.book().events().size(), size_t(1));
+        QCOMPARE(shown.book().events().front().uid, std::string("a"));
+        QTRY_VERIFY(text->hasFocus());
+        QVERIFY(!shown.window->grid()->hasFocus());
+        // The menu 日程 now has the one left.
+        QCOMPARE(shown.window->findChild<QAction*>(QStringLiteral("mnuAgendaDelete"))->text(),
+                 QStringLiteral("删除日程“09:00–10:00 晨会”(&D)…"));
+    }
+
+    // A right click selects the day under it and opens its menu there.
+    void aRightClickOpensTheDaysMenuAtThePointer() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        PictureBox* grid = shown.window->grid();
+        const QPoint at = centreOf(shown.cell(20));
+        QTest::mousePress(grid, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &request);
+        QTest::mouseRelease(grid, Qt::RightButton, {}, at);
+        QCOMPARE(shown.window->model().selectedDate(), QDate(2024, 9, 20));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->pos(), grid->mapToGlobal(at));
+        menu->actions().front()->trigger();
+        closeMenus();
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QDateEdit>(shown.editor(), "eventDate")->date(), QDate(2024, 9, 20));
+        shown.editor()->reject();
     }
 
     // The mark is drawn in its colour set's colour in the cell's corner, and nothing else

@@ -1,5 +1,7 @@
 #include "ui/main/SpokenControls.h"
 
+#include "ui/main/AccessibleControls.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -154,18 +156,6 @@ void MessageLabel::tell() {
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
     alert(this);
-}
-
-void announce(QWidget& window, const QString& text) {
-    auto* line =
-        window.findChild<MessageLabel*>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
-    if (!line) {
-        line = new MessageLabel(&window);
-        line->setObjectName(QStringLiteral("announcer"));
-        line->hide();
-    }
-    line->setText(text);
-    line->tell();
 }
 
 QString spokenCaption(const QString& caption) {

@@ -38,9 +38,6 @@ public:
     void tell();
 };
 
-// Tells screen readers `text` at once, through a hidden notification line of `window`.
-void announce(QWidget& window, const QString& text);
-
 // A label's caption as heard beside its field: without its access key and its colon
 // ("重复(&R)：" is "重复").
 QString spokenCaption(const QString& caption);

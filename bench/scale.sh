@@ -60,8 +60,13 @@ done
 for tool in Xvfb openbox xdotool xwininfo dbus-daemon python3; do
     command -v "$tool" >/dev/null 2>&1 || harness_error "$tool is not installed"
 done
-locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8' ||
-    harness_error "the zh_CN.UTF-8 locale is not installed (localedef -i zh_CN -f UTF-8 zh_CN.UTF-8)"
+# The programs' locale; made in the work folder when the system has not got it.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
+    mkdir -p "$work/locale"
+    localedef -i zh_CN -f UTF-8 "$work/locale/zh_CN.UTF-8" >/dev/null 2>&1 ||
+        harness_error "the zh_CN.UTF-8 locale is missing and localedef cannot make it"
+    export LOCPATH=$work/locale
+fi
 
 . "$here/display.sh"
 own_display 1920x1080
@@ -215,7 +220,7 @@ measure() {
     [ -n "$pid" ] && started+=("$pid")
     [ $status -eq 0 ] || harness_error "$column: not measured after its first paint: $(tr '\n' ' ' <"$out") $(cat "$out.log")"
     local field
-    for field in painted_ms stall_max_ms stalls_over_16ms last_damage_ms; do
+    for field in main_painted_ms stall_max_ms stalls_over_16ms last_damage_ms last_damage_any_ms pings; do
         record "$field" "$(awk -v f="$field" '$1 == f {print $2}' "$out")"
     done
     settle "$pid"
@@ -263,19 +268,20 @@ columns=(floor "${size_list[@]}")
 width=$((runs > 1 ? 22 : 11))
 line() { # LABEL FIGURE
     local c
-    printf '%-46s' "$1"
+    printf '%-50s' "$1"
     for c in "${columns[@]}"; do printf " %${width}s" "$(cell "$c" "$2")"; done
     echo
 }
 echo "== Calendar with large agendas beside the floor, Xvfb + openbox, $LANG, $keys Right keys, $page_keys Page Down keys =="
 echo "   (median of $runs run(s)$([ "$runs" -gt 1 ] && echo ', min-max in brackets'); columns: the floor, then the number of events)"
-printf '%-46s' ""
+printf '%-50s' ""
 for c in "${columns[@]}"; do printf " %${width}s" "$c"; done
 echo
 line "longest GUI stall after the first paint, ms" stall_max_ms
 line "  stalls over 16 ms" stalls_over_16ms
-line "first paint to the last drawing, ms" last_damage_ms
-line "exec to windows painted, ms" painted_ms
+line "first paint to the main window's last drawing, ms" last_damage_ms
+line "  to any window's last drawing, ms" last_damage_any_ms
+line "exec to the main window painted, ms" main_painted_ms
 line "Right key p50, ms" right_p50
 line "Right key p99, ms" right_p99
 line "Page Down p50, ms" pagedown_p50

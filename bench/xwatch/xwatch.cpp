@@ -9,15 +9,17 @@
 // on its own line, then exits and leaves the program running. Times count from just
 // before the program is executed. Exits 1 when the windows do not appear in time.
 //
-// With --probe it goes on watching after the first paint, until no window of the program
-// has been damaged for QUIET_MS (or the timeout), and prints how long the program's GUI
-// thread left input waiting and when it last drew. The probe is the window manager's
+// With --probe it stops waiting at the main window's first paint (painted_ms is then -1
+// when the other windows were not painted by then) and goes on watching, until no window
+// of the program has been damaged for QUIET_MS (or the timeout), and prints how long the
+// program's GUI thread left input waiting and when it last drew. The probe is the window manager's
 // _NET_WM_PING: a client message to the main window (the one whose title starts with
 // PREFIX, else the first listed) that Qt answers from its GUI thread, on the event loop,
 // exactly as it answers a key. One ping is out at a time, the next sent 2 ms after the
 // answer, so a ping's round trip is the time input sent then waited: the longest is the
-// longest stall after the first paint (to within those 2 ms). It prints "probe_from_ms"
-// (when the probe began, after the paint), "pings N", "ping_p50_ms", "stall_max_ms",
+// longest stall after the main window's first paint (to within those 2 ms). It prints
+// "main_painted_ms" (exec to that paint, where it begins), "probe_from_ms" (when the
+// probe began, after the paint), "pings N", "ping_p50_ms", "stall_max_ms",
 // "stall_at_ms" (when that ping was sent), "stalls_over_16ms K", and "last_damage_ms"
 // and "last_damage_any_ms": the main window's and any window's last drawing, each after
 // the paint, -1 when none (for the calendar, when the month's marks were shown).
@@ -38,6 +40,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -156,26 +159,36 @@ bool probeAfterPaint(Display* display, pid_t pid, const Probe& probe, Clock::tim
     XSelectInput(display, root, StructureNotifyMask);
     Window main = 0;
     std::map<Damage, Window> damages;
-    for (Window window : clientWindows(display)) {
-        if (windowPid(display, window) != pid || !viewable(display, window))
-            continue;
-        if (!main || (!probe.mainPrefix.empty() && windowTitle(display, window).rfind(probe.mainPrefix, 0) == 0))
-            main = window;
-        damages[XDamageCreate(display, window, XDamageReportRawRectangles)] = window;
-    }
+    std::set<Window> watched;
+    // The program's windows so far; one that maps later is watched from when it is seen.
+    const auto watchWindows = [&] {
+        for (Window window : clientWindows(display)) {
+            if (watched.count(window) || windowPid(display, window) != pid || !viewable(display, window))
+                continue;
+            if (!main && (probe.mainPrefix.empty() || windowTitle(display, window).rfind(probe.mainPrefix, 0) == 0))
+                main = window;
+            watched.insert(window);
+            damages[XDamageCreate(display, window, XDamageReportRawRectangles)] = window;
+        }
+        XSync(display, False);
+    };
+    watchWindows();
     if (!main)
         return false;
-    XSync(display, False);
 
     const Clock::time_point began = Clock::now();
     std::vector<double> trips;
     double stallMax = 0, stallAt = -1;
-    Clock::time_point lastMain{}, lastAny{}, sentAt{}, nextPing = began;
+    Clock::time_point lastMain{}, lastAny{}, sentAt{}, nextPing = began, nextListing = began;
     unsigned long serial = 0;
     bool waiting = false;
     const int fd = ConnectionNumber(display);
     for (;;) {
         Clock::time_point now = Clock::now();
+        if (now >= nextListing) {
+            watchWindows();
+            nextListing = now + std::chrono::milliseconds(50);
+        }
         if (!waiting && now >= nextPing) {
             XEvent event{};
             event.xclient.type = ClientMessage;
@@ -293,7 +306,11 @@ int main(int argc, char* argv[]) {
 
     std::map<Window, bool> seen; // the program's windows, and whether each is painted
     double mappedMs = -1, paintedMs = -1, paintedCpuMs = -1, titleMs = -1;
-    Clock::time_point paintedAt{};
+    double mainPaintedMs = -1;
+    Clock::time_point mainPaintedAt{};
+    const auto isMain = [&](Window window) {
+        return probe.mainPrefix.empty() || windowTitle(display, window).rfind(probe.mainPrefix, 0) == 0;
+    };
     while (msSince(start) < timeoutMs) {
         int mapped = 0, done = 0;
         for (Window window : clientWindows(display)) {
@@ -305,17 +322,22 @@ int main(int argc, char* argv[]) {
                 isPainted = painted(display, window);
             if (isPainted)
                 ++done;
+            if (isPainted && probe.quietMs > 0 && mainPaintedMs < 0 && isMain(window)) {
+                mainPaintedAt = Clock::now();
+                mainPaintedMs = msBetween(start, mainPaintedAt);
+            }
             if (wantTitle && titleMs < 0 && windowTitle(display, window) == title)
                 titleMs = msSince(start);
         }
         if (mappedMs < 0 && mapped >= wanted)
             mappedMs = msSince(start);
         if (paintedMs < 0 && done >= wanted) {
-            paintedAt = Clock::now();
-            paintedMs = msBetween(start, paintedAt);
+            paintedMs = msSince(start);
             paintedCpuMs = cpuMs(pid);
         }
-        if (paintedMs >= 0 && (!wantTitle || titleMs >= 0))
+        // The probe starts at the main window's first paint: what comes after is what the
+        // user waits for, the other windows' first paint included.
+        if (probe.quietMs > 0 ? mainPaintedMs >= 0 : paintedMs >= 0 && (!wantTitle || titleMs >= 0))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -324,10 +346,11 @@ int main(int argc, char* argv[]) {
     if (wantTitle)
         std::printf("title_ms %.1f\n", titleMs);
     bool shown = paintedMs >= 0 && (!wantTitle || titleMs >= 0);
-    if (shown && probe.quietMs > 0) {
+    if (probe.quietMs > 0) {
+        std::printf("main_painted_ms %.1f\n", mainPaintedMs);
         std::fflush(stdout);
         const auto deadline = start + std::chrono::milliseconds(long(timeoutMs));
-        shown = probeAfterPaint(display, pid, probe, paintedAt, deadline);
+        shown = mainPaintedMs >= 0 && probeAfterPaint(display, pid, probe, mainPaintedAt, deadline);
     }
     XCloseDisplay(display);
     return shown ? 0 : 1;

@@ -220,7 +220,7 @@ measure() {
     [ -n "$pid" ] && started+=("$pid")
     [ $status -eq 0 ] || harness_error "$column: not measured after its first paint: $(tr '\n' ' ' <"$out") $(cat "$out.log")"
     local field
-    for field in main_painted_ms stall_max_ms stalls_over_16ms last_damage_ms last_damage_any_ms pings; do
+    for field in main_painted_ms stall_max_ms stalls_over_16ms last_damage_ms last_damage_any_ms; do
         record "$field" "$(awk -v f="$field" '$1 == f {print $2}' "$out")"
     done
     settle "$pid"
@@ -266,27 +266,27 @@ cell() {
 }
 columns=(floor "${size_list[@]}")
 width=$((runs > 1 ? 22 : 11))
-line() { # LABEL FIGURE
+line() { # LABEL FIGURE [GOAL]
     local c
     printf '%-50s' "$1"
     for c in "${columns[@]}"; do printf " %${width}s" "$(cell "$c" "$2")"; done
-    echo
+    printf '  %s\n' "${3:-}"
 }
 echo "== Calendar with large agendas beside the floor, Xvfb + openbox, $LANG, $keys Right keys, $page_keys Page Down keys =="
 echo "   (median of $runs run(s)$([ "$runs" -gt 1 ] && echo ', min-max in brackets'); columns: the floor, then the number of events)"
 printf '%-50s' ""
 for c in "${columns[@]}"; do printf " %${width}s" "$c"; done
-echo
-line "longest GUI stall after the first paint, ms" stall_max_ms
-line "  stalls over 16 ms" stalls_over_16ms
-line "first paint to the main window's last drawing, ms" last_damage_ms
+printf '  %s\n' "goal at 50,000 events"
+line "longest GUI stall after the first paint, ms" stall_max_ms "<= 16"
+line "  stalls over 16 ms" stalls_over_16ms "0"
+line "first paint to the main window's last drawing, ms" last_damage_ms "<= 100"
 line "  to any window's last drawing, ms" last_damage_any_ms
 line "exec to the main window painted, ms" main_painted_ms
 line "Right key p50, ms" right_p50
-line "Right key p99, ms" right_p99
+line "Right key p99, ms" right_p99 "<= 4"
 line "Page Down p50, ms" pagedown_p50
-line "Page Down p99, ms" pagedown_p99
-line "CPU per Right key, ms" cpu_right_ms
-line "resident memory after start, MB" rss_mb
-line "--import, s" import_s
+line "Page Down p99, ms" pagedown_p99 "<= 5"
+line "CPU per Right key, ms" cpu_right_ms "<= 1.2x the empty agenda's"
+line "resident memory after start, MB" rss_mb "<= 70"
+line "--import, s" import_s "<= 5"
 exit 0

@@ -128,12 +128,15 @@ stop() {
 results=$work/results
 record() { echo "$run $column $1 $2" >>"$results"; }
 
-# The agenda of N events, once: OUT/agenda/ and OUT/calendar.ics.
+# The agenda of N events: OUT/agenda/ and OUT/calendar.ics, written again only when the
+# year or the generator has changed since.
 generate() {
-    local out=$work/events-$1
-    [ -s "$out/calendar.ics" ] && return 0
+    local out=$work/events-$1 made
+    made="$year $(sha1sum <"$here/scale-events.py")"
+    [ -s "$out/calendar.ics" ] && [ "$(cat "$out/made" 2>/dev/null)" = "$made" ] && return 0
     rm -rf "$out"
     python3 "$here/scale-events.py" "$1" "$out" --year "$year" || harness_error "the agenda of $1 events was not written"
+    echo "$made" >"$out/made"
 }
 
 # Takes the agenda of N events into a fresh home through --import; records its wall time.

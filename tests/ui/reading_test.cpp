@@ -61,6 +61,24 @@ private slots:
         QCOMPARE(spokenDayText(text), spoken);
     }
 
+    void joinerOffsetsBothWays() {
+        // "宜⁠：祭⁠祀 安": joiners at box offsets 1 and 4; the reader sees "宜：祭祀 安".
+        const QString box = QStringLiteral("宜\u2060：祭\u2060祀 安");
+        const JoinerOffsets map(box);
+        const struct {
+            int box, reader;
+        } pairs[] = {{0, 0}, {2, 1}, {3, 2}, {5, 3}, {6, 4}, {7, 5}, {8, 6}};
+        for (const auto& p : pairs) {
+            QCOMPARE(map.toReader(p.box), p.reader);
+            QCOMPARE(map.toBox(p.reader), p.box);
+            QCOMPARE(box[p.box == box.size() ? p.box - 1 : p.box] == QChar(0x2060), false);
+        }
+        QCOMPARE(map.toReader(1), 1); // on a joiner: the character after it
+        const JoinerOffsets none(QStringLiteral("abc"));
+        QCOMPARE(none.toBox(2), 2);
+        QCOMPARE(none.toReader(3), 3);
+    }
+
     void logicalLines_data() {
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("start");
@@ -84,14 +102,18 @@ private slots:
     }
 
     // The box's own text through its interface: each logical line whole (the long ones
-    // wrap on screen), the rules as 分隔线, the offsets those of the box's caret.
+    // wrap on screen), the rules as 分隔线, the list words' joiners left out, the offsets
+    // those of the box's caret less the joiners before it.
     void theDayTextIsReadByLogicalLines() {
         Shown shown;
         shown.window->show();
         QPlainTextEdit* box = shown.window->info()->Text1();
         QAccessibleTextInterface* text = shown.of(box)->textInterface();
         QVERIFY(text);
-        const QString plain = box->document()->toPlainText();
+        const QString boxText = box->document()->toPlainText();
+        QVERIFY(boxText.contains(QChar(kWordJoiner))); // the test covers the list lines
+        const JoinerOffsets map(boxText);
+        const QString plain = QString(boxText).remove(QChar(kWordJoiner));
         QCOMPARE(text->characterCount(), int(plain.size()));
         const QString spoken = text->text(0, -1);
         QVERIFY(!spoken.contains(QLatin1Char('=')));
@@ -102,15 +124,15 @@ private slots:
             const bool rule = block.text().startsWith(QStringLiteral("=="));
             const QString line =
                 rule ? QStringLiteral("分隔线") + QString(block.text().size() - 3, QLatin1Char(' '))
-                     : block.text();
+                     : block.text().remove(QChar(kWordJoiner));
             const QString withBreak = block.next().isValid() ? line + QLatin1Char('\n') : line;
             for (const int inside : {0, int(block.length()) / 2, int(block.length()) - 1}) {
                 int start = -1;
                 int end = -1;
-                QCOMPARE(text->textAtOffset(block.position() + inside, QAccessible::LineBoundary,
-                                            &start, &end),
+                QCOMPARE(text->textAtOffset(map.toReader(block.position() + inside),
+                                            QAccessible::LineBoundary, &start, &end),
                          withBreak);
-                QCOMPARE(start, block.position());
+                QCOMPARE(start, map.toReader(block.position()));
             }
         }
         QVERIFY(wrapped > 0); // the test covers lines the box wraps

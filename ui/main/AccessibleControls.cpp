@@ -1,5 +1,7 @@
 #include "ui/main/AccessibleControls.h"
 
+#include "ui/info/frmInfo.h"
+
 #include "ui/main/PictureBox.h"
 #include "ui/model/DayFacts.h"
 #include "ui/model/LocaleNames.h"
@@ -421,8 +423,9 @@ public:
         const QTextCursor cursor = box()->textCursor();
         *start = *end = 0;
         if (index == 0 && cursor.hasSelection()) {
-            *start = cursor.selectionStart();
-            *end = cursor.selectionEnd();
+            const JoinerOffsets map = offsets();
+            *start = map.toReader(cursor.selectionStart());
+            *end = map.toReader(cursor.selectionEnd());
         }
     }
     int selectionCount() const override { return box()->textCursor().hasSelection() ? 1 : 0; }
@@ -438,7 +441,9 @@ public:
         cursor.setPosition(clamped(end), QTextCursor::KeepAnchor);
         box()->setTextCursor(cursor);
     }
-    int cursorPosition() const override { return box()->textCursor().position(); }
+    int cursorPosition() const override {
+        return offsets().toReader(box()->textCursor().position());
+    }
     void setCursorPosition(int position) override {
         QTextCursor cursor(box()->document());
         cursor.setPosition(clamped(position));
@@ -479,7 +484,7 @@ public:
         *end = after.end;
         return all.mid(after.start, after.end - after.start);
     }
-    int characterCount() const override { return box()->document()->characterCount() - 1; }
+    int characterCount() const override { return int(spoken().size()); }
     QRect characterRect(int offset) const override {
         QTextCursor cursor(box()->document());
         cursor.setPosition(clamped(offset));
@@ -496,7 +501,7 @@ public:
         const QPoint inside = box()->viewport()->mapFromGlobal(point);
         if (!box()->viewport()->rect().contains(inside))
             return -1;
-        return box()->cursorForPosition(inside).position();
+        return offsets().toReader(box()->cursorForPosition(inside).position());
     }
     void scrollToSubstring(int start, int end) override {
         setSelection(0, start, end);
@@ -509,8 +514,14 @@ public:
     }
 
 private:
-    QString spoken() const { return spokenDayText(box()->document()->toPlainText()); }
-    int clamped(int offset) const { return qBound(0, offset, characterCount()); }
+    QString spoken() const {
+        return spokenDayText(box()->document()->toPlainText()).remove(QChar(kWordJoiner));
+    }
+    JoinerOffsets offsets() const { return JoinerOffsets(box()->document()->toPlainText()); }
+    // A reader's offset as the box's own position.
+    int clamped(int offset) const {
+        return offsets().toBox(qBound(0, offset, characterCount()));
+    }
 
     static TextRange unitAt(const QString& all, int offset, QAccessible::TextBoundaryType type) {
         const int length = int(all.size());
@@ -677,6 +688,27 @@ QString spokenDayText(const QString& text) {
         start = end + 1;
     }
     return spoken;
+}
+
+JoinerOffsets::JoinerOffsets(const QString& boxText) {
+    for (qsizetype i = 0; i < boxText.size(); ++i)
+        if (boxText[i] == QChar(kWordJoiner))
+            joiners_.push_back(int(i));
+}
+
+int JoinerOffsets::toReader(int boxOffset) const {
+    return boxOffset - int(std::lower_bound(joiners_.begin(), joiners_.end(), boxOffset) - joiners_.begin());
+}
+
+int JoinerOffsets::toBox(int readerOffset) const {
+    // The reader's n-th character is the box's n-th one that is not a joiner.
+    int box = readerOffset;
+    for (int joiner : joiners_) {
+        if (joiner > box)
+            break;
+        ++box;
+    }
+    return box;
 }
 
 TextRange logicalLineAt(const QString& text, int offset) {

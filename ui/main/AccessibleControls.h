@@ -9,6 +9,8 @@
 // what a day is called stay in the model.
 #pragma once
 
+#include <vector>
+
 #include <QDate>
 #include <QString>
 
@@ -46,3 +48,16 @@ struct TextRange {
     bool operator==(const TextRange&) const = default;
 };
 TextRange logicalLineAt(const QString& text, int offset);
+
+// The box's text holds word joiners (U+2060) that keep list words whole on the screen; a
+// reader is given the text without them, so its offsets and the box's differ by the
+// joiners before them.
+class JoinerOffsets {
+public:
+    explicit JoinerOffsets(const QString& boxText);
+    int toReader(int boxOffset) const;
+    int toBox(int readerOffset) const;
+
+private:
+    std::vector<int> joiners_; // the box offsets of the joiners, rising
+};

@@ -126,6 +126,10 @@ with tempfile.TemporaryDirectory() as work:
     for path, ca, pattern in REFUSED:
         with open(user_file, "w", encoding="utf-8") as f:
             f.write(MINE)
+        # Only the slow answer is meant to outlast the timeout; the others have time to
+        # spare on a loaded machine.
+        with open(os.path.join(config, "Calendar.conf"), "w") as f:
+            f.write(f"[holidays]\ntimeoutSeconds={2 if path.startswith('/slow/') else 30}\n")
         address = path if path.startswith("http:") else base + path
         code, out, err = run(address, ca)
         lines = err.splitlines()
@@ -145,7 +149,7 @@ with tempfile.TemporaryDirectory() as work:
 
     # The settings' address: this year's file; from November on the next one's as well.
     with open(os.path.join(config, "Calendar.conf"), "w") as f:
-        f.write(f"[holidays]\ntimeoutSeconds=2\naddress={base}/good/{{year}}.json\n")
+        f.write(f"[holidays]\ntimeoutSeconds=30\naddress={base}/good/{{year}}.json\n")
     # Faked days from now on (the certificates are valid from now): 20 December of a year,
     # whose next year is not out yet, and 5 January of that next year.
     now = time.localtime()

@@ -6,19 +6,24 @@
 #include <QSaveFile>
 
 TransferReport importCalendar(const QString& path, const EventStore& store) {
-    TransferReport report;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        TransferReport report;
         report.problems << QStringLiteral("无法打开 %1：%2").arg(path, file.errorString());
         report.status = 2;
         return report;
     }
-    const QByteArray bytes = file.readAll();
+    return importCalendarBytes(file.readAll(), path, store);
+}
+
+TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label,
+                                   const EventStore& store) {
+    TransferReport report;
     agenda::Reading reading =
         agenda::readCalendar(std::string_view(bytes.constData(), size_t(bytes.size())));
     for (const agenda::Problem& problem : reading.problems)
         report.problems << QStringLiteral("%1:%2: %3")
-                               .arg(path)
+                               .arg(label)
                                .arg(problem.line)
                                .arg(QString::fromStdString(problem.reason));
     for (agenda::Event& event : reading.events) {
@@ -29,7 +34,7 @@ TransferReport importCalendar(const QString& path, const EventStore& store) {
             report.problems << QStringLiteral("无法保存日程 %1：%2")
                                    .arg(QString::fromStdString(event.details.title), error);
     }
-    report.summary = QStringLiteral("已导入 %1 个日程（%2）").arg(report.saved.size()).arg(path);
+    report.summary = QStringLiteral("已导入 %1 个日程（%2）").arg(report.saved.size()).arg(label);
     if (!reading.problems.empty())
         report.problems << QStringLiteral("%1 处无法读出，未导入").arg(reading.problems.size());
     report.status = report.problems.isEmpty() ? 0 : 1;

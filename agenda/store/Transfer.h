@@ -24,6 +24,11 @@ struct TransferReport {
 // line and nothing of it is written.
 TransferReport importCalendar(const QString& path, const EventStore& store);
 
+// The same for a calendar already in memory (read from standard input, say); `label` names
+// it in the report where a path would, e.g. "标准输入".
+TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label,
+                                   const EventStore& store);
+
 // Writes the events into one calendar file, replaced whole or not at all; `unreadable`
 // are the store's files left out, named as problems.
 TransferReport exportCalendar(const QString& path, const std::vector<agenda::Event>& events,

@@ -19,8 +19,11 @@ namespace {
 
 struct Line {
     int number = 0;    // of its first physical line
-    std::string text;  // unfolded
+    std::string text;  // unfolded; empty when over long
+    bool overlong = false;
 };
+
+constexpr const char* kOverlong = "这一行过长（超过 1 MB），未读入";
 
 // UTF-8 without control characters but the tab, as RFC 5545 allows in a content line
 // (libical would cut a value at a NUL and change others on writing).
@@ -54,12 +57,50 @@ std::vector<Line> unfold(std::string_view text) {
         ++number;
         if (!physical.empty() && physical.back() == '\r')
             physical.remove_suffix(1);
-        if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty())
-            lines.back().text.append(physical.substr(1));
+        const bool continued = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty();
+        if (continued)
+            physical.remove_prefix(1);
         else if (!physical.empty())
-            lines.push_back({number, std::string(physical)});
+            lines.push_back({number, {}});
+        else
+            continue;
+        // An over-long line is never copied, nor handed to libical, whose parsing time
+        // grows with the square of a line's length.
+        Line& line = lines.back();
+        if (line.overlong)
+            continue;
+        if (line.text.size() + physical.size() > kMaxLineBytes) {
+            line.overlong = true;
+            std::string().swap(line.text);
+            continue;
+        }
+        line.text.append(physical);
     }
     return lines;
+}
+
+// A TEXT value with its escapes resolved (RFC 5545 3.3.11: \\ \; \, \n \N). A backslash
+// before anything else is kept with what follows, as the text it most likely is (a
+// Windows path); libical would turn "\t" into a tab and drop other backslashes.
+std::string unescapedText(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c != '\\' || i + 1 == value.size()) {
+            text += c;
+            continue;
+        }
+        char next = value[i + 1];
+        if (next == 'n' || next == 'N')
+            text += '\n';
+        else if (next == '\\' || next == ';' || next == ',')
+            text += next;
+        else
+            text.append({c, next});
+        ++i;
+    }
+    return text;
 }
 
 // The property name of a content line, upper-cased; empty when the line has no value.
@@ -106,6 +147,15 @@ std::string componentOf(const std::string& line, const char* what) {
     return value;
 }
 
+constexpr const char* kNamelessBoundary = "BEGIN 或 END 没有组件名";
+
+// BEGIN and END name their component; one that names none would end a component for one
+// reader and be a property for another.
+bool wellFormedBoundary(const std::string& line) {
+    std::string name = nameOf(line);
+    return (name != "BEGIN" && name != "END") || !componentOf(line, name.c_str()).empty();
+}
+
 // A component's lines from BEGIN to END, nested components included.
 struct Block {
     std::string kind;  // VEVENT, VTIMEZONE, VALARM...
@@ -136,8 +186,11 @@ std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>
             inCalendar = false;
             continue;
         }
-        if (begin.empty())
+        if (begin.empty()) {
+            if (line.overlong)
+                problems.push_back({line.number, kOverlong});
             continue;  // a property of the calendar itself
+        }
         // Collect the component to its matching END.
         Block block{begin, {line}};
         std::vector<std::string> open{begin};
@@ -303,25 +356,16 @@ std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind 
 
 bool EventReader::readProperty(const Line& line, const std::string& name) {
     Details& details = read_.details;
-    auto text = [&](const char* (*get)(const icalproperty*), std::string& into) {
-        if (valueStart(line.text) == line.text.size()) {
-            into.clear();  // an empty text, which libical does not take
-            return true;
-        }
-        ical::Property property(icalproperty_new_from_string(line.text.c_str()));
-        icalerror_clear_errno();
-        if (!property)
-            return fail(line, "无法读出 " + name + " 的值");
-        const char* value = get(property.get());
-        into = value ? value : "";
+    auto text = [&](std::string& into) {
+        into = unescapedText(std::string_view(line.text).substr(valueStart(line.text)));
         return true;
     };
     if (name == "UID")
-        return text(icalproperty_get_uid, read_.uid);
+        return text(read_.uid);
     if (name == "SUMMARY")
-        return text(icalproperty_get_summary, details.title);
+        return text(details.title);
     if (name == "DESCRIPTION")
-        return text(icalproperty_get_description, details.notes);
+        return text(details.notes);
     if (name == "DTSTART") {
         std::optional<DateTime> start = timeOf(line, ICAL_DTSTART_PROPERTY, &startIsDate_);
         if (!start)
@@ -377,11 +421,16 @@ bool EventReader::readComponent(std::size_t& i) {
     Details& details = read_.details;
     std::vector<std::string> inner;
     for (int depth = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].overlong)
+            return fail(lines[i], kOverlong);
         if (!validText(lines[i].text))
             return fail(lines[i], "不是 UTF-8 文本，或含有控制字符");
+        if (!wellFormedBoundary(lines[i].text))
+            return fail(lines[i], kNamelessBoundary);
         inner.push_back(lines[i].text);
-        std::string name = nameOf(lines[i].text);
-        depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
+        // Nesting by the same rule as the block splitter, so both end the component at
+        // the same line.
+        depth += !componentOf(lines[i].text, "BEGIN").empty() ? 1 : !componentOf(lines[i].text, "END").empty() ? -1 : 0;
         if (depth == 0)
             break;
     }
@@ -440,8 +489,12 @@ std::optional<Read> EventReader::read(Problem* problem) {
         const Line& line = lines[i];
         std::string name = nameOf(line.text);
         bool read = true;
-        if (!validText(line.text))
+        if (line.overlong)
+            read = fail(line, kOverlong);
+        else if (!validText(line.text))
             read = fail(line, "不是 UTF-8 文本，或含有控制字符");
+        else if (!wellFormedBoundary(line.text))
+            read = fail(line, kNamelessBoundary);
         else if (name.empty() || valueStart(line.text) == std::string::npos)
             read = fail(line, "不是 iCalendar 内容行（名称:值）");
         else if (name == "BEGIN")

@@ -1,0 +1,64 @@
+#include "agenda/store/ReadBack.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace agenda {
+
+namespace {
+
+bool isStamp(const std::string& line) {
+    static constexpr char kName[] = "DTSTAMP";
+    constexpr std::size_t n = sizeof kName - 1;
+    return line.size() > n && (line[n] == ':' || line[n] == ';') &&
+           std::equal(kName, kName + n, line.begin(),
+                      [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); });
+}
+
+// The lines the writer adds or words its own way, taken off.
+std::vector<std::string> keptWithoutStamp(const Details& details) {
+    std::vector<std::string> lines = details.keptLines;
+    std::erase_if(lines, isStamp);
+    return lines;
+}
+
+std::string differenceOf(const Details& a, const Details& b) {
+    if (a.title != b.title)
+        return "标题";
+    if (a.allDay != b.allDay || a.start != b.start || a.end != b.end)
+        return "时间";
+    if (a.notes != b.notes)
+        return "备注";
+    if (a.reminder != b.reminder)
+        return "提醒";
+    if (keptWithoutStamp(a) != keptWithoutStamp(b))
+        return "其他内容";
+    return {};
+}
+
+}  // namespace
+
+std::string differenceOnceWritten(const Event& meant, const Event& read) {
+    if (meant.uid != read.uid)
+        return "UID";
+    if (std::string d = differenceOf(meant.details, read.details); !d.empty())
+        return d;
+    Recurrence a = meant.recurrence, b = read.recurrence;
+    a.text.clear();
+    b.text.clear();
+    if (a != b)
+        return "重复规则";
+    if (meant.excluded != read.excluded || meant.added != read.added)
+        return "排除或附加的日期";
+    if (meant.moved.size() != read.moved.size())
+        return "改动过的单次日程";
+    for (std::size_t i = 0; i < meant.moved.size(); ++i) {
+        if (meant.moved[i].recurrenceId != read.moved[i].recurrenceId)
+            return "改动过的单次日程";
+        if (std::string d = differenceOf(meant.moved[i].details, read.moved[i].details); !d.empty())
+            return "改动过的单次日程的" + d;
+    }
+    return {};
+}
+
+}  // namespace agenda

@@ -43,11 +43,15 @@ public:
 
     SyncOutcome run() {
         loadLocal();
+        if (outcome_.failure != Failure::None)
+            return outcome_;
         for (const CalendarInfo& calendar : account_.calendars) {
             if (!pullCalendar(calendar))
                 return outcome_;
         }
         loadLocal();
+        if (outcome_.failure != Failure::None)
+            return outcome_;
         pushLocal();
         // Every upload's outcome is in the state now.
         QString error;
@@ -71,6 +75,9 @@ private:
         // Each digest from the bytes its event was read from: a file read again could hold
         // an edit made meanwhile, which would then count as uploaded with the old event.
         EventStore::Loaded loaded = store_.load(EventStore::Files::Keep);
+        // A folder that cannot be read is not an empty one: nothing here may count as deleted.
+        if (!loaded.failure.isEmpty())
+            fail(Failure::Network, loaded.failure);
         for (std::size_t i = 0; i < loaded.events.size(); ++i) {
             std::string uid = loaded.events[i].uid;
             local_[uid] = {std::move(loaded.events[i]), digestOf(loaded.files[i])};

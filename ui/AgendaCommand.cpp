@@ -45,5 +45,7 @@ std::optional<int> runAgendaCommand(int argc, char* argv[]) {
     if (std::strcmp(argv[at], "--import") == 0)
         return told(importCalendar(path, store));
     EventStore::Loaded loaded = store.load();
+    if (!loaded.failure.isEmpty())
+        return told(folderUnreadable(path, loaded.failure));
     return told(exportCalendar(path, loaded.events, loaded.unreadable));
 }

@@ -113,6 +113,23 @@ std::optional<FileReading> readingOf(const QString& path, const QString& directo
     return FileReading{true, true};
 }
 
+// A title or notes longer than the reader takes in a line, in words for the user; empty
+// when there is none.
+QString overlongText(const agenda::Event& event) {
+    auto check = [](const agenda::Details& details) -> QString {
+        for (const auto& [text, name] : {std::pair{&details.title, "标题"}, std::pair{&details.notes, "备注"}})
+            if (text->size() > agenda::kMaxLineBytes)
+                return QStringLiteral("%1过长（%2，最多 %3），未保存")
+                    .arg(QString::fromUtf8(name), sizeText(qint64(text->size())), sizeText(agenda::kMaxLineBytes));
+        return {};
+    };
+    QString reason = check(event.details);
+    for (const agenda::MovedOccurrence& moved : event.moved)
+        if (reason.isEmpty())
+            reason = check(moved.details);
+    return reason;
+}
+
 // The UID of the one event in the file; none when it holds anything else.
 std::optional<std::string> uidIn(const QString& path) {
     QString reason;
@@ -201,6 +218,10 @@ bool EventStore::save(const agenda::Event& event, QString* error, QByteArray* wr
     // The user's own events: the folder is theirs alone.
     if (!makePrivateFolder(directory_, error))
         return false;
+    if (QString reason = overlongText(event); !reason.isEmpty()) {
+        *error = reason;
+        return false;
+    }
     std::string text = agenda::writeCalendar({event});
     if (qint64(text.size()) > kMaxFileBytes) {
         *error = QStringLiteral("日程过大（%1，一个日程最多 %2），未保存")

@@ -277,15 +277,23 @@ void EventEditor::syncEnabled() {
     unit_->setEnabled(before);
 }
 
-void EventEditor::accept() {
-    // Said inside the dialog: no second window to answer before going on typing.
-    const QString problem = EventForm::problemOf(fields());
+void EventEditor::showProblem(const QString& problem) {
     problem_->setText(problem);
     problem_->setVisible(!problem.isEmpty());
     if (!problem.isEmpty()) {
         QAccessibleEvent told(problem_, QAccessible::Alert);
         QAccessible::updateAccessibility(&told);
-        return;
     }
-    QDialog::accept();
+}
+
+void EventEditor::accept() {
+    // Said inside the dialog: no second window to answer before going on typing.
+    QString problem = EventForm::problemOf(fields());
+    if (problem.isEmpty() && saver_) {
+        if (const QString error = saver_(fields()); !error.isEmpty())
+            problem = QStringLiteral("无法保存日程：%1").arg(error);
+    }
+    showProblem(problem);
+    if (problem.isEmpty())
+        QDialog::accept();
 }

@@ -462,6 +462,10 @@ bool EventReader::settleTimes() {
         details.end = {details.start.day + (details.allDay ? 1 : 0), details.start.minute};
     if (details.end.minute >= 24 * 60)
         details.end = {details.end.day + 1, details.end.minute - 24 * 60};
+    // An all-day event is written in days: an end within a day (a DATE-TIME DTEND beside
+    // a DATE DTSTART) takes in that whole day.
+    if (details.allDay && details.end.minute > 0)
+        details.end = {details.end.day + 1, 0};
     if (details.end < details.start)
         return fail(block_.lines.front(), "结束时间早于开始时间");
     for (const auto& [line, text] : exdates_) {

@@ -2,24 +2,38 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 namespace agenda {
 
 namespace {
 
-bool isStamp(const std::string& line) {
-    static constexpr char kName[] = "DTSTAMP";
-    constexpr std::size_t n = sizeof kName - 1;
+// Whether the line's property name is `name` (upper case), as the writer reads names.
+bool hasName(const std::string& line, const char* name) {
+    const std::size_t n = std::char_traits<char>::length(name);
     return line.size() > n && (line[n] == ':' || line[n] == ';') &&
-           std::equal(kName, kName + n, line.begin(),
+           std::equal(name, name + n, line.begin(),
                       [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); });
 }
 
-// The lines the writer adds or words its own way, taken off.
-std::vector<std::string> keptWithoutStamp(const Details& details) {
-    std::vector<std::string> lines = details.keptLines;
-    std::erase_if(lines, isStamp);
-    return lines;
+// The kept lines as the writer orders them: the properties (but the DTSTAMP it may add)
+// in their order, then the components in theirs.
+std::vector<std::string> keptAsWritten(const Details& details) {
+    std::vector<std::string> properties, components;
+    int depth = 0;
+    for (const std::string& line : details.keptLines) {
+        if (hasName(line, "BEGIN"))
+            ++depth;
+        if (depth > 0)
+            components.push_back(line);
+        else if (!hasName(line, "DTSTAMP"))
+            properties.push_back(line);
+        if (hasName(line, "END"))
+            --depth;
+    }
+    properties.insert(properties.end(), components.begin(), components.end());
+    return properties;
 }
 
 std::string differenceOf(const Details& a, const Details& b) {
@@ -31,7 +45,7 @@ std::string differenceOf(const Details& a, const Details& b) {
         return "备注";
     if (a.reminder != b.reminder)
         return "提醒";
-    if (keptWithoutStamp(a) != keptWithoutStamp(b))
+    if (keptAsWritten(a) != keptAsWritten(b))
         return "其他内容";
     return {};
 }

@@ -475,12 +475,16 @@ bool EventReader::settleTimes() {
             return fail(*line, "无法读出排除日期（EXDATE）");
         if (isDate && !details.allDay)
             day->minute = details.start.minute;  // that day's occurrence
+        if (details.allDay)
+            day->minute = 0;  // written as a date: that day's occurrence
         read_.excluded.push_back(*day);
     }
     for (const auto& [line, text] : rdates_) {
         std::optional<DateTime> day = timeOf({line->number, text}, ICAL_RDATE_PROPERTY, nullptr);
         if (!day)
             return fail(*line, "无法读出附加日期（RDATE）");
+        if (details.allDay)
+            day->minute = 0;
         read_.added.push_back(*day);
     }
     return true;

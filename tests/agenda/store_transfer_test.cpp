@@ -191,3 +191,22 @@ TEST(Import, RefusesDevicesFifosAndWhatIsTooLarge) {
     EXPECT_TRUE(bytes.problems.join(u'\n').contains(QStringLiteral("标准输入 过大"))) << bytes.problems.join(u'\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(store.directory())) << "nothing was written";
 }
+
+// The exports of other programs in the fixtures import whole: the read-back check refuses
+// none of their events (writing words the rule, the alarm and the order of kept parts its
+// own way), and the store then holds each once.
+TEST(Import, OtherProgramsExportsReadBackWhole) {
+    for (const char* name : {"apple.ics", "google.ics", "thunderbird.ics", "rfc5545.ics", "rfc7529.ics"}) {
+        QFile file(QStringLiteral(CALENDAR_TEST_DATA "/agenda/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray text = file.readAll();
+        const agenda::Reading reading = agenda::readCalendar(std::string_view(text.constData(), size_t(text.size())));
+        QTemporaryDir dir;
+        EventStore store(dir.path());
+        TransferReport report = importCalendarBytes(text, QString::fromLatin1(name), store);
+        for (const QString& problem : report.problems)
+            EXPECT_FALSE(problem.contains(QStringLiteral("无法保存"))) << name << ": " << problem.toStdString();
+        EXPECT_EQ(report.saved.size(), reading.events.size()) << name;
+        EXPECT_EQ(storedEvents(store).size(), reading.events.size()) << name;
+    }
+}

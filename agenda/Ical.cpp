@@ -601,6 +601,7 @@ struct Dates {
     const std::vector<DateTime>* excluded = nullptr;
     const std::vector<DateTime>* added = nullptr;
     std::optional<DateTime> recurrenceId;
+    bool recurrenceIdIsDate = false;  // as the event's own start: the occurrence it names
 };
 
 std::string eventText(const std::string& uid, const Details& details, const Dates& dates) {
@@ -611,7 +612,7 @@ std::string eventText(const std::string& uid, const Details& details, const Date
         icalcomponent_add_property(
             e, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
     if (dates.recurrenceId)
-        icalcomponent_add_property(e, icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay)));
+        icalcomponent_add_property(e, icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, dates.recurrenceIdIsDate)));
     icalcomponent_add_property(e, icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)));
     icalcomponent_add_property(e, icalproperty_new_dtend(ical::icalTimeOf(details.end, details.allDay)));
     icalcomponent_add_property(e, icalproperty_new_summary(details.title.c_str()));
@@ -722,7 +723,7 @@ std::string writeCalendar(const std::vector<Event>& events) {
         text += eventText(event.uid, event.details,
                           {ruleTextOf(event.recurrence, event.details), &event.excluded, &event.added, {}});
         for (const MovedOccurrence& moved : event.moved)
-            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId});
+            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId, event.details.allDay});
     }
     return text + "END:VCALENDAR\r\n";
 }

@@ -65,6 +65,12 @@ TEST(Import, WhatIsReportedSavedReadsBack) {
          calendarOf(eventOf("p", "SUMMARY:\\p\r\nDESCRIPTION:C:\\path\\to\\file\\, and\\nnext\\\\\r\n")),
          {{"p", "\\p"}}, {{"p", "C:\\path\\to\\file, and\nnext\\"}}, ""},
         {"an empty title", calendarOf(eventOf("empty", "SUMMARY:\r\n")), {{"empty", ""}}, {}, ""},
+        {"a timed occurrence moved to a whole day",
+         calendarOf("BEGIN:VEVENT\r\nUID:m\r\nDTSTART:20240304T090000\r\nDTEND:20240304T100000\r\n"
+                    "RRULE:FREQ=WEEKLY\r\nSUMMARY:weekly\r\nEND:VEVENT\r\n"
+                    "BEGIN:VEVENT\r\nUID:m\r\nRECURRENCE-ID:20240311T090000\r\n"
+                    "DTSTART;VALUE=DATE:20240312\r\nSUMMARY:moved\r\nEND:VEVENT\r\n"),
+         {{"m", "weekly"}}, {}, ""},
         {"a 3.9 MB description",
          calendarOf(eventOf("big", "SUMMARY:big\r\nDESCRIPTION:" + QByteArray(3900 * 1024, 'x') + "\r\n") +
                     eventOf("small", "SUMMARY:small\r\n")),

@@ -700,6 +700,9 @@ Reading readCalendar(std::string_view text) {
             continue;
         auto master = byUid.find(read.uid);
         if (master != byUid.end()) {
+            // An all-day event's occurrences are days: a time names that day's, as it is written.
+            if (reading.events[master->second].details.allDay)
+                read.recurrenceId->minute = 0;
             reading.events[master->second].moved.push_back({*read.recurrenceId, std::move(read.details)});
         } else {
             // An occurrence without its event (an invitation to one date): an event of its own.
@@ -707,6 +710,9 @@ Reading readCalendar(std::string_view text) {
             event.uid = read.uid;
             event.details = std::move(read.details);
             event.details.keptLines.insert(event.details.keptLines.begin(), read.recurrenceIdLine);
+            // Its rule too, kept as text: dropped, a second RRULE would take its place.
+            if (!read.ruleText.empty())
+                event.details.keptLines.insert(event.details.keptLines.begin() + 1, "RRULE:" + read.ruleText);
             byUid[read.uid] = reading.events.size();
             reading.events.push_back(std::move(event));
         }

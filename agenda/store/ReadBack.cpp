@@ -18,21 +18,25 @@ bool hasName(const std::string& line, const char* name) {
 }
 
 // The kept lines as the writer orders them: the properties (but the DTSTAMP it may add)
-// in their order, then the components in theirs.
+// in their order, then the components, each whole, in an order of their own (a VEVENT's
+// components have no order; the writer puts the reminder's alarm last).
 std::vector<std::string> keptAsWritten(const Details& details) {
-    std::vector<std::string> properties, components;
+    std::vector<std::string> properties;
+    std::vector<std::vector<std::string>> components;
     int depth = 0;
     for (const std::string& line : details.keptLines) {
-        if (hasName(line, "BEGIN"))
-            ++depth;
+        if (hasName(line, "BEGIN") && depth++ == 0)
+            components.emplace_back();
         if (depth > 0)
-            components.push_back(line);
+            components.back().push_back(line);
         else if (!hasName(line, "DTSTAMP"))
             properties.push_back(line);
-        if (hasName(line, "END"))
+        if (hasName(line, "END") && depth > 0)
             --depth;
     }
-    properties.insert(properties.end(), components.begin(), components.end());
+    std::sort(components.begin(), components.end());
+    for (const std::vector<std::string>& component : components)
+        properties.insert(properties.end(), component.begin(), component.end());
     return properties;
 }
 

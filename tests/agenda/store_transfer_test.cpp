@@ -71,6 +71,17 @@ TEST(Import, WhatIsReportedSavedReadsBack) {
                     "BEGIN:VEVENT\r\nUID:m\r\nRECURRENCE-ID:20240311T090000\r\n"
                     "DTSTART;VALUE=DATE:20240312\r\nSUMMARY:moved\r\nEND:VEVENT\r\n"),
          {{"m", "weekly"}}, {}, ""},
+        // Days given times, as careless writers do: each is taken as that day, as it will be
+        // written, so the stored event reads back as itself.
+        {"an all-day event ending at a time", calendarOf(eventOf("end", "SUMMARY:end\r\nDTEND:20240303T120000\r\n")),
+         {{"end", "end"}}, {}, ""},
+        {"an all-day event excluding a time",
+         calendarOf(eventOf("ex", "SUMMARY:ex\r\nRRULE:FREQ=DAILY\r\nEXDATE:20240303T100000\r\n")),
+         {{"ex", "ex"}}, {}, ""},
+        {"an occurrence without its event, with a rule",
+         calendarOf("BEGIN:VEVENT\r\nUID:o\r\nRECURRENCE-ID:20240311T090000\r\nDTSTART:20240312T090000\r\n"
+                    "RRULE:FREQ=WEEKLY\r\nRRULE:FREQ=DAILY\r\nSUMMARY:orphan\r\nEND:VEVENT\r\n"),
+         {{"o", "orphan"}}, {}, ""},
         {"a 3.9 MB description",
          calendarOf(eventOf("big", "SUMMARY:big\r\nDESCRIPTION:" + QByteArray(3900 * 1024, 'x') + "\r\n") +
                     eventOf("small", "SUMMARY:small\r\n")),

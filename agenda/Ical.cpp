@@ -703,6 +703,10 @@ Reading readCalendar(std::string_view text) {
             // An all-day event's occurrences are days: a time names that day's, as it is written.
             if (reading.events[master->second].details.allDay)
                 read.recurrenceId->minute = 0;
+            // A rule of its own means nothing for one occurrence: kept as text, where a
+            // second RRULE would otherwise take its place when it is read again.
+            if (!read.ruleText.empty())
+                read.details.keptLines.insert(read.details.keptLines.begin(), "RRULE:" + read.ruleText);
             reading.events[master->second].moved.push_back({*read.recurrenceId, std::move(read.details)});
         } else {
             // An occurrence without its event (an invitation to one date): an event of its own.

@@ -78,6 +78,11 @@ TEST(Import, WhatIsReportedSavedReadsBack) {
         {"an all-day event excluding a time",
          calendarOf(eventOf("ex", "SUMMARY:ex\r\nRRULE:FREQ=DAILY\r\nEXDATE:20240303T100000\r\n")),
          {{"ex", "ex"}}, {}, ""},
+        {"a moved occurrence with rules of its own",
+         calendarOf("BEGIN:VEVENT\r\nUID:r\r\nDTSTART:20240304T090000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:weekly\r\n"
+                    "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:r\r\nRECURRENCE-ID:20240311T090000\r\n"
+                    "DTSTART:20240312T090000\r\nRRULE:FREQ=DAILY\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:moved\r\nEND:VEVENT\r\n"),
+         {{"r", "weekly"}}, {}, ""},
         {"an occurrence without its event, with a rule",
          calendarOf("BEGIN:VEVENT\r\nUID:o\r\nRECURRENCE-ID:20240311T090000\r\nDTSTART:20240312T090000\r\n"
                     "RRULE:FREQ=WEEKLY\r\nRRULE:FREQ=DAILY\r\nSUMMARY:orphan\r\nEND:VEVENT\r\n"),

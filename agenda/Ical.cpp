@@ -323,6 +323,7 @@ private:
     Read read_;
     Problem problem_;
     bool hasStart_ = false;
+    std::size_t alarmAt_ = 0;  // where in the kept lines the reminder's alarm was read
     bool startIsDate_ = false;
     std::optional<DateTime> end_;
     std::optional<int> durationSeconds_;
@@ -438,7 +439,11 @@ bool EventReader::readComponent(std::size_t& i) {
     if (componentOf(inner.front(), "BEGIN") == "VALARM")
         reminder = reminderOf(inner);
     if (reminder) {
-        details.keptLines.insert(details.keptLines.end(), details.alarmLines.begin(), details.alarmLines.end());
+        // The alarm it replaces goes back where it was read, so the kept alarms keep
+        // their order from one round trip to the next.
+        details.keptLines.insert(details.keptLines.begin() + std::ptrdiff_t(alarmAt_), details.alarmLines.begin(),
+                                 details.alarmLines.end());
+        alarmAt_ = details.keptLines.size();
         details.reminder = *reminder;
         details.alarmLines = std::move(inner);
     } else {

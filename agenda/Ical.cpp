@@ -22,8 +22,11 @@ namespace {
 
 struct Line {
     int number = 0;    // of its first physical line
-    std::string text;  // unfolded
+    std::string text;  // unfolded; empty when over long
+    bool overlong = false;
 };
+
+constexpr const char* kOverlong = "这一行过长（超过 1 MB），未读入";
 
 // UTF-8 without control characters but the tab, as RFC 5545 allows in a content line
 // (libical would cut a value at a NUL and change others on writing).
@@ -57,12 +60,50 @@ std::vector<Line> unfold(std::string_view text) {
         ++number;
         if (!physical.empty() && physical.back() == '\r')
             physical.remove_suffix(1);
-        if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty())
-            lines.back().text.append(physical.substr(1));
+        const bool continued = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty();
+        if (continued)
+            physical.remove_prefix(1);
         else if (!physical.empty())
-            lines.push_back({number, std::string(physical)});
+            lines.push_back({number, {}});
+        else
+            continue;
+        // An over-long line is never copied, nor handed to libical, whose parsing time
+        // grows with the square of a line's length.
+        Line& line = lines.back();
+        if (line.overlong)
+            continue;
+        if (line.text.size() + physical.size() > kMaxLineBytes) {
+            line.overlong = true;
+            std::string().swap(line.text);
+            continue;
+        }
+        line.text.append(physical);
     }
     return lines;
+}
+
+// A TEXT value with its escapes resolved (RFC 5545 3.3.11: \\ \; \, \n \N). A backslash
+// before anything else is kept with what follows, as the text it most likely is (a
+// Windows path); libical would turn "\t" into a tab and drop other backslashes.
+std::string unescapedText(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c != '\\' || i + 1 == value.size()) {
+            text += c;
+            continue;
+        }
+        char next = value[i + 1];
+        if (next == 'n' || next == 'N')
+            text += '\n';
+        else if (next == '\\' || next == ';' || next == ',')
+            text += next;
+        else
+            text.append({c, next});
+        ++i;
+    }
+    return text;
 }
 
 // The property name of a content line, upper-cased; empty when the line has no value.
@@ -109,6 +150,15 @@ std::string componentOf(const std::string& line, const char* what) {
     return value;
 }
 
+constexpr const char* kNamelessBoundary = "BEGIN 或 END 没有组件名";
+
+// BEGIN and END name their component; one that names none would end a component for one
+// reader and be a property for another.
+bool wellFormedBoundary(const std::string& line) {
+    std::string name = nameOf(line);
+    return (name != "BEGIN" && name != "END") || !componentOf(line, name.c_str()).empty();
+}
+
 // A component's lines from BEGIN to END, nested components included.
 struct Block {
     std::string kind;  // VEVENT, VTIMEZONE, VALARM...
@@ -139,8 +189,11 @@ std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>
             inCalendar = false;
             continue;
         }
-        if (begin.empty())
+        if (begin.empty()) {
+            if (line.overlong)
+                problems.push_back({line.number, kOverlong});
             continue;  // a property of the calendar itself
+        }
         // Collect the component to its matching END.
         Block block{begin, {line}};
         std::vector<std::string> open{begin};
@@ -299,6 +352,7 @@ private:
     Read read_;
     Problem problem_;
     bool hasStart_ = false;
+    std::size_t alarmAt_ = 0;  // where in the kept lines the reminder's alarm was read
     bool startIsDate_ = false;
     std::optional<DateTime> end_;
     std::optional<int> durationSeconds_;
@@ -339,25 +393,16 @@ void EventReader::settleZone(DateTime& time) {
 
 bool EventReader::readProperty(const Line& line, const std::string& name) {
     Details& details = read_.details;
-    auto text = [&](const char* (*get)(const icalproperty*), std::string& into) {
-        if (valueStart(line.text) == line.text.size()) {
-            into.clear();  // an empty text, which libical does not take
-            return true;
-        }
-        ical::Property property(icalproperty_new_from_string(line.text.c_str()));
-        icalerror_clear_errno();
-        if (!property)
-            return fail(line, "无法读出 " + name + " 的值");
-        const char* value = get(property.get());
-        into = value ? value : "";
+    auto text = [&](std::string& into) {
+        into = unescapedText(std::string_view(line.text).substr(valueStart(line.text)));
         return true;
     };
     if (name == "UID")
-        return text(icalproperty_get_uid, read_.uid);
+        return text(read_.uid);
     if (name == "SUMMARY")
-        return text(icalproperty_get_summary, details.title);
+        return text(details.title);
     if (name == "DESCRIPTION")
-        return text(icalproperty_get_description, details.notes);
+        return text(details.notes);
     if (name == "DTSTART") {
         std::optional<DateTime> start = timeOf(line, ICAL_DTSTART_PROPERTY, &startIsDate_);
         if (!start)
@@ -450,11 +495,16 @@ bool EventReader::readComponent(std::size_t& i) {
     Details& details = read_.details;
     std::vector<std::string> inner;
     for (int depth = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].overlong)
+            return fail(lines[i], kOverlong);
         if (!validText(lines[i].text))
             return fail(lines[i], "不是 UTF-8 文本，或含有控制字符");
+        if (!wellFormedBoundary(lines[i].text))
+            return fail(lines[i], kNamelessBoundary);
         inner.push_back(lines[i].text);
-        std::string name = nameOf(lines[i].text);
-        depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
+        // Nesting by the same rule as the block splitter, so both end the component at
+        // the same line.
+        depth += !componentOf(lines[i].text, "BEGIN").empty() ? 1 : !componentOf(lines[i].text, "END").empty() ? -1 : 0;
         if (depth == 0)
             break;
     }
@@ -462,7 +512,11 @@ bool EventReader::readComponent(std::size_t& i) {
     if (componentOf(inner.front(), "BEGIN") == "VALARM")
         reminder = reminderOf(inner);
     if (reminder) {
-        details.keptLines.insert(details.keptLines.end(), details.alarmLines.begin(), details.alarmLines.end());
+        // The alarm it replaces goes back where it was read, so the kept alarms keep
+        // their order from one round trip to the next.
+        details.keptLines.insert(details.keptLines.begin() + std::ptrdiff_t(alarmAt_), details.alarmLines.begin(),
+                                 details.alarmLines.end());
+        alarmAt_ = details.keptLines.size();
         details.reminder = *reminder;
         details.alarmLines = std::move(inner);
     } else {
@@ -494,6 +548,10 @@ bool EventReader::settleTimes() {
                                 (details.end.day == details.start.day &&
                                  instantOf(details.end) < instantOf(details.start))
                           : instantOf(details.end) < instantOf(details.start);
+    // An all-day event is written in days: an end within a day (a DATE-TIME DTEND beside
+    // a DATE DTSTART) takes in that whole day.
+    if (details.allDay && (details.end.minute > 0 || details.end.second > 0))
+        details.end = DateTime{details.end.day + 1};
     if (endsBefore)
         return fail(block_.lines.front(), "结束时间早于开始时间");
     for (const auto& [line, text] : exdates_) {
@@ -508,12 +566,16 @@ bool EventReader::settleTimes() {
             day->kind = details.start.kind;
             day->zone = details.start.zone;
         }
+        if (details.allDay)
+            *day = DateTime{day->day};  // written as a date: that day's occurrence
         read_.excluded.push_back(*day);
     }
     for (const auto& [line, text] : rdates_) {
         std::optional<DateTime> day = timeOf({line->number, text}, ICAL_RDATE_PROPERTY, nullptr);
         if (!day)
             return fail(*line, "无法读出附加日期（RDATE）");
+        if (details.allDay)
+            *day = DateTime{day->day};
         read_.added.push_back(*day);
     }
     return true;
@@ -526,8 +588,12 @@ std::optional<Read> EventReader::read(Problem* problem) {
         const Line& line = lines[i];
         std::string name = nameOf(line.text);
         bool read = true;
-        if (!validText(line.text))
+        if (line.overlong)
+            read = fail(line, kOverlong);
+        else if (!validText(line.text))
             read = fail(line, "不是 UTF-8 文本，或含有控制字符");
+        else if (!wellFormedBoundary(line.text))
+            read = fail(line, kNamelessBoundary);
         else if (name.empty() || valueStart(line.text) == std::string::npos)
             read = fail(line, "不是 iCalendar 内容行（名称:值）");
         else if (name == "BEGIN")
@@ -628,6 +694,7 @@ struct Dates {
     const std::vector<DateTime>* added = nullptr;
     std::optional<DateTime> recurrenceId;
     bool thisAndFuture = false;
+    bool recurrenceIdIsDate = false;  // as the event's own start: the occurrence it names
 };
 
 std::string eventText(const std::string& uid, const Details& details, const Dates& dates) {
@@ -643,10 +710,14 @@ std::string eventText(const std::string& uid, const Details& details, const Date
         icalcomponent_add_property(e, property);
     };
     if (dates.recurrenceId) {
-        icalproperty* id = icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay));
+        // In the form of the event's own start, so it still names the occurrence it replaces.
+        icalproperty* id =
+            icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, dates.recurrenceIdIsDate));
         if (dates.thisAndFuture)
             icalproperty_add_parameter(id, icalparameter_new_range(ICAL_RANGE_THISANDFUTURE));
-        time(id, *dates.recurrenceId);
+        if (dates.recurrenceId->kind == DateTime::Kind::Zoned && !dates.recurrenceIdIsDate)
+            icalproperty_add_parameter(id, icalparameter_new_tzid(dates.recurrenceId->zone.c_str()));
+        icalcomponent_add_property(e, id);
     }
     time(icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)), details.start);
     if (details.endByDuration) {
@@ -760,6 +831,13 @@ Reading readCalendar(std::string_view text) {
         if (master != byUid.end()) {
             Event& event = reading.events[master->second];
             event.zones.merge(read.zones);
+            // An all-day event's occurrences are days: a time names that day's, as it is written.
+            if (event.details.allDay)
+                *read.recurrenceId = DateTime{read.recurrenceId->day};
+            // A rule of its own means nothing for one occurrence: kept as text, where a
+            // second RRULE would otherwise take its place when it is read again.
+            if (!read.ruleText.empty())
+                read.details.keptLines.insert(read.details.keptLines.begin(), "RRULE:" + read.ruleText);
             event.moved.push_back({*read.recurrenceId, std::move(read.details), read.thisAndFuture});
         } else {
             // An occurrence without its event (an invitation to one date): an event of its own.
@@ -768,6 +846,9 @@ Reading readCalendar(std::string_view text) {
             event.details = std::move(read.details);
             event.details.keptLines.insert(event.details.keptLines.begin(), read.recurrenceIdLine);
             event.zones = std::move(read.zones);
+            // Its rule too, kept as text: dropped, a second RRULE would take its place.
+            if (!read.ruleText.empty())
+                event.details.keptLines.insert(event.details.keptLines.begin() + 1, "RRULE:" + read.ruleText);
             byUid[read.uid] = reading.events.size();
             reading.events.push_back(std::move(event));
         }
@@ -859,7 +940,8 @@ std::string writeCalendar(const std::vector<Event>& events) {
                            &event.added, {}});
         for (const MovedOccurrence& moved : event.moved)
             text += eventText(event.uid, moved.details,
-                              {{}, nullptr, nullptr, nullptr, moved.recurrenceId, moved.thisAndFuture});
+                              {{}, nullptr, nullptr, nullptr, moved.recurrenceId, moved.thisAndFuture,
+                               event.details.allDay});
     }
     return text + "END:VCALENDAR\r\n";
 }

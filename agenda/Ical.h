@@ -6,6 +6,7 @@
 
 #include "agenda/Event.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ struct Reading {
     std::vector<Event> events;      // every event read whole, in the order of the text
     std::vector<Problem> problems;  // each event left out, and text outside any event
 };
+
+// The longest content line read, unfolded: far beyond any text a person writes. A longer
+// one is not read, and the event holding it is left out with its line named.
+inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 
 // Reads every VEVENT of the text's calendars; one that cannot be read whole is left out
 // and named, the others are read. Times stay as written: floating, UTC, or in their TZID's

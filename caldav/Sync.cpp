@@ -119,6 +119,11 @@ private:
         // Each digest from the bytes its event was read from: a file read again could hold
         // an edit made meanwhile, which would then count as uploaded with the old event.
         EventStore::Loaded loaded = store_.load(EventStore::Files::Keep);
+        // A folder that cannot be read is not an empty one: nothing here may count as deleted.
+        if (!loaded.failure.isEmpty()) {
+            fail(Failure::Network, loaded.failure);
+            return false;
+        }
         for (std::size_t i = 0; i < loaded.events.size(); ++i) {
             std::string uid = loaded.events[i].uid;
             local_[uid] = {std::move(loaded.events[i]), digestOf(loaded.files[i])};

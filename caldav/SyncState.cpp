@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace caldav {
@@ -47,16 +46,8 @@ QByteArray digestOf(const QByteArray& bytes) {
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
-        return false;
-    }
-    if (!::syncDirectory(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("无法写入 %1 所在的文件夹").arg(path);
-        return false;
-    }
-    return true;
+    // Logins' state and other people's events: 0600, whatever the umask.
+    return writePrivateFile(path, bytes, error);
 }
 
 SyncFolder::SyncFolder(QString directory) : directory_(std::move(directory)) {}

@@ -49,5 +49,7 @@ int importCommand(const QString& path) {
 int exportCommand(const QString& path, ExportForm form) {
     EventStore store = agendaStore();
     EventStore::Loaded loaded = store.load();
+    if (!loaded.failure.isEmpty())
+        return told(folderUnreadable(path, loaded.failure));
     return told(exportCalendar(path, loaded.events, loaded.unreadable, form));
 }

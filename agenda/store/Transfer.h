@@ -15,21 +15,32 @@ struct TransferReport {
     // Each problem on its own line, e.g. "FILE:LINE: reason" for a part of the text that
     // was not read (and so not saved).
     QStringList problems;
-    QString summary;                  // e.g. "已导入 3 个日程（FILE）"
+    QString summary;                  // e.g. "已导入 3 个日程（FILE）"; none when nothing was
+                                      // imported and the problems say why
     std::vector<agenda::Event> saved; // import: the events now in the store
     // 0 all went well, 1 some parts were left out, 2 the file could not be opened or written.
     int status = 0;
 };
 
-// Reads the file and saves each event that was read whole; the rest is named with its
-// line and nothing of it is written. A lunar event in the portable form is saved as the
-// lunar event it was.
+// The largest calendar imported at once: 50,000 events of 2 KB each, far beyond what
+// calendar programs export for one person.
+inline constexpr qint64 kMaxImportBytes = 100 << 20;
+
+// Reads the file (a regular one, at most kMaxImportBytes) and saves each event that was
+// read whole and reads back as itself once stored; the rest is named with its line and
+// nothing of it is written. Text that is not UTF-8 but is clean GB18030 is read as that,
+// and the report says so. A lunar event in the portable form is saved as the lunar event
+// it was.
 TransferReport importCalendar(const QString& path, const EventStore& store);
 
-// The same for a calendar already read (standard input); `label` names it in the problems
-// and the summary.
+// The same for a calendar already in memory (read from standard input, say); `label` names
+// it in the report where a path would, e.g. "标准输入".
 TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label,
                                    const EventStore& store);
+
+// The report of an export refused because the store's folder could not be read
+// (`failure`, from EventStore::load): the file at `path` is left as it was.
+TransferReport folderUnreadable(const QString& path, const QString& failure);
 
 // How lunar events are written: Portable, as their dates (the first as DTSTART, the rest
 // to 2100 as RDATE) with the rule beside them, which every calendar program shows on the

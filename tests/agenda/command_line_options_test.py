@@ -52,7 +52,7 @@ TABLE = [
     (["--import", "-", "--import", "-"], 2, "err", r"标准输入只能读一次"),
     # the values are the same with "=" as with a space
     (["--import=" + google], 0, "out", r"^已导入 2 个日程（.*google\.ics）$"),
-    (["--import", "/nonexistent/a.ics"], 2, "err", r"^无法打开 /nonexistent/a\.ics：文件或文件夹不存在$"),
+    (["--import", "/nonexistent/a.ics"], 2, "err", r"^无法读取 /nonexistent/a\.ics：文件或文件夹不存在$"),
     (["--export", "/nonexistent/all.ics"], 2, "err", r"^无法写入 /nonexistent/all\.ics：文件或文件夹不存在$"),
     # without a display the windows do not open, and say why in one line
     ([], 1, "err", r"^chengxing-calendar：需要图形会话才能打开窗口"),
@@ -87,7 +87,7 @@ with tempfile.TemporaryDirectory() as home:
         failures.append(f"--import - of a broken calendar: {code} {out!r} {err!r}")
     # An empty input imports nothing and says only that.
     code, out, err = run(home, ["--import", "-"], b"")
-    if code != 1 or out or "已导入" in err or "1 处无法读出，未导入" not in err:
+    if code != 1 or out or err != "标准输入 是空文件，没有日程\n":
         failures.append(f"--import - of nothing: {code} {out!r} {err!r}")
 
     # In the order given: the first export sees the two events, the second four.

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Calendar --import / --export on the command line, without a display: a broken file
 imports its good events and names the lines of the others; an export holds every event
-and imports again without doubling any. Usage: command_line_test.py CALENDAR DATA_DIR"""
+and imports again without doubling any; what an import reports it exports again; an
+agenda folder that cannot be read leaves the old export as it was.
+Usage: command_line_test.py CALENDAR DATA_DIR"""
 import os
 import re
 import subprocess
@@ -11,13 +13,17 @@ import tempfile
 calendar, data = sys.argv[1], sys.argv[2]
 
 
-def run(home, *args):
+def run(home, *args, as_nobody=False):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_DATA_HOME": home + "/data",
            "XDG_CONFIG_HOME": home + "/config", "LC_ALL": "C.UTF-8", "TZ": "Asia/Shanghai"}
     for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
         if name in os.environ:
             env[name] = os.environ[name]
-    return subprocess.run([calendar, *args], env=env, capture_output=True, text=True, timeout=60)
+    def become_nobody():
+        os.setgid(65534)
+        os.setuid(65534)
+    return subprocess.run([calendar, *args], env=env, capture_output=True, text=True, timeout=60,
+                          preexec_fn=become_nobody if as_nobody else None)
 
 
 def stored(home):
@@ -62,4 +68,65 @@ with tempfile.TemporaryDirectory() as home:
     check(r.returncode == 2 and "missing.ics" in r.stderr, "a missing file is named", r)
     r = run(home, "--export")
     check(r.returncode == 2, "a command without its file is refused", r)
+
+def event(uid, lines):
+    return (f"BEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240301\r\n"
+            + "".join(line + "\r\n" for line in lines) + "END:VEVENT\r\n")
+
+
+with tempfile.TemporaryDirectory() as home:
+    # What an import reports saved, the export gives back.
+    hostile = os.path.join(home, "hostile.ics")
+    with open(hostile, "w", encoding="utf-8", newline="") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+                + event("p", ["SUMMARY:\\p"]) + event("path", ["SUMMARY:C:\\path\\to\\file"])
+                + event("alarm", ["SUMMARY:a", "BEGIN:VALARM", "END:", "TRIGGER:-PT5M", "END:VALARM"])
+                + event("big", ["SUMMARY:big", "DESCRIPTION:" + "x" * (3900 * 1024)])
+                + "END:VCALENDAR\r\n")
+    r = run(home, "--import", hostile)
+    imported = re.search(r"已导入 (\d+) 个日程", r.stdout)
+    check(r.returncode == 1 and imported and imported.group(1) == "2", "two of four imported", r)
+    exported = os.path.join(home, "back.ics")
+    r = run(home, "--export", exported)
+    check(r.returncode == 0, "export after a hostile import", r)
+    text = open(exported, encoding="utf-8", newline="").read()
+    check(text.count("BEGIN:VEVENT") == 2, f"two events exported: {text}")
+    check("SUMMARY:\\\\p\r\n" in text and "SUMMARY:C:\\\\path\\\\to\\\\file\r\n" in text,
+          f"backslashes kept as text: {text}")
+
+    # An empty file is told once, on stderr.
+    empty = os.path.join(home, "empty.ics")
+    open(empty, "w").close()
+    r = run(home, "--import", empty)
+    check(r.returncode == 1 and r.stdout == "" and r.stderr == f"{empty} 是空文件，没有日程\n",
+          "an empty file is one message", r)
+
+    # The agenda folder cannot be read: the export fails and the old backup stays. In a
+    # file's place for anyone; as root, a folder of root's seen by nobody; else mode 000.
+    folder = home + "/data/Calendar/Calendar/agenda"
+    backup = os.path.join(home, "backup", "all.ics")
+    os.makedirs(os.path.dirname(backup))
+    with open(backup, "w") as f:
+        f.write("the old backup")
+    os.rename(folder, folder + ".moved")
+    open(folder, "w").close()
+    r = run(home, "--export", backup)
+    check(r.returncode == 2 and "不是文件夹" in r.stderr and r.stdout == "", "a file in the folder's place", r)
+    check(open(backup).read() == "the old backup", "the old backup untouched")
+    os.remove(folder)
+    os.rename(folder + ".moved", folder)
+    if os.geteuid() == 0:
+        for path in (home, home + "/data", home + "/data/Calendar", home + "/data/Calendar/Calendar"):
+            os.chmod(path, 0o755)
+        os.chmod(os.path.dirname(backup), 0o777)
+        os.chmod(backup, 0o666)
+        os.chmod(folder, 0o700)
+        r = run(home, "--export", backup, as_nobody=True)
+    else:
+        os.chmod(folder, 0)
+        r = run(home, "--export", backup)
+        os.chmod(folder, 0o700)
+    check(r.returncode == 2 and "无法读取日程文件夹" in r.stderr and r.stdout == "",
+          "a folder this user cannot read fails the export", r)
+    check(open(backup).read() == "the old backup", "the old backup untouched")
 print("ok")

@@ -1,7 +1,8 @@
 // libFuzzer target for the agenda's iCalendar reader and writer: any text, through
 // readCalendar, and what it read through writeCalendar and readCalendar again. Checked:
-// - what the program wrote it reads back with no problem, the same events once more
-//   (the first write may add what RFC 5545 requires, a DTSTAMP);
+// - what the program wrote it reads back with no problem, each event as itself by the
+//   store's rule before it writes a file (writing may add what RFC 5545 requires, a
+//   DTSTAMP), and the same events once more after a second round;
 // - every event expands over the month of its start and a month far from it, and every
 //   occurrence covers a day of the range asked for;
 // - nothing aborts, leaks or reads out of bounds (the sanitizers).
@@ -9,6 +10,7 @@
 // iCalendar fixtures in tests/data/agenda.
 #include "agenda/Expansion.h"
 #include "agenda/Ical.h"
+#include "agenda/store/ReadBack.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     agenda::Reading second = agenda::readCalendar(agenda::writeCalendar(first.events));
     check(second.problems.empty(), "a problem in what the program wrote");
     check(second.events.size() == first.events.size(), "events lost or gained in writing");
+    for (std::size_t i = 0; i < first.events.size(); ++i) {
+        const std::string difference = agenda::differenceOnceWritten(first.events[i], second.events[i]);
+        if (!difference.empty())
+            std::fprintf(stderr, "agenda_fuzz: %s differs\n", difference.c_str());
+        check(difference.empty(), "an event that does not read back as itself");
+    }
     agenda::Reading third = agenda::readCalendar(agenda::writeCalendar(second.events));
     check(third.problems.empty() && third.events == second.events, "a second round trip changed the events");
     return 0;

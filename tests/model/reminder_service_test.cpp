@@ -5,7 +5,9 @@
 #include "engine/calendar_days.h"
 #include "ui/model/ReminderService.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +137,48 @@ private slots:
         qputenv("TZ", "Asia/Shanghai");
         ::tzset();
         QCOMPARE(titlesOf(rung), QStringList{QStringLiteral("ten-past-ten")});
+    }
+
+    // A record that is there but cannot be read (a folder in its place) is reported, and
+    // no start catches up the span before it: those reminders may have rung already, and
+    // would ring at every start. What falls due while running still rings, once.
+    void anUnreadableRecordRingsNothingAtEveryStart() {
+        const QString record = dir_.filePath(QStringLiteral("record-is-a-folder"));
+        QVERIFY(QDir().mkpath(record));
+        const std::vector<agenda::Event> events = {timedEvent("missed", kDay1, 8 * 60),
+                                                   timedEvent("later", kDay1, 10 * 60 + 10)};
+        for (int start = 0; start < 2; ++start) {
+            now_ = at(kDay1, 10 * 60);
+            ReminderService s(record, nullptr, [this] { return now_; });
+            QSignalSpy rung(&s, &ReminderService::remind);
+            s.setEvents(events);
+            QCOMPARE(rung.count(), 0);
+            now_ = at(kDay1, 10 * 60 + 10);
+            s.check();
+            s.check();
+            QCOMPARE(titlesOf(rung), QStringList{QStringLiteral("later")});
+        }
+        FiredReminders read(record);
+        QString error;
+        QVERIFY(!read.load(&error));
+        QVERIFY(read.unknownPast());
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The record is the user's alone: 0600 in a 0700 folder, also when the folder was
+    // open to others before.
+    void theRecordIsPrivate() {
+        const QString folder = dir_.filePath(QStringLiteral("private"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+        FiredReminders record(folder + QStringLiteral("/fired.txt"));
+        record.setCheckedUntil(1);
+        QVERIFY(record.save(nullptr));
+        const auto open = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & open, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(record.file()).permissions() & open, QFileDevice::Permissions());
     }
 
     // A change of the events sets the alarm again; none near sets it a while on.

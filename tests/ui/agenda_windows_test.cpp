@@ -564,6 +564,48 @@ private slots:
         QCOMPARE(picture.pixelColor(shown.cell(17).agendaMark.bottomRight()), GridColours::dark.agendaMark);
     }
 
+    // An agenda folder that cannot be read is told, not shown as an empty calendar; a save
+    // that fails keeps the editor open with what was typed and says why, and once the
+    // cause is gone the same editor saves.
+    void anUnreadableFolderIsToldAndAFailedSaveKeepsTheEditor() {
+        QTemporaryDir home;
+        const QString folder = home.path() + QStringLiteral("/agenda");
+        QFile inTheWay(folder);
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.close();
+        frmMain::Services services;
+        services.clock = std::make_shared<FixedClock>(QDate(2024, 9, 10));
+        services.agendaDirectory = folder;
+        frmMain window(services);
+        window.Load();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox*>(QStringLiteral("agendaUnreadable"))));
+        QVERIFY2(box->text().contains(QStringLiteral("无法读取日程文件夹 %1：不是文件夹").arg(folder)),
+                 qPrintable(box->text()));
+        box->accept();
+
+        window.agendaActions()->newEvent(QDate(2024, 9, 12));
+        QTRY_VERIFY(window.agendaActions()->editor());
+        EventEditor* editor = window.agendaActions()->editor();
+        child<QLineEdit>(editor, "eventTitle")->setText(QStringLiteral("复诊"));
+        child<QPlainTextEdit>(editor, "eventNotes")->setPlainText(QStringLiteral("带上病历"));
+        child<QDialogButtonBox>(editor, "")->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(window.agendaActions()->editor(), editor);
+        QVERIFY(editor->isVisible());
+        const QString problem = child<QLabel>(editor, "eventProblem")->text();
+        QVERIFY2(problem.startsWith(QStringLiteral("无法保存日程：")) && problem.contains(QStringLiteral("不是文件夹")),
+                 qPrintable(problem));
+        QCOMPARE(child<QLineEdit>(editor, "eventTitle")->text(), QStringLiteral("复诊"));
+        QCOMPARE(child<QPlainTextEdit>(editor, "eventNotes")->toPlainText(), QStringLiteral("带上病历"));
+        QVERIFY(window.agenda()->events().empty());
+
+        QVERIFY(QFile::remove(folder));
+        child<QDialogButtonBox>(editor, "")->button(QDialogButtonBox::Save)->click();
+        QTRY_VERIFY(!window.agendaActions()->editor());
+        QCOMPARE(window.agenda()->events().size(), size_t(1));
+        QCOMPARE(window.agenda()->events().front().details.notes, "带上病历");
+    }
+
     void unreadableFilesAreNamedOnce() {
         QTemporaryDir home;
         QDir().mkpath(home.path() + QStringLiteral("/agenda"));

@@ -112,11 +112,10 @@ void AgendaActions::openEditor(const agenda::Event& base, bool isNew) {
     const bool recurring = !isNew && base.recurrence.kind != agenda::Recurrence::Kind::None;
     editor_ = new EventEditor(EventForm::fieldsOf(base), isNew, recurring, &window_);
     editor_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(editor_, &QDialog::accepted, this, [this, base, dialog = editor_.data()] {
+    // A save that fails leaves the editor open with what was typed, saying why.
+    editor_->setSaver([this, base](const EventForm::Fields& fields) {
         QString error;
-        if (!book_.save(EventForm::eventOf(dialog->fields(), base), &error))
-            QMessageBox::warning(&window_, QStringLiteral("保存日程"),
-                                 QStringLiteral("无法保存日程：%1").arg(error));
+        return book_.save(EventForm::eventOf(fields, base), &error) ? QString() : error;
     });
     editor_->show();
 }

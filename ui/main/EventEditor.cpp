@@ -294,9 +294,12 @@ void EventEditor::changeEvent(QEvent* event) {
 
 void EventEditor::accept() {
     // Said inside the dialog: no second window to answer before going on typing.
-    const QString problem = EventForm::problemOf(fields());
+    QString problem = EventForm::problemOf(fields());
+    if (problem.isEmpty() && saver_) {
+        if (const QString error = saver_(fields()); !error.isEmpty())
+            problem = QStringLiteral("无法保存日程：%1").arg(error);
+    }
     problem_->say(problem);
-    if (!problem.isEmpty())
-        return;
-    QDialog::accept();
+    if (problem.isEmpty())
+        QDialog::accept();
 }

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class ChoiceBox;
 class MessageLabel;
 class QCheckBox;
@@ -30,7 +32,12 @@ public:
     EventForm::Fields fields() const;
     void setFields(const EventForm::Fields& fields);
 
-    // Takes the fields when they can be saved; otherwise says why below them and stays open.
+    // Saves the fields; the reason it could not, or empty when it did.
+    using Saver = std::function<QString(const EventForm::Fields&)>;
+    void setSaver(Saver saver) { saver_ = std::move(saver); }
+
+    // Takes the fields when they can be saved, through the saver when there is one;
+    // otherwise says why below them and stays open with everything as typed.
     void accept() override;
 
 protected:
@@ -62,4 +69,5 @@ private:
     MessageLabel* problem_ = nullptr;
     // The lunar month and day last chosen, taken again where a year has them.
     EventForm::Fields wanted_;
+    Saver saver_;
 };

@@ -16,6 +16,8 @@ const agenda::Event* AgendaBook::find(const std::string& uid) const {
 }
 
 QString AgendaBook::unreadableMessage() const {
+    if (!failure_.isEmpty())
+        return QStringLiteral("%1\n日程未能读入，所以日历上暂不显示日程。").arg(failure_);
     if (unreadable_.empty())
         return {};
     QString message = QStringLiteral("以下日程文件无法读出，已原样保留：");
@@ -28,6 +30,7 @@ void AgendaBook::reload() {
     EventStore::Loaded loaded = store_.load();
     events_ = std::move(loaded.events);
     unreadable_ = std::move(loaded.unreadable);
+    failure_ = std::move(loaded.failure);
     replaced();
 }
 
@@ -82,6 +85,8 @@ TransferReport AgendaBook::importFile(const QString& path) {
 }
 
 TransferReport AgendaBook::exportFile(const QString& path) const {
+    if (!failure_.isEmpty())
+        return folderUnreadable(path, failure_);
     return exportCalendar(path, events_, unreadable_);
 }
 

@@ -26,7 +26,10 @@ public:
     const agenda::Event* find(const std::string& uid) const;
     // The files the last load could not read; their events are not in events().
     const std::vector<EventStore::Unreadable>& unreadable() const { return unreadable_; }
-    // Those files in one message, each with its reason; empty when there are none.
+    // Why the last load could not read the folder at all; empty when it could.
+    const QString& failure() const { return failure_; }
+    // That failure, or else those files, in one message, each with its reason; empty
+    // when there are none.
     QString unreadableMessage() const;
     // Counts every change of events(), so a view can tell its copy is stale.
     uint64_t revision() const { return revision_; }
@@ -67,6 +70,7 @@ private:
     EventStore store_;
     std::vector<agenda::Event> events_;
     std::vector<EventStore::Unreadable> unreadable_;
+    QString failure_;
     uint64_t revision_ = 0;
 };
 

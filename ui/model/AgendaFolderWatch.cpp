@@ -38,18 +38,25 @@ QByteArray digestOf(const QString& path) {
 // The file's stamp, with its digest when it changed so lately that a change to come could
 // leave the stamp as it is.
 AgendaFolderWatch::Seen seenOf(const QFileInfo& info, qint64 nowMs) {
+    constexpr QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     AgendaFolderWatch::Seen seen{info.size(),
                                  info.lastModified().toMSecsSinceEpoch(),
                                  info.metadataChangeTime().toMSecsSinceEpoch(),
+                                 (info.permissions() & others) != 0,
                                  {}};
     if (nowMs - std::max(seen.modifiedMs, seen.metadataChangedMs) < AgendaFolderWatch::kRecentMs)
         seen.digest = digestOf(info.filePath());
     return seen;
 }
 
-bool sameStamp(const AgendaFolderWatch::Seen& a, const AgendaFolderWatch::Seen& b) {
-    return a.size == b.size && a.modifiedMs == b.modifiedMs &&
-           a.metadataChangedMs == b.metadataChangedMs;
+// `now` against `was`; the store making a file private as it reads it (a change of its
+// rights alone) is no change of the event.
+bool sameStamp(const AgendaFolderWatch::Seen& now, const AgendaFolderWatch::Seen& was) {
+    const bool madePrivate = was.othersMayRead && !now.othersMayRead;
+    return now.size == was.size && now.modifiedMs == was.modifiedMs &&
+           (now.metadataChangedMs == was.metadataChangedMs || madePrivate);
 }
 
 } // namespace

@@ -33,6 +33,7 @@ public:
         qint64 size = 0;
         qint64 modifiedMs = 0;
         qint64 metadataChangedMs = 0;
+        bool othersMayRead = false; // the group or others have rights to it
         QByteArray digest; // only for a file seen within kRecentMs of its last change
     };
     using Listing = QMap<QString, Seen>; // by file name

@@ -1,10 +1,11 @@
 #include "FiredReminders.h"
 
+#include "agenda/store/PrivateFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -29,13 +30,22 @@ QString FiredReminders::defaultFile() {
            QStringLiteral("/reminders-fired.txt");
 }
 
-void FiredReminders::load() {
+bool FiredReminders::load(QString* error) {
     fired_.clear();
     checkedUntil_.reset();
-    QFile in(file_);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray& line : in.readAll().split('\n')) {
+    unknownPast_ = false;
+    if (!QFileInfo::exists(file_) && !QFileInfo(file_).isSymLink())
+        return true;
+    QString reason;
+    // Far more than a week's reminders of any agenda.
+    const std::optional<QByteArray> bytes = readRegularFile(file_, 64 << 20, &reason);
+    if (!bytes) {
+        unknownPast_ = true;
+        if (error)
+            *error = reason;
+        return false;
+    }
+    for (const QByteArray& line : bytes->split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2 && parts[0] == kChecked) {
             checkedUntil_ = numberOf(parts[1]);
@@ -47,14 +57,14 @@ void FiredReminders::load() {
                                         *due);
         }
     }
+    return true;
 }
 
 bool FiredReminders::save(QString* error) const {
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly)) {
+    QString reason;
+    if (!makePrivateFolder(QFileInfo(file_).absolutePath(), &reason)) {
         if (error)
-            *error = out.errorString();
+            *error = reason;
         return false;
     }
     QByteArray text;
@@ -65,10 +75,9 @@ bool FiredReminders::save(QString* error) const {
                 QByteArray::number(qlonglong(key.start.day)) + ' ' + QByteArray::number(key.start.minute) +
                 ' ' + QByteArray::fromStdString(key.reminder).toPercentEncoding() + ' ' +
                 QByteArray::fromStdString(key.uid).toPercentEncoding() + '\n';
-    out.write(text);
-    if (!out.commit()) {
+    if (!writePrivateFile(file_, text, &reason)) {
         if (error)
-            *error = out.errorString();
+            *error = reason;
         return false;
     }
     return true;

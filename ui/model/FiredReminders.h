@@ -32,9 +32,16 @@ public:
 
     // Reads the file; one that does not exist holds nothing. Lines it cannot read are
     // passed over (the file is this program's own; at worst a reminder rings again).
-    void load();
+    // False, with the reason, when the file is there but cannot be read (a folder in its
+    // place, no permission): then what rang before is not known, see unknownPast().
+    bool load(QString* error = nullptr);
 
-    // Writes the whole file through a temporary one renamed over it.
+    // The record was there but could not be read: the reminders missed before this start
+    // may have rung already, and are not rung again.
+    bool unknownPast() const { return unknownPast_; }
+
+    // Writes the whole file through a temporary one renamed over it, 0600 in a 0700
+    // folder.
     bool save(QString* error) const;
 
     // "at", "15m", "2h", "1d": the reminder as the record names it.
@@ -56,4 +63,5 @@ private:
     QString file_;
     std::map<Key, int64_t> fired_;  // the instant each was due
     std::optional<int64_t> checkedUntil_;
+    bool unknownPast_ = false;
 };

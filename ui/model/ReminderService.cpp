@@ -56,7 +56,9 @@ QString reminderBody(const agenda::DueReminder& reminder, int64_t today) {
 
 ReminderService::ReminderService(QString recordFile, QObject* parent, Clock clock)
     : QObject(parent), clock_(std::move(clock)), fired_(std::move(recordFile)) {
-    fired_.load();
+    QString error;
+    if (!fired_.load(&error))
+        std::fprintf(stderr, "Calendar: reminders: %s: %s\n", qPrintable(fired_.file()), qPrintable(error));
     alarm_ = new WallClockAlarm(this);
     connect(alarm_, &WallClockAlarm::rang, this, &ReminderService::check);
 }
@@ -81,7 +83,10 @@ void ReminderService::check() {
     const int64_t at = now();
     // From the last look, but never more than the missed span back; a clock set back
     // leaves nothing to catch up on.
-    const int64_t from = std::min(at, std::max(fired_.checkedUntil().value_or(at - kMissedSpan), at - kMissedSpan));
+    // A record that cannot be read says nothing of what rang: nothing is caught up then,
+    // rather than ringing the same reminders at every start.
+    const int64_t missedFrom = fired_.unknownPast() ? at : at - kMissedSpan;
+    const int64_t from = std::min(at, std::max(fired_.checkedUntil().value_or(missedFrom), at - kMissedSpan));
     const int64_t today = agenda::localOf(at).day;
     std::vector<ReminderNotice> notices;
     for (const agenda::DueReminder& r : agenda::remindersDue(events_, from, at)) {

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
@@ -274,6 +275,7 @@ private slots:
     void buttonsFromMaximizedRestoreFirst();
     void keysAndMenuItems_data();
     void keysAndMenuItems();
+    void agendaShortcutsAreTheirOwn();
     void enlargeFromTheKeyboard();
     void closedFontChooserIgnoresStrayKeys_data();
     void closedFontChooserIgnoresStrayKeys();
@@ -1917,6 +1919,37 @@ void WindowsTest::keysAndMenuItems() {
     p.window->showDate(from.year(), from.month(), from.day());
     action->trigger();
     QCOMPARE(dateText(p.window->dateState()), reached);
+}
+
+// The agenda's file and account items have keys, and no key of the window's items does
+// two things (Qt would then do neither and only report the ambiguity).
+void WindowsTest::agendaShortcutsAreTheirOwn() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const struct {
+        const char* item;
+        QKeySequence key;
+    } agendaKeys[] = {{"mnuAgendaImport", QKeySequence(Qt::CTRL | Qt::Key_I)},
+                      {"mnuAgendaExport", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                      {"mnuAgendaAccounts", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}};
+    for (const auto& expected : agendaKeys)
+        QCOMPARE(p.find<QAction>(expected.item)->shortcut(), expected.key);
+
+    QHash<QKeySequence, QString> owner;
+    QList<QAction*> actions = p.window->findChildren<QAction*>();
+    actions += p.info()->findChildren<QAction*>();
+    for (const QAction* action : std::as_const(actions)) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString name = action->objectName().isEmpty() ? action->text()
+                                                                : action->objectName();
+            const QString before = owner.value(key, name);
+            QVERIFY2(before == name, qPrintable(QStringLiteral("%1 is the key of both %2 and %3")
+                                                    .arg(key.toString(), before, name)));
+            owner.insert(key, name);
+        }
+    }
+    // The other items were looked at too.
+    QCOMPARE(owner.value(QKeySequence(Qt::CTRL | Qt::Key_G)), QStringLiteral("mnuCalendarGoTo"));
+    QCOMPARE(owner.value(QKeySequence(Qt::CTRL | Qt::Key_N)), QStringLiteral("mnuAgendaNew"));
 }
 
 void WindowsTest::enlargeFromTheKeyboard() {

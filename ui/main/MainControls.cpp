@@ -39,13 +39,19 @@ void buildAgendaMenu(QMenuBar& bar, MainControls& c) {
     c.mnuAgendaNew->setObjectName(QStringLiteral("mnuAgendaNew"));
     c.mnuAgendaNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuAgenda->addSeparator();
+    // Shortcuts of their own, so they are reached without the menu bar, which some
+    // compositors' popups make hard from the keys: I for import, E for export as in
+    // other desktop programs; the accounts with Shift, Ctrl+S meaning save elsewhere.
     c.mnuAgendaImport = mnuAgenda->addAction(QStringLiteral("导入(&I)…"));
     c.mnuAgendaImport->setObjectName(QStringLiteral("mnuAgendaImport"));
+    c.mnuAgendaImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     c.mnuAgendaExport = mnuAgenda->addAction(QStringLiteral("导出(&X)…"));
     c.mnuAgendaExport->setObjectName(QStringLiteral("mnuAgendaExport"));
+    c.mnuAgendaExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuAgenda->addSeparator();
     c.mnuAgendaAccounts = mnuAgenda->addAction(QStringLiteral("同步账户(&S)…"));
     c.mnuAgendaAccounts->setObjectName(QStringLiteral("mnuAgendaAccounts"));
+    c.mnuAgendaAccounts->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 }
 
 void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainControls& c) {

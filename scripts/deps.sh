@@ -7,6 +7,8 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
 build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
+# Whether a Wayland compositor has a seat, asked before Qt connects.
+build+=(libwayland-dev)
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib

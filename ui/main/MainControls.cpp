@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
@@ -31,10 +33,33 @@ QPixmap sharpPicture(const QString& path, const QWidget* label) {
     return QIcon(path).pixmap(label->size(), label->devicePixelRatioF());
 }
 
+// Keeps a menu open against the late copy of the Alt press that opened it.
+class LateModifierFilter : public QObject {
+public:
+    explicit LateModifierFilter(QMenu* menu) : QObject(menu) { menu->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            shown_.start();
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        const qint64 since = shown_.isValid() ? shown_.elapsed() : -1;
+        return isLateMenuModifier(event->type(), static_cast<QKeyEvent*>(event)->key(),
+                                  event->spontaneous(), since);
+    }
+
+private:
+    QElapsedTimer shown_;
+};
+
+void keepOpenAgainstLateAlt(QMenu* menu) { new LateModifierFilter(menu); }
+
 // 日程: the agenda's menu; here with the accounts of its sync.
 void buildAgendaMenu(QMenuBar& bar, MainControls& c) {
     QMenu* mnuAgenda = bar.addMenu(QStringLiteral("日程(&E)"));
     mnuAgenda->setObjectName(QStringLiteral("mnuAgenda"));
+    keepOpenAgainstLateAlt(mnuAgenda);
     c.mnuAgendaNew = mnuAgenda->addAction(QStringLiteral("新建(&N)…"));
     c.mnuAgendaNew->setObjectName(QStringLiteral("mnuAgendaNew"));
     c.mnuAgendaNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -60,6 +85,7 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
 
     QMenu* mnuCalendar = bar->addMenu(QStringLiteral("日历(&C)"));
     mnuCalendar->setObjectName(QStringLiteral("mnuCalendar"));
+    keepOpenAgainstLateAlt(mnuCalendar);
     const struct {
         const char* name;
         QString caption;
@@ -102,6 +128,7 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
 
     QMenu* mnuView = bar->addMenu(QStringLiteral("查看(&V)"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
+    keepOpenAgainstLateAlt(mnuView);
     c.mnuViewShowInfo = mnuView->addAction(QStringLiteral("显示日程信息(&S)"));
     c.mnuViewShowInfo->setObjectName(QStringLiteral("mnuViewShowInfo"));
     c.mnuViewShowInfo->setCheckable(true);
@@ -131,6 +158,7 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
 
     QMenu* mnuHelp = bar->addMenu(QStringLiteral("帮助(&H)"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    keepOpenAgainstLateAlt(mnuHelp);
     c.mnuHelpAbout = mnuHelp->addAction(QStringLiteral("关于澄星万年历(&A)…"));
     c.mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
     c.mnuHelpAbout->setMenuRole(QAction::AboutRole);
@@ -209,6 +237,15 @@ void buildButtons(QWidget* client, double dpi, MainControls& c) {
 }
 
 } // namespace
+
+bool isLateMenuModifier(QEvent::Type type, int key, bool spontaneous, qint64 msSinceShown) {
+    // Qt waits at most 100 ms for the screen reader before it posts the copy.
+    constexpr qint64 kLateCopyWindowMs = 300;
+    const bool modifier = key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+    const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    return keyEvent && modifier && !spontaneous && msSinceShown >= 0 &&
+           msSinceShown < kLateCopyWindowMs;
+}
 
 QFont titleFont() {
     QFont font(QStringLiteral("宋体"), 12, QFont::Bold);

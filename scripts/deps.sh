@@ -18,6 +18,8 @@ test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
 # The side-by-side measurement's key timer, and the start-up profile.
 test+=(libxtst-dev libxdamage-dev valgrind)
 test+=(weston qt6-wayland xwayland mutter)
+# A screen reader listening to the keys, under which the menus must still open from them.
+test+=(orca)
 # The stacks of a program that stops answering, in an end-to-end failure's report.
 test+=(gdb)
 # Another program writing into the agenda folder, in the end-to-end run that follows it.

@@ -8,6 +8,7 @@
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/FontSource.h"
+#include "ui/main/MainControls.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/main/MonthPlan.h"
 #include "ui/main/PictureBox.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QKeyEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
@@ -276,6 +278,7 @@ private slots:
     void keysAndMenuItems_data();
     void keysAndMenuItems();
     void agendaShortcutsAreTheirOwn();
+    void lateAltKeepsTheMenuOpen();
     void enlargeFromTheKeyboard();
     void closedFontChooserIgnoresStrayKeys_data();
     void closedFontChooserIgnoresStrayKeys();
@@ -1950,6 +1953,30 @@ void WindowsTest::agendaShortcutsAreTheirOwn() {
     // The other items were looked at too.
     QCOMPARE(owner.value(QKeySequence(Qt::CTRL | Qt::Key_G)), QStringLiteral("mnuCalendarGoTo"));
     QCOMPARE(owner.value(QKeySequence(Qt::CTRL | Qt::Key_N)), QStringLiteral("mnuAgendaNew"));
+}
+
+// A copy of Alt posted just after its menu opened (a screen reader has seen the key) leaves
+// the menu open; an Alt pressed later closes it as usual. Only the modifier's copy is held.
+void WindowsTest::lateAltKeepsTheMenuOpen() {
+    QVERIFY(isLateMenuModifier(QEvent::KeyPress, Qt::Key_Alt, false, 20));
+    QVERIFY(isLateMenuModifier(QEvent::KeyRelease, Qt::Key_Meta, false, 0));
+    QVERIFY(!isLateMenuModifier(QEvent::KeyPress, Qt::Key_Alt, true, 20)); // from the keyboard
+    QVERIFY(!isLateMenuModifier(QEvent::KeyPress, Qt::Key_I, false, 20));  // an item's letter
+    QVERIFY(!isLateMenuModifier(QEvent::KeyPress, Qt::Key_Alt, false, -1)); // never shown
+
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    auto* menu = p.find<QMenu>("mnuAgenda");
+    menu->popup(p.window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(menu->isVisible());
+    QKeyEvent late(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(menu, &late);
+    QVERIFY(menu->isVisible());
+    QTest::qWait(400);
+    QKeyEvent pressed(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(menu, &pressed);
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 void WindowsTest::enlargeFromTheKeyboard() {

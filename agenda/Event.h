@@ -1,4 +1,4 @@
-// The user's own events: what one event is (title, times in the local time zone, notes,
+// The user's own events: what one event is (title, times as written, each in its zone, notes,
 // reminder, recurrence and its exceptions), independent of how it is stored. Plain C++;
 // the iCalendar files are Ical.h's, the expansion into days Expansion.h's.
 #pragma once
@@ -7,16 +7,48 @@
 
 #include <compare>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace agenda {
 
-// A local date and time: a day number (days since 1899-12-30) and the minute of that day.
+// The name of a time's zone (a TZID), each name kept once for the whole program: times are
+// copied by the thousand, the zones they name are few. Empty for none.
+class ZoneName {
+public:
+    ZoneName() = default;
+    ZoneName(const std::string& name);  // NOLINT: a name is a zone name
+    ZoneName(const char* name) : ZoneName(std::string(name)) {}  // NOLINT
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }  // NOLINT
+    const char* c_str() const { return str().c_str(); }
+    bool empty() const { return name_ == nullptr; }
+
+    // One string per name: the same name is the same pointer.
+    friend bool operator==(const ZoneName& a, const ZoneName& b) { return a.name_ == b.name_; }
+    friend std::strong_ordering operator<=>(const ZoneName& a, const ZoneName& b) {
+        return a.name_ == b.name_ ? std::strong_ordering::equal : a.str().compare(b.str()) <=> 0;
+    }
+
+private:
+    const std::string* name_ = nullptr;
+};
+
+// A date and time as the wall clock of its own zone shows it: a day number (days since
+// 1899-12-30), the minute and second of that day, and whose clock it is: floating (the
+// viewer's, whatever it is), UTC, or a named zone (an IANA name, or a TZID the event's
+// file defines). The order is the wall clock's, meaningful between times of one zone;
+// times of different zones compare through their instants (Zones.h).
 struct DateTime {
+    enum class Kind : uint8_t { Floating, Utc, Zoned };
     int64_t day = 0;
     int32_t minute = 0;  // 0..1439; 0 for all-day events
+    int32_t second = 0;  // 0..59
+    Kind kind = Kind::Floating;
+    ZoneName zone = {};  // Zoned only: the TZID
 
     friend auto operator<=>(const DateTime&, const DateTime&) = default;
 };
@@ -69,6 +101,7 @@ struct Details {
     bool allDay = true;
     DateTime start;
     DateTime end;  // all-day: the day after the last day; timed: the end itself
+    bool endByDuration = false;  // the file gave a DURATION, not a DTEND: written so again
     std::string notes;
     Reminder reminder;
     // Lines of the file this program does not model (unknown properties, X- properties,
@@ -83,6 +116,9 @@ struct Details {
 struct MovedOccurrence {
     DateTime recurrenceId;  // the start the rule gives it
     Details details;
+    // RANGE=THISANDFUTURE: the change holds for every later occurrence too (the same
+    // shift of the start, the same details), until another such change.
+    bool thisAndFuture = false;
 
     friend bool operator==(const MovedOccurrence&, const MovedOccurrence&) = default;
 };
@@ -92,8 +128,22 @@ struct Event {
     Details details;
     Recurrence recurrence;
     std::vector<DateTime> excluded;  // EXDATE: starts the rule gives that do not occur
-    std::vector<DateTime> added;     // RDATE: starts beside the rule's (not its periods)
+    std::vector<DateTime> added;     // RDATE: starts beside the rule's
+    // RDATE;VALUE=PERIOD: occurrences with their own ends, read from the RDATE lines kept
+    // in details.keptLines (and written through them).
+    struct Period {
+        DateTime start;
+        DateTime end;
+        friend bool operator==(const Period&, const Period&) = default;
+    };
+    std::vector<Period> periods;
     std::vector<MovedOccurrence> moved;
+    // RRULE values beyond the first (RFC 5545 allows several), as read; their occurrences
+    // join the first rule's.
+    std::vector<std::string> moreRules;
+    // The VTIMEZONE texts (unfolded lines, CRLF-ended) of the zones its times name that the
+    // system's time-zone database does not know, by TZID, written back with the event.
+    std::map<std::string, std::string> zones;
 
     friend bool operator==(const Event&, const Event&) = default;
 };

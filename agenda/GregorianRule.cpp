@@ -223,7 +223,7 @@ std::optional<GregorianShape> shapeOf(const icalrecurrencetype& parsed, const Re
 }
 
 std::vector<DateTime> shapeStarts(const GregorianShape& shape, const DateTime& start, int64_t firstDay,
-                                  int64_t lastDay) {
+                                  int64_t lastDay, int64_t& steps) {
     std::vector<DateTime> starts;
     const calendar_days::Ymd from = calendar_days::fromDayNumber(start.day);
     const int64_t interval = shape.interval;
@@ -235,22 +235,24 @@ std::vector<DateTime> shapeStarts(const GregorianShape& shape, const DateTime& s
     }
     int32_t taken = 0;
     int64_t last = start.day - 1;  // the last day taken: a day moved forward may come twice
-    for (;; index += interval) {
+    for (; steps < kMaxRuleSteps; index += interval, ++steps) {
         std::optional<int64_t> first = periodFirstDay(shape, from, start.day, index);
         if (!first || *first > lastDay)
             return starts;  // also ends a rule that gives no day at all (31 February)
         for (int64_t day : periodDays(shape, from, start.day, index)) {
             if (day <= last)
                 continue;
-            DateTime at{day, start.minute};
+            DateTime at = start;
+            at.day = day;
             if ((shape.count && taken >= *shape.count) || (shape.until && at > *shape.until) || day > lastDay)
                 return starts;
             ++taken;
             last = day;
             if (day >= firstDay)
-                starts.push_back(at);
+                starts.push_back(std::move(at));
         }
     }
+    return starts;
 }
 
 }  // namespace agenda

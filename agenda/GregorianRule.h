@@ -6,6 +6,7 @@
 #pragma once
 
 #include "agenda/Event.h"
+#include "agenda/Expansion.h"
 #include "agenda/Libical.h"
 
 #include <cstdint>
@@ -38,7 +39,8 @@ std::optional<GregorianShape> shapeOf(const icalrecurrencetype& parsed, const Re
 
 // The days the rule gives from firstDay to lastDay, as libical's iterator gives them for
 // an event starting on `start`: the start itself only when the rule gives its day.
+// Each period walked counts a step in `steps`; the walk ends at kMaxRuleSteps.
 std::vector<DateTime> shapeStarts(const GregorianShape& shape, const DateTime& start, int64_t firstDay,
-                                  int64_t lastDay);
+                                  int64_t lastDay, int64_t& steps);
 
 }  // namespace agenda

@@ -6,10 +6,13 @@
 #include "agenda/Libical.h"
 #include "agenda/RuleText.h"
 #include "agenda/Times.h"
+#include "agenda/Zones.h"
+#include "engine/calendar_days.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <strings.h>
 
@@ -180,21 +183,41 @@ std::string joined(const std::vector<Line>& lines) {
     return text;
 }
 
-using Zones = std::map<std::string, ical::Timezone>;
+// The VTIMEZONE texts of a file by TZID, for the zones the system does not know.
+using Zones = std::map<std::string, std::string>;
 
-void addZone(const Block& block, Zones& zones) {
-    ical::Component component(icalparser_parse_string(joined(block.lines).c_str()));
-    if (!component)
-        return;
-    icalproperty* id = icalcomponent_get_first_property(component.get(), ICAL_TZID_PROPERTY);
-    if (!id)
-        return;
-    std::string tzid = icalproperty_get_tzid(id);
-    ical::Timezone zone(icaltimezone_new());
-    if (zone && icaltimezone_set_component(zone.get(), component.get())) {
-        component.release();  // the zone owns it now
-        zones[tzid] = std::move(zone);
+// Whether a VTIMEZONE's observances repeat more often than daily: libical's expansion of
+// such a zone never ends.
+bool repeatsWithinADay(const Block& block) {
+    for (const Line& line : block.lines) {
+        if (nameOf(line.text) != "RRULE")
+            continue;
+        std::string value = line.text.substr(std::min(valueStart(line.text), line.text.size()));
+        if (containsPart(value, "SECONDLY") || containsPart(value, "MINUTELY") || containsPart(value, "HOURLY"))
+            return true;
     }
+    return false;
+}
+
+// A file's zone definition, when the system's database does not know the zone by its
+// name; the system's is used for the others, the same wherever the event came from.
+void addZone(const Block& block, Zones& zones, std::vector<Problem>& problems) {
+    std::string tzid;
+    for (const Line& line : block.lines)
+        if (nameOf(line.text) == "TZID" && valueStart(line.text) != std::string::npos)
+            tzid = line.text.substr(valueStart(line.text));
+    if (tzid.empty() || ical::systemKnows(tzid))
+        return;
+    if (repeatsWithinADay(block)) {
+        problems.push_back({block.lines.front().number,
+                            "时区 " + tzid + " 的规则每天变化多次，无法使用；其中的时间按本地时间显示"});
+        return;
+    }
+    std::string text = joined(block.lines);
+    if (ical::registerZone(tzid, text))
+        zones[tzid] = std::move(text);
+    else
+        problems.push_back({block.lines.front().number, "无法读出时区 " + tzid + "（VTIMEZONE）"});
 }
 
 // The reminder an alarm gives: a DISPLAY or AUDIO alarm at or before the start; none for
@@ -242,10 +265,14 @@ struct Read {
     Details details;
     std::string ruleText;
     int ruleLine = 0;
+    std::vector<std::pair<int, std::string>> moreRules;  // their lines and values
     std::vector<DateTime> excluded;
     std::vector<DateTime> added;
+    std::vector<Event::Period> periods;
     std::optional<DateTime> recurrenceId;
     std::string recurrenceIdLine;
+    bool thisAndFuture = false;
+    std::map<std::string, std::string> zones;  // the file's definitions its times use
 };
 
 class EventReader {
@@ -257,7 +284,9 @@ public:
 
 private:
     std::optional<DateTime> timeOf(const Line& line, icalproperty_kind kind, bool* isDate);
+    void settleZone(DateTime& time);
     bool readProperty(const Line& line, const std::string& name);
+    void readPeriods(const Line& line);
     bool readComponent(std::size_t& i);  // from its BEGIN line to its END line
     bool settleTimes();                  // the end, the all-day flag and the exceptions
     bool fail(const Line& line, std::string reason) {
@@ -290,15 +319,22 @@ std::optional<DateTime> EventReader::timeOf(const Line& line, icalproperty_kind 
                                                  : icalvalue_get_datetimedate(value);
     if (isDate)
         *isDate = t.is_date != 0;
-    const icaltimezone* zone = nullptr;
-    if (icalparameter* tzid = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER)) {
-        const char* id = icalparameter_get_tzid(tzid);
-        auto found = zones_.find(id);
-        zone = found != zones_.end() ? found->second.get() : icaltimezone_get_builtin_timezone(id);
-        if (!zone)
-            zone = icaltimezone_get_builtin_timezone_from_tzid(id);
-    }
-    return ical::localOf(t, zone);
+    const char* tzid = nullptr;
+    if (icalparameter* parameter = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER))
+        tzid = icalparameter_get_tzid(parameter);
+    std::optional<DateTime> time = ical::dateTimeOf(t, tzid);
+    if (time)
+        settleZone(*time);
+    return time;
+}
+
+void EventReader::settleZone(DateTime& time) {
+    if (time.kind != DateTime::Kind::Zoned)
+        return;
+    if (auto own = zones_.find(time.zone); own != zones_.end())
+        read_.zones[time.zone] = own->second;  // the file's definition goes with the event
+    else if (std::string iana = ical::ianaNameOf(time.zone); !iana.empty())
+        time.zone = iana;  // a Windows name without a definition: the zone CLDR names
 }
 
 bool EventReader::readProperty(const Line& line, const std::string& name) {
@@ -345,6 +381,7 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     if (name == "RECURRENCE-ID") {
         read_.recurrenceId = timeOf(line, ICAL_RECURRENCEID_PROPERTY, nullptr);
         read_.recurrenceIdLine = line.text;
+        read_.thisAndFuture = containsPart(line.text.substr(0, valueStart(line.text)), "RANGE=THISANDFUTURE");
         return read_.recurrenceId ? true : fail(line, "无法读出 RECURRENCE-ID");
     }
     if (name == "RRULE" && read_.ruleText.empty()) {
@@ -352,7 +389,13 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
         read_.ruleLine = line.number;
         return true;
     }
+    if (name == "RRULE") {
+        read_.moreRules.push_back({line.number, line.text.substr(valueStart(line.text))});
+        return true;
+    }
     bool periods = name == "RDATE" && containsPart(line.text.substr(0, valueStart(line.text)), "VALUE=PERIOD");
+    if (periods)
+        readPeriods(line);
     if (name == "EXDATE" || (name == "RDATE" && !periods)) {
         // One property per value, so libical reads each (it keeps only the first).
         std::size_t colon = valueStart(line.text);
@@ -367,6 +410,36 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     }
     details.keptLines.push_back(line.text);
     return true;
+}
+
+// The periods of an RDATE;VALUE=PERIOD line (start/end or start/duration), each read
+// alone as libical keeps only the first; one it cannot read is left out, the line is kept.
+void EventReader::readPeriods(const Line& line) {
+    std::size_t colon = valueStart(line.text);
+    std::string head = line.text.substr(0, colon);
+    std::string values = line.text.substr(colon);
+    for (std::size_t from = 0; from < values.size();) {
+        std::size_t comma = std::min(values.find(',', from), values.size());
+        ical::Property property(icalproperty_new_from_string((head + values.substr(from, comma - from)).c_str()));
+        icalerror_clear_errno();
+        from = comma + 1;
+        if (!property || icalproperty_isa(property.get()) != ICAL_RDATE_PROPERTY)
+            continue;
+        icalperiodtype period = icalproperty_get_rdate(property.get()).period;
+        const char* tzid = nullptr;
+        if (icalparameter* parameter = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER))
+            tzid = icalparameter_get_tzid(parameter);
+        std::optional<DateTime> start = ical::dateTimeOf(period.start, tzid);
+        if (!start)
+            continue;
+        std::optional<DateTime> end = icaltime_is_null_time(period.end) ? std::nullopt : ical::dateTimeOf(period.end, tzid);
+        settleZone(*start);
+        if (end)
+            settleZone(*end);
+        else
+            end = inZoneOf(instantOf(*start) + icaldurationtype_as_int(period.duration), *start);
+        read_.periods.push_back({*start, *end});
+    }
 }
 
 bool EventReader::readComponent(std::size_t& i) {
@@ -404,24 +477,37 @@ bool EventReader::settleTimes() {
     if (!hasStart_)
         return fail(block_.lines.front(), "日程没有开始时间（DTSTART）");
     details.allDay = startIsDate_;
-    if (end_)
+    if (end_) {
         details.end = *end_;
-    else if (durationSeconds_)
-        details.end = {details.start.day + *durationSeconds_ / 86400,
-                       details.start.minute + (*durationSeconds_ % 86400) / 60};
-    else
-        details.end = {details.start.day + (details.allDay ? 1 : 0), details.start.minute};
-    if (details.end.minute >= 24 * 60)
-        details.end = {details.end.day + 1, details.end.minute - 24 * 60};
-    if (details.end < details.start)
+    } else if (durationSeconds_ && details.allDay) {
+        details.end = {details.start.day + *durationSeconds_ / 86400};
+        details.endByDuration = true;
+    } else if (durationSeconds_) {
+        details.end = inZoneOf(instantOf(details.start) + *durationSeconds_, details.start);
+        details.endByDuration = true;
+    } else {
+        details.end = details.start;
+        details.end.day += details.allDay ? 1 : 0;
+    }
+    bool endsBefore = details.allDay || details.end.kind == details.start.kind
+                          ? details.end.day < details.start.day ||
+                                (details.end.day == details.start.day &&
+                                 instantOf(details.end) < instantOf(details.start))
+                          : instantOf(details.end) < instantOf(details.start);
+    if (endsBefore)
         return fail(block_.lines.front(), "结束时间早于开始时间");
     for (const auto& [line, text] : exdates_) {
         bool isDate = false;
         std::optional<DateTime> day = timeOf({line->number, text}, ICAL_EXDATE_PROPERTY, &isDate);
         if (!day)
             return fail(*line, "无法读出排除日期（EXDATE）");
-        if (isDate && !details.allDay)
-            day->minute = details.start.minute;  // that day's occurrence
+        if (isDate && !details.allDay) {
+            // That day's occurrence.
+            day->minute = details.start.minute;
+            day->second = details.start.second;
+            day->kind = details.start.kind;
+            day->zone = details.start.zone;
+        }
         read_.excluded.push_back(*day);
     }
     for (const auto& [line, text] : rdates_) {
@@ -537,9 +623,11 @@ std::string alarmText(const Details& details) {
 // occurrence it moved the start the rule gave it.
 struct Dates {
     std::string rule;
+    const std::vector<std::string>* moreRules = nullptr;
     const std::vector<DateTime>* excluded = nullptr;
     const std::vector<DateTime>* added = nullptr;
     std::optional<DateTime> recurrenceId;
+    bool thisAndFuture = false;
 };
 
 std::string eventText(const std::string& uid, const Details& details, const Dates& dates) {
@@ -549,26 +637,44 @@ std::string eventText(const std::string& uid, const Details& details, const Date
     if (!hasProperty(details.keptLines, "DTSTAMP"))
         icalcomponent_add_property(
             e, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
-    if (dates.recurrenceId)
-        icalcomponent_add_property(e, icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay)));
-    icalcomponent_add_property(e, icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)));
-    icalcomponent_add_property(e, icalproperty_new_dtend(ical::icalTimeOf(details.end, details.allDay)));
+    auto time = [&](icalproperty* property, const DateTime& t) {
+        if (t.kind == DateTime::Kind::Zoned && !details.allDay)
+            icalproperty_add_parameter(property, icalparameter_new_tzid(t.zone.c_str()));
+        icalcomponent_add_property(e, property);
+    };
+    if (dates.recurrenceId) {
+        icalproperty* id = icalproperty_new_recurrenceid(ical::icalTimeOf(*dates.recurrenceId, details.allDay));
+        if (dates.thisAndFuture)
+            icalproperty_add_parameter(id, icalparameter_new_range(ICAL_RANGE_THISANDFUTURE));
+        time(id, *dates.recurrenceId);
+    }
+    time(icalproperty_new_dtstart(ical::icalTimeOf(details.start, details.allDay)), details.start);
+    if (details.endByDuration) {
+        int64_t seconds = details.allDay ? (details.end.day - details.start.day) * 86400
+                                         : instantOf(details.end) - instantOf(details.start);
+        icalcomponent_add_property(e, icalproperty_new_duration(icaldurationtype_from_int(static_cast<int>(seconds))));
+    } else {
+        time(icalproperty_new_dtend(ical::icalTimeOf(details.end, details.allDay)), details.end);
+    }
     icalcomponent_add_property(e, icalproperty_new_summary(details.title.c_str()));
     if (!details.notes.empty())
         icalcomponent_add_property(e, icalproperty_new_description(details.notes.c_str()));
     if (dates.excluded)
         for (const DateTime& day : *dates.excluded)
-            icalcomponent_add_property(e, icalproperty_new_exdate(ical::icalTimeOf(day, details.allDay)));
+            time(icalproperty_new_exdate(ical::icalTimeOf(day, details.allDay)), day);
     if (dates.added)
         for (const DateTime& day : *dates.added) {
             icaldatetimeperiodtype added{ical::icalTimeOf(day, details.allDay), icalperiodtype_null_period()};
-            icalcomponent_add_property(e, icalproperty_new_rdate(added));
+            time(icalproperty_new_rdate(added), day);
         }
     std::string text = serialised(e);
     text.erase(text.rfind("END:VEVENT"));
     // libical would reorder the rule's parts and drop SKIP=OMIT: the rule goes in as text.
     if (!dates.rule.empty())
         appendFolded(text, "RRULE:" + dates.rule);
+    if (dates.moreRules)
+        for (const std::string& rule : *dates.moreRules)
+            appendFolded(text, "RRULE:" + rule);
     // Kept properties first, kept components after them, as RFC 5545 orders a VEVENT.
     std::string components;
     int depth = 0;
@@ -592,7 +698,7 @@ Reading readCalendar(std::string_view text) {
     Zones zones;
     for (const Block& block : blocks)
         if (block.kind == "VTIMEZONE")
-            addZone(block, zones);
+            addZone(block, zones, reading.problems);
     std::vector<Read> reads;
     for (const Block& block : blocks) {
         if (block.kind != "VEVENT")
@@ -621,6 +727,9 @@ Reading readCalendar(std::string_view text) {
         event.details = std::move(read.details);
         event.excluded = std::move(read.excluded);
         event.added = std::move(read.added);
+        event.periods = std::move(read.periods);
+
+        event.zones = std::move(read.zones);
         if (!read.ruleText.empty()) {
             std::string reason;
             std::optional<Recurrence> rule = readRule(read.ruleText, event.details, &reason);
@@ -630,6 +739,17 @@ Reading readCalendar(std::string_view text) {
             }
             event.recurrence = std::move(*rule);
         }
+        bool readable = true;
+        for (auto& [line, text] : read.moreRules) {
+            std::string reason;
+            if (readable && !readRule(text, event.details, &reason)) {
+                reading.problems.push_back({line, reason});
+                readable = false;
+            }
+            event.moreRules.push_back(std::move(text));
+        }
+        if (!readable)
+            continue;
         byUid[read.uid] = reading.events.size();
         reading.events.push_back(std::move(event));
     }
@@ -638,13 +758,16 @@ Reading readCalendar(std::string_view text) {
             continue;
         auto master = byUid.find(read.uid);
         if (master != byUid.end()) {
-            reading.events[master->second].moved.push_back({*read.recurrenceId, std::move(read.details)});
+            Event& event = reading.events[master->second];
+            event.zones.merge(read.zones);
+            event.moved.push_back({*read.recurrenceId, std::move(read.details), read.thisAndFuture});
         } else {
             // An occurrence without its event (an invitation to one date): an event of its own.
             Event event;
             event.uid = read.uid;
             event.details = std::move(read.details);
             event.details.keptLines.insert(event.details.keptLines.begin(), read.recurrenceIdLine);
+            event.zones = std::move(read.zones);
             byUid[read.uid] = reading.events.size();
             reading.events.push_back(std::move(event));
         }
@@ -654,14 +777,89 @@ Reading readCalendar(std::string_view text) {
     return reading;
 }
 
+namespace {
+
+// The zones an event's times name, each once.
+struct UsedZone {
+    const Event* event = nullptr;  // the first to name it, whose definition is written
+    int64_t firstDay = 0;          // the earliest day a time in it has
+};
+
+void addZonesOf(const Event& event, std::map<std::string, UsedZone>& used) {
+    auto add = [&](const Details& details, const DateTime& t) {
+        if (details.allDay || t.kind != DateTime::Kind::Zoned)
+            return;
+        auto [zone, added] = used.emplace(t.zone, UsedZone{&event, t.day});
+        if (!added)
+            zone->second.firstDay = std::min(zone->second.firstDay, t.day);
+    };
+    add(event.details, event.details.start);
+    add(event.details, event.details.end);
+    for (const DateTime& t : event.excluded)
+        add(event.details, t);
+    for (const DateTime& t : event.added)
+        add(event.details, t);
+    for (const Event::Period& period : event.periods) {
+        add(event.details, period.start);
+        add(event.details, period.end);
+    }
+    for (const MovedOccurrence& moved : event.moved) {
+        add(event.details, moved.recurrenceId);
+        add(moved.details, moved.details.start);
+        add(moved.details, moved.details.end);
+    }
+}
+
+// The VTIMEZONE of a zone: the file's own for one the system does not know, else the
+// system's under the name the events use, from the year before the first time in it
+// (earlier changes cannot apply to it).
+std::string zoneText(const std::string& tzid, const Event& event, int64_t firstDay) {
+    if (auto own = event.zones.find(tzid); own != event.zones.end()) {
+        std::string out;
+        for (const Line& line : unfold(own->second))
+            appendFolded(out, line.text);
+        return out;
+    }
+    // The same zone from the same year is written for many events (one file each): once.
+    const int32_t fromYear = calendar_days::fromDayNumber(firstDay - 366).year;
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int32_t>, std::string> written;
+    std::lock_guard lock(mutex);
+    auto [text, added] = written.try_emplace({tzid, fromYear});
+    if (!added)
+        return text->second;
+    const icaltimezone* zone = ical::systemKnows(tzid) ? ical::zoneNamed(tzid) : nullptr;
+    if (!zone)
+        return {};  // no one defines it: the TZID stays as it came
+    ical::Component component(icalcomponent_new_clone(icaltimezone_get_component(const_cast<icaltimezone*>(zone))));
+    if (!component)
+        return {};
+    icaltimetype from = ical::icalTimeOf({calendar_days::dayNumber(fromYear, 1, 1), 0, 0, DateTime::Kind::Utc}, false);
+    icaltimezone_truncate_vtimezone(component.get(), from, icaltime_null_time(), 1);
+    icalproperty* id = icalcomponent_get_first_property(component.get(), ICAL_TZID_PROPERTY);
+    if (id)
+        icalproperty_set_tzid(id, tzid.c_str());
+    text->second = serialised(component.get());
+    return text->second;
+}
+
+}  // namespace
+
 std::string writeCalendar(const std::vector<Event>& events) {
     ical::quietErrors();
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Calendar//澄星万年历//ZH\r\n";
+    std::map<std::string, UsedZone> zones;
+    for (const Event& event : events)
+        addZonesOf(event, zones);
+    for (const auto& [tzid, used] : zones)
+        text += zoneText(tzid, *used.event, used.firstDay);
     for (const Event& event : events) {
         text += eventText(event.uid, event.details,
-                          {ruleTextOf(event.recurrence, event.details), &event.excluded, &event.added, {}});
+                          {ruleTextOf(event.recurrence, event.details), &event.moreRules, &event.excluded,
+                           &event.added, {}});
         for (const MovedOccurrence& moved : event.moved)
-            text += eventText(event.uid, moved.details, {{}, nullptr, nullptr, moved.recurrenceId});
+            text += eventText(event.uid, moved.details,
+                              {{}, nullptr, nullptr, nullptr, moved.recurrenceId, moved.thisAndFuture});
     }
     return text + "END:VCALENDAR\r\n";
 }

@@ -24,10 +24,14 @@ struct Reading {
 };
 
 // Reads every VEVENT of the text's calendars; one that cannot be read whole is left out
-// and named, the others are read. Times are taken into the local time zone.
+// and named, the others are read. Times stay as written: floating, UTC, or in their TZID's
+// zone (the file's own VTIMEZONE kept for a zone the system does not know; a Windows zone
+// name without one taken as its IANA zone); a VTIMEZONE that changes within a day is named
+// and not used.
 Reading readCalendar(std::string_view text);
 
-// One VCALENDAR with the events, each with the occurrences it moved.
+// One VCALENDAR with the events, each with the occurrences it moved, and a VTIMEZONE for
+// every zone their times name.
 std::string writeCalendar(const std::vector<Event>& events);
 
 }  // namespace agenda

@@ -10,16 +10,6 @@ namespace agenda {
 namespace {
 
 constexpr int64_t kDay = 86400;
-constexpr int64_t kEpochDay = calendar_days::dayNumber(1970, 1, 1);
-
-// The local zone's offset from UTC at an instant, in seconds.
-int64_t offsetAt(int64_t instant) {
-    const std::time_t t = static_cast<std::time_t>(instant);
-    std::tm parts{};
-    if (!::localtime_r(&t, &parts))
-        return 0;
-    return parts.tm_gmtoff;
-}
 
 // Seconds before the start a reminder rings, the all-day morning hour left out; 0 for
 // at the start.
@@ -55,31 +45,6 @@ LeadDays leadDaysOf(const Event& event) {
 int64_t localDayOf(int64_t instant) { return localOf(instant).day; }
 
 }  // namespace
-
-int64_t instantOf(const DateTime& local) {
-    // The wall time read as if it were UTC; the zone's offsets a day either side are the
-    // only ones that can apply (one change at most in two days).
-    const int64_t wall = (local.day - kEpochDay) * kDay + int64_t(local.minute) * 60;
-    const int64_t before = offsetAt(wall - kDay);
-    const int64_t after = offsetAt(wall + kDay);
-    std::optional<int64_t> best;
-    for (int64_t offset : {before, after}) {
-        const int64_t candidate = wall - offset;
-        if (offsetAt(candidate) == offset && (!best || candidate < *best))
-            best = candidate;
-    }
-    // None fits: a skipped time, read with the offset before the skip, lands after it.
-    return best ? *best : wall - before;
-}
-
-DateTime localOf(int64_t instant) {
-    const std::time_t t = static_cast<std::time_t>(instant);
-    std::tm parts{};
-    if (!::localtime_r(&t, &parts))
-        return {kEpochDay + instant / kDay, 0};
-    return {calendar_days::dayNumber(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
-            parts.tm_hour * 60 + parts.tm_min};
-}
 
 std::optional<int64_t> dueOf(const Reminder& reminder, bool allDay, const DateTime& start) {
     if (reminder.kind == Reminder::Kind::None)

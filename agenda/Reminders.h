@@ -7,6 +7,7 @@
 
 #include "agenda/Event.h"
 #include "agenda/Expansion.h"
+#include "agenda/Zones.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,14 +30,6 @@ struct DueReminder {
 // The hour of the day an all-day event's reminder counted in days rings: "at the start"
 // of a birthday is its morning, not the midnight before it.
 inline constexpr int32_t kAllDayReminderMinute = 9 * 60;
-
-// The instant of a local date and time. Of a time the clocks skip (the hour a change to
-// summer time leaves out) the instant the wall clock shows it after the skip, 02:30 as
-// 03:30; of a time they show twice the earlier instant.
-int64_t instantOf(const DateTime& local);
-
-// The local date and time of an instant.
-DateTime localOf(int64_t instant);
 
 // When the reminder of an occurrence starting at `start` is due; none without one.
 // Timed: minutes and hours before the start's instant, days before at the same wall

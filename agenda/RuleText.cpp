@@ -1,9 +1,11 @@
 // RRULE values read through libical's parser and written by the rule's own fields.
 #include "agenda/RuleText.h"
 
+#include "agenda/Expansion.h"
 #include "agenda/GregorianRule.h"
 #include "agenda/Libical.h"
 #include "agenda/Times.h"
+#include "agenda/Zones.h"
 #include "engine/calendar_days.h"
 
 #include <cstdio>
@@ -18,6 +20,12 @@ using Kind = Recurrence::Kind;
 template <std::size_t N>
 bool isEmpty(const short (&parts)[N]) {
     return parts[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool hasParts(const icalrecurrencetype& rule) {
+    return !isEmpty(rule.by_second) || !isEmpty(rule.by_minute) || !isEmpty(rule.by_hour) ||
+           !isEmpty(rule.by_day) || !isEmpty(rule.by_month_day) || !isEmpty(rule.by_year_day) ||
+           !isEmpty(rule.by_week_no) || !isEmpty(rule.by_month) || !isEmpty(rule.by_set_pos);
 }
 
 // The parts a lunar rule may not have: everything but months and days.
@@ -78,14 +86,24 @@ bool readLunarParts(const icalrecurrencetype& parsed, const Details& details, Re
     return true;
 }
 
-std::string untilText(const DateTime& until, bool allDay) {
+// UNTIL as RFC 5545 wants it beside the start: a date beside a date, floating beside a
+// floating start, else in UTC (a floating UNTIL of a zoned rule is taken in its zone).
+std::string untilText(DateTime until, const DateTime& start, bool allDay) {
+    if (!allDay && start.kind != DateTime::Kind::Floating && until.kind != DateTime::Kind::Utc) {
+        if (until.kind == DateTime::Kind::Floating) {
+            until.kind = start.kind;
+            until.zone = start.zone;
+        }
+        until = inZoneOf(instantOf(until), {0, 0, 0, DateTime::Kind::Utc});
+    }
     calendar_days::Ymd ymd = calendar_days::fromDayNumber(until.day);
     char text[32];
     if (allDay)
         std::snprintf(text, sizeof text, "%04d%02d%02d", ymd.year, ymd.month, ymd.day);
     else
-        std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d00", ymd.year, ymd.month, ymd.day,
-                      until.minute / 60, until.minute % 60);
+        std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d%s", ymd.year, ymd.month, ymd.day,
+                      until.minute / 60, until.minute % 60, until.second,
+                      until.kind == DateTime::Kind::Utc ? "Z" : "");
     return text;
 }
 
@@ -104,7 +122,7 @@ std::string freshText(const Recurrence& rule, const Details& details) {
     if (rule.count)
         text += ";COUNT=" + std::to_string(*rule.count);
     else if (rule.until)
-        text += ";UNTIL=" + untilText(*rule.until, details.allDay);
+        text += ";UNTIL=" + untilText(*rule.until, details.start, details.allDay);
     if (!lunar)
         return gregorianSkip ? text + ";SKIP=" + skipNames[static_cast<int>(rule.skip)] : text;
     if (rule.kind == Kind::LunarYearly) {
@@ -138,13 +156,18 @@ std::optional<Recurrence> readRule(const std::string& text, const Details& detai
     if (parsed.count > 0)
         rule.count = parsed.count;
     if (!icaltime_is_null_time(parsed.until)) {
-        std::optional<DateTime> until = ical::localOf(parsed.until, nullptr);
+        std::optional<DateTime> until = ical::dateTimeOf(parsed.until, nullptr);
         if (!until) {
             *problem = "重复规则的结束时间无法读出";
             return std::nullopt;
         }
-        if (parsed.until.is_date && !details.allDay)
-            until->minute = 24 * 60 - 1;  // a date ends a timed rule after that whole day
+        if (parsed.until.is_date && !details.allDay) {
+            // A date ends a timed rule after that whole day of its zone.
+            until->minute = 24 * 60 - 1;
+            until->second = 59;
+            until->kind = details.start.kind;
+            until->zone = details.start.zone;
+        }
         rule.until = until;
     }
     bool chinese = parsed.rscale && strcasecmp(parsed.rscale, "CHINESE") == 0;
@@ -154,6 +177,12 @@ std::optional<Recurrence> readRule(const std::string& text, const Details& detai
     }
     if (!chinese) {
         std::optional<Frequency> frequency = frequencyOf(parsed.freq);
+        if (!frequency && parsed.count > kMaxRuleSteps && hasParts(parsed)) {
+            // Its occurrences can only be counted from the start, which takes too long.
+            *problem = "重复规则每小时、每分或每秒一次，又有 BY… 部分和超过 " + std::to_string(kMaxRuleSteps) +
+                       " 次的 COUNT，无法展开";
+            return std::nullopt;
+        }
         rule.kind = Kind::Gregorian;
         rule.frequency = frequency.value_or(Frequency::Daily);
         if (parsed.rscale)

@@ -10,11 +10,21 @@ namespace caldav {
 
 enum class KeyringResult { Done, NotFound, NoKeyring };
 
-// The service name entries are filed under in the keyring.
+// The service name entries were filed under before each was labelled with its account.
 inline const QString kKeyringService = QStringLiteral("澄星万年历 CalDAV");
 
-KeyringResult storePassword(const QString& accountId, const QString& password, QString* error);
-KeyringResult readPassword(const QString& accountId, QString* password, QString* error);
-KeyringResult removePassword(const QString& accountId, QString* error);
+// Where an entry is: the account's id, and "user@server" for the entry's name in the
+// keyring's own windows ("澄星万年历 CalDAV（alice@dav.example.org）").
+struct KeyringEntry {
+    QString accountId;
+    QString owner;
+};
+
+QString keyringService(const KeyringEntry& entry);
+
+KeyringResult storePassword(const KeyringEntry& entry, const QString& password, QString* error);
+// Also finds an entry stored under the unlabelled name, and files it under the labelled one.
+KeyringResult readPassword(const KeyringEntry& entry, QString* password, QString* error);
+KeyringResult removePassword(const KeyringEntry& entry, QString* error);
 
 } // namespace caldav

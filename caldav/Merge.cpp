@@ -1,8 +1,6 @@
 // Property-by-property merge.
 #include "caldav/Merge.h"
 
-#include "caldav/ServerForm.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -120,6 +118,9 @@ Merged merge(const std::optional<agenda::Event>& base, const agenda::Event& loca
                    l.rfind("DTSTAMP", 0) == 0;
         });
         copy.details.keptLines.push_back(std::string(kConflictProperty) + ":" + local.uid);
+        // Beside the original in every calendar, the copy must not look the same.
+        if (!copy.details.title.ends_with(kConflictCopySuffix))
+            copy.details.title += kConflictCopySuffix;
         result.conflictCopy = std::move(copy);
     }
     return result;

@@ -8,6 +8,11 @@
 
 namespace caldav {
 
+inline constexpr const char* kConflictProperty = "X-CHENGXING-CONFLICT-OF";
+
+// What a conflict copy's title ends with.
+inline constexpr const char* kConflictCopySuffix = "（冲突副本）";
+
 struct Merged {
     agenda::Event event; // what both sides keep under the event's UID
     // The local version, under a UID of its own and marked X-CHENGXING-CONFLICT-OF, when

@@ -2,13 +2,15 @@
 #include "caldav/Sync.h"
 
 #include "agenda/Ical.h"
+#include "agenda/PortableForm.h"
 #include "caldav/Merge.h"
-#include "caldav/ServerForm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace caldav {
@@ -16,6 +18,9 @@ namespace {
 
 constexpr std::size_t kBatch = 8;     // requests side by side
 constexpr std::size_t kMultiget = 50; // hrefs per calendar-multiget
+// Deleting more than half of a calendar's events in one run is refused from this many on:
+// one of two, or two of three, is an ordinary day's work.
+constexpr int kMassDeletionFloor = 3;
 
 struct Local {
     agenda::Event event;
@@ -32,22 +37,57 @@ bool succeeded(int status) {
     return status >= 200 && status < 300;
 }
 
+bool isGoneStatus(int status) {
+    return status == 404 || status == 410;
+}
+
+bool sameCollection(const QString& a, const QString& b) {
+    auto trimmed = [](const QString& href) {
+        return href.endsWith(QLatin1Char('/')) ? href.chopped(1) : href;
+    };
+    return trimmed(a) == trimmed(b);
+}
+
+QString calendarName(const CalendarInfo& calendar) {
+    return calendar.name.isEmpty() ? calendar.href
+                                   : QStringLiteral("“%1”（%2）").arg(calendar.name, calendar.href);
+}
+
+bool isCollectionGone(const CalendarInfo& calendar, const DavResponse& response) {
+    return sameCollection(response.href, calendar.href) && isGoneStatus(response.status);
+}
+
+// A calendar deleted on the server: the collection's own answer is 404 or 410, or a
+// multistatus whose entry for the collection itself says so (Xandikos answers 207).
+bool saysGone(const CalendarInfo& calendar, const HttpReply& reply,
+              const std::optional<Multistatus>& answer) {
+    if (isGoneStatus(reply.status))
+        return true;
+    if (answer)
+        for (const DavResponse& response : answer->responses)
+            if (isCollectionGone(calendar, response))
+                return true;
+    return false;
+}
+
 class AccountSync {
 public:
     AccountSync(const Account& account, DavClient& client, const EventStore& store,
                 const SyncFolder& folder, bool takesNewEvents,
-                const std::set<std::string>& ownedElsewhere)
+                const std::set<std::string>& ownedElsewhere, const SyncOptions& options)
         : account_(account), client_(client), store_(store), folder_(folder),
-          takesNewEvents_(takesNewEvents), ownedElsewhere_(ownedElsewhere),
+          takesNewEvents_(takesNewEvents), ownedElsewhere_(ownedElsewhere), options_(options),
           state_(folder.state(account.id)), uploads_(folder.uploads(account.id)) {}
 
     SyncOutcome run() {
-        loadLocal();
+        if (!loadLocal())
+            return outcome_;
         for (const CalendarInfo& calendar : account_.calendars) {
             if (!pullCalendar(calendar))
                 return outcome_;
         }
-        loadLocal();
+        if (!loadLocal())
+            return outcome_;
         pushLocal();
         // Every upload's outcome is in the state now.
         QString error;
@@ -66,8 +106,16 @@ private:
         return digestOf(file.readAll());
     }
 
-    void loadLocal() {
+    // False when the folder cannot be read as one: its events would all look deleted here.
+    bool loadLocal() {
         local_.clear();
+        QFileInfo folder(store_.directory());
+        if (folder.exists() &&
+            (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())) {
+            fail(Failure::Network, QStringLiteral("无法读出本机的日程文件夹 %1：同步没有进行")
+                                       .arg(store_.directory()));
+            return false;
+        }
         // Each digest from the bytes its event was read from: a file read again could hold
         // an edit made meanwhile, which would then count as uploaded with the old event.
         EventStore::Loaded loaded = store_.load(EventStore::Files::Keep);
@@ -75,6 +123,13 @@ private:
             std::string uid = loaded.events[i].uid;
             local_[uid] = {std::move(loaded.events[i]), digestOf(loaded.files[i])};
         }
+        return true;
+    }
+
+    // A file here that cannot be read is not a deletion: it stays, and so does the
+    // server's copy.
+    bool unreadableHere(const std::string& uid) const {
+        return !local_.count(uid) && QFileInfo::exists(store_.fileOf(uid));
     }
 
     // Writes the event here; the digest of its file, or none (and the reason noted).
@@ -115,10 +170,36 @@ private:
         return nullptr;
     }
 
-    QByteArray serverText(const agenda::Event& event, const QString& calendar) const {
+    // `server`: the server's copy this one replaces, if any.
+    QByteArray serverText(const agenda::Event& event, const QString& calendar,
+                          const std::optional<agenda::Event>& server) const {
         const CalendarInfo* info = calendarOf(calendar);
-        return QByteArray::fromStdString(
-            agenda::writeCalendar({toServerForm(event, info && info->lunar)}));
+        return QByteArray::fromStdString(agenda::writeCalendar(
+            {agenda::toPortableForm(stamped(event, server), info && info->lunar)}));
+    }
+
+    static int sequenceOf(const agenda::Event& event) {
+        return std::atoi(agenda::keptValue(event.details, "SEQUENCE").c_str());
+    }
+
+    // Each upload is stamped when it is sent (DTSTAMP), and a change to what the server
+    // had counts up its SEQUENCE (RFC 5545), so other clients take it as the newer one.
+    static agenda::Event stamped(agenda::Event event, const std::optional<agenda::Event>& server) {
+        auto named = [](const char* name) {
+            return [name](const std::string& line) {
+                std::size_t n = std::char_traits<char>::length(name);
+                return line.size() > n && line.compare(0, n, name) == 0 &&
+                       (line[n] == ':' || line[n] == ';');
+            };
+        };
+        std::vector<std::string>& kept = event.details.keptLines;
+        std::erase_if(kept, named("DTSTAMP")); // written as now
+        if (server && !sameEvent(*server, event)) {
+            int next = std::max(sequenceOf(event), sequenceOf(*server)) + 1;
+            std::erase_if(kept, named("SEQUENCE"));
+            kept.push_back("SEQUENCE:" + std::to_string(next));
+        }
+        return event;
     }
 
     static std::optional<agenda::Event> eventOf(const QByteArray& text) {
@@ -126,7 +207,7 @@ private:
             agenda::readCalendar(std::string_view(text.constData(), text.size()));
         if (reading.events.size() != 1)
             return std::nullopt;
-        return fromServerForm(reading.events.front());
+        return agenda::fromPortableForm(reading.events.front());
     }
 
     std::optional<agenda::Event> baseOf(const std::string& uid) const {
@@ -177,6 +258,8 @@ private:
         std::set<QString> gone;
         QString token;
         QString ctag;
+        bool complete = false;   // a listing of everything, not the changes since a token
+        std::size_t members = 0; // items the complete listing holds
     };
 
     std::map<QString, std::string> uidsByHref(const QString& calendar) const {
@@ -195,35 +278,47 @@ private:
     // server does not do it or no longer knows the token.
     std::optional<Changes> collectionChanges(const CalendarInfo& calendar, const QString& token) {
         HttpReply reply;
-        std::optional<Multistatus> answer = client_.multistatus("REPORT", urlOf(calendar.href), 0,
-                                                                syncCollectionBody(token), &reply);
-        if (!answer) {
+        Changes changes;
+        std::map<QString, std::string> known = uidsByHref(calendar.href);
+        std::set<QString> listedKnown;
+        bool selfGone = false;
+        bool read = client_.eachResponse(
+            "REPORT", urlOf(calendar.href), 0, syncCollectionBody(token), &reply,
+            [&](DavResponse&& response) {
+                selfGone = selfGone || isCollectionGone(calendar, response);
+                if (!isMember(response.href, calendar.href))
+                    return;
+                const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
+                auto uid = known.find(response.href);
+                if (response.status == 404 || !etag) {
+                    if (uid != known.end())
+                        changes.gone.insert(response.href);
+                    return;
+                }
+                ++changes.members;
+                if (uid != known.end())
+                    listedKnown.insert(response.href);
+                if (uid == known.end() || state_.items[uid->second].etag != etag->text.toUtf8())
+                    changes.changed[response.href] = etag->text.toUtf8();
+            },
+            &changes.token);
+        // A 404 alone may be a server without sync-collection: the listing decides then.
+        if (read && selfGone) {
+            calendarGone(calendar);
+            return std::nullopt;
+        }
+        if (!read) {
             if (reply.failure != Failure::None)
                 failOn(reply, QStringLiteral("无法取得日历的变化"));
             return std::nullopt;
         }
-        Changes changes;
-        changes.token = answer->syncToken;
-        std::map<QString, std::string> known = uidsByHref(calendar.href);
-        std::set<QString> listed;
-        for (const DavResponse& response : answer->responses) {
-            if (!isMember(response.href, calendar.href))
-                continue;
-            const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
-            if (response.status == 404 || !etag) {
-                changes.gone.insert(response.href);
-                continue;
-            }
-            listed.insert(response.href);
-            auto uid = known.find(response.href);
-            if (uid == known.end() || state_.items[uid->second].etag != etag->text.toUtf8())
-                changes.changed[response.href] = etag->text.toUtf8();
-        }
         // Without a token the answer lists everything: what it leaves out is gone.
-        if (token.isEmpty())
+        if (token.isEmpty()) {
+            changes.complete = true;
             for (const auto& [href, uid] : known)
-                if (!listed.count(href))
+                if (!listedKnown.count(href))
                     changes.gone.insert(href);
+        }
         return changes;
     }
 
@@ -235,6 +330,10 @@ private:
         std::optional<Multistatus> ctag = client_.multistatus(
             "PROPFIND", urlOf(calendar.href), 0,
             propfindBody({{kCalendarServer, QStringLiteral("getctag")}}), &reply);
+        if (saysGone(calendar, reply, ctag)) {
+            calendarGone(calendar);
+            return std::nullopt;
+        }
         if (ctag && !ctag->responses.empty())
             if (const XmlNode* value =
                     ctag->responses.front().prop(kCalendarServer, QStringLiteral("getctag")))
@@ -242,39 +341,109 @@ private:
         const CalendarState& known = state_.calendars[calendar.href];
         if (!changes.ctag.isEmpty() && changes.ctag == known.ctag)
             return changes;
-        std::optional<Multistatus> answer =
-            client_.multistatus("PROPFIND", urlOf(calendar.href), 1,
-                                propfindBody({{kDav, QStringLiteral("getetag")}}), &reply);
-        if (!answer) {
+        std::map<QString, std::string> byHref = uidsByHref(calendar.href);
+        std::set<QString> listedKnown;
+        bool selfGone = false;
+        QString unusedToken;
+        bool read = client_.eachResponse(
+            "PROPFIND", urlOf(calendar.href), 1, propfindBody({{kDav, QStringLiteral("getetag")}}),
+            &reply,
+            [&](DavResponse&& response) {
+                selfGone = selfGone || isCollectionGone(calendar, response);
+                const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
+                if (!isMember(response.href, calendar.href) || !etag)
+                    return;
+                ++changes.members;
+                auto uid = byHref.find(response.href);
+                if (uid != byHref.end())
+                    listedKnown.insert(response.href);
+                if (uid == byHref.end() || state_.items[uid->second].etag != etag->text.toUtf8())
+                    changes.changed[response.href] = etag->text.toUtf8();
+            },
+            &unusedToken);
+        if (isGoneStatus(reply.status) || (read && selfGone)) {
+            calendarGone(calendar);
+            return std::nullopt;
+        }
+        if (!read) {
             failOn(reply, QStringLiteral("无法列出日历中的日程"));
             return std::nullopt;
         }
-        std::map<QString, std::string> byHref = uidsByHref(calendar.href);
-        std::set<QString> listed;
-        for (const DavResponse& response : answer->responses) {
-            const XmlNode* etag = response.prop(kDav, QStringLiteral("getetag"));
-            if (!isMember(response.href, calendar.href) || !etag)
-                continue;
-            listed.insert(response.href);
-            auto uid = byHref.find(response.href);
-            if (uid == byHref.end() || state_.items[uid->second].etag != etag->text.toUtf8())
-                changes.changed[response.href] = etag->text.toUtf8();
-        }
+        changes.complete = true;
         for (const auto& [href, uid] : byHref)
-            if (!listed.count(href))
+            if (!listedKnown.count(href))
                 changes.gone.insert(href);
         return changes;
     }
 
+    void calendarGone(const CalendarInfo& calendar) {
+        fail(Failure::Network, QStringLiteral("服务器上已没有日历%1：本机的日程一个也没有删除")
+                                   .arg(calendarName(calendar)));
+    }
+
+    // Deletions that are more likely a server reset, a calendar re-created or a folder
+    // lost than the user's doing are refused until asked for: nothing is deleted then.
+    bool deletionsBelievable(int deleting, int of, bool emptied, const QString& refusal) {
+        if (options_.allowEmptied || deleting == 0)
+            return true;
+        if (!emptied && !(deleting >= kMassDeletionFloor && deleting * 2 > of))
+            return true;
+        fail(Failure::Refused,
+             refusal + QStringLiteral("。若确是有意删除的，请运行 "
+                                      "chengxing-calendar --sync --allow-emptied"));
+        return false;
+    }
+
+    // The local events the server's removals would delete here, checked before any is.
+    bool removalsBelievable(const CalendarInfo& calendar, const Changes& changes) {
+        std::map<QString, std::string> byHref = uidsByHref(calendar.href);
+        int here = 0;
+        int deleting = 0;
+        for (const auto& [href, uid] : byHref) {
+            auto local = local_.find(uid);
+            if (local == local_.end())
+                continue;
+            ++here;
+            if (changes.gone.count(href) && local->second.digest == state_.items[uid].localDigest)
+                ++deleting;
+        }
+        bool emptied = changes.complete && changes.members == 0;
+        QString refusal =
+            emptied ? QStringLiteral("服务器上的日历%1已空，本机有它的 %2 个日程：为防误删，"
+                                     "本机的一个也没有删除")
+                          .arg(calendarName(calendar))
+                          .arg(here)
+                    : QStringLiteral("服务器上的日历%1少了本机 %2 个日程中的 %3 个：为防误删，"
+                                     "本机的一个也没有删除")
+                          .arg(calendarName(calendar))
+                          .arg(here)
+                          .arg(deleting);
+        return deletionsBelievable(deleting, here, emptied, refusal);
+    }
+
     std::vector<Remote> fetch(const CalendarInfo& calendar, const std::vector<QString>& hrefs,
-                              std::set<QString>* gone) {
+                              std::set<QString>* gone, std::size_t batch = kMultiget) {
         std::vector<Remote> out;
-        for (std::size_t i = 0; i < hrefs.size(); i += kMultiget) {
+        for (std::size_t i = 0; i < hrefs.size(); i += batch) {
             std::vector<QString> chunk(hrefs.begin() + i,
-                                       hrefs.begin() + std::min(hrefs.size(), i + kMultiget));
+                                       hrefs.begin() + std::min(hrefs.size(), i + batch));
             HttpReply reply;
             std::optional<Multistatus> answer =
                 client_.multistatus("REPORT", urlOf(calendar.href), 1, multigetBody(chunk), &reply);
+            if (!answer && reply.tooLarge && chunk.size() > 1) {
+                // One item too large must not hold up the others: each asked for alone.
+                std::vector<Remote> one = fetch(calendar, chunk, gone, 1);
+                out.insert(out.end(), one.begin(), one.end());
+                if (outcome_.failure != Failure::None)
+                    return out;
+                continue;
+            }
+            if (!answer && reply.tooLarge) {
+                outcome_.skipped << QStringLiteral("服务器上的 %1 超过 %2 MB，未同步")
+                                        .arg(chunk.front())
+                                        .arg(client_.limits().maxAnswerBytes >> 20);
+                continue;
+            }
             if (!answer) {
                 failOn(reply, QStringLiteral("无法取得日程"));
                 return out;
@@ -325,6 +494,8 @@ private:
             hrefs.push_back(href);
         std::vector<Remote> fetched = fetch(calendar, hrefs, &changes->gone);
         if (outcome_.failure != Failure::None)
+            return false;
+        if (!removalsBelievable(calendar, *changes))
             return false;
         for (const Remote& remote : fetched)
             takeRemote(calendar.href, remote);
@@ -423,7 +594,7 @@ private:
             adopt(calendar, remote, remoteEvent);
             return;
         }
-        QByteArray text = serverText(merged.event, calendar);
+        QByteArray text = serverText(merged.event, calendar, remoteEvent);
         if (!journal({{merged.event.uid, {text, local.digest}}}))
             return;
         HttpReply reply = client_.send(
@@ -496,9 +667,15 @@ private:
     void pushLocal() {
         // Deleted here.
         std::vector<std::string> deleted;
-        for (const auto& [uid, item] : state_.items)
-            if (!local_.count(uid))
+        for (const auto& [uid, item] : state_.items) {
+            if (unreadableHere(uid))
+                outcome_.skipped
+                    << QStringLiteral("本机的 %1 无法读出，未同步").arg(store_.fileOf(uid));
+            else if (!local_.count(uid))
                 deleted.push_back(uid);
+        }
+        if (!localRemovalsBelievable(deleted))
+            return;
         for (const std::string& uid : deleted)
             pushRemoval(uid);
 
@@ -527,7 +704,8 @@ private:
                 requests.push_back(
                     {"PUT",
                      urlOf(push.href),
-                     serverText(local_[push.uid].event, push.calendar),
+                     serverText(local_[push.uid].event, push.calendar,
+                                push.created ? std::nullopt : baseOf(push.uid)),
                      {{condition, value}, {"Content-Type", "text/calendar; charset=utf-8"}}});
             }
             std::map<std::string, Upload> journaled;
@@ -553,6 +731,13 @@ private:
     // something meanwhile: then the next run takes that from the old token.
     void settleToken(const CalendarInfo& calendar) {
         CalendarState& known = state_.calendars[calendar.href];
+        if (known.syncToken.isEmpty() && !known.ctag.isEmpty()) {
+            // The ctag read before the uploads is the calendar as it was before them: one
+            // emptied back to that state later would look unchanged. The next run lists.
+            known.ctag.clear();
+            saveState();
+            return;
+        }
         if (known.syncToken.isEmpty() || outcome_.failure != Failure::None)
             return;
         std::optional<Changes> changes = collectionChanges(calendar, known.syncToken);
@@ -585,8 +770,13 @@ private:
         }
         // Changed on the server meanwhile (or already there from a run cut short).
         std::optional<Remote> remote = get(push.href);
-        if (!remote)
+        if (!remote) {
+            // Refused, and yet not there: never counted as done; the next run tries again.
+            fail(Failure::Network,
+                 QStringLiteral("服务器拒绝了日程“%1”的上传（HTTP 412），服务器上却没有它")
+                     .arg(QString::fromStdString(local.event.details.title)));
             return;
+        }
         std::optional<agenda::Event> remoteEvent = eventOf(remote->text);
         if (!remoteEvent) {
             fail(Failure::Network, QStringLiteral("服务器上的日程 %1 无法读出").arg(push.href));
@@ -600,6 +790,30 @@ private:
         if (ownUpload(push.uid, *remoteEvent))
             base = *remoteEvent;
         reconcile(push.calendar, *remote, *remoteEvent, local, base);
+    }
+
+    // The same guard the other way: a lost or emptied agenda folder would otherwise empty
+    // the server's calendars.
+    bool localRemovalsBelievable(const std::vector<std::string>& deleted) {
+        for (const CalendarInfo& calendar : account_.calendars) {
+            int synced = 0;
+            int deleting = 0;
+            for (const auto& [uid, item] : state_.items)
+                if (item.calendar == calendar.href)
+                    ++synced;
+            for (const std::string& uid : deleted)
+                if (state_.items[uid].calendar == calendar.href)
+                    ++deleting;
+            if (!deletionsBelievable(
+                    deleting, synced, false,
+                    QStringLiteral("本机不见了日历%1的 %2 个日程中的 %3 个：为防误删，"
+                                   "服务器上的一个也没有删除")
+                        .arg(calendarName(calendar))
+                        .arg(synced)
+                        .arg(deleting)))
+                return false;
+        }
+        return true;
     }
 
     void pushRemoval(const std::string& uid) {
@@ -652,6 +866,7 @@ private:
     const SyncFolder& folder_;
     bool takesNewEvents_;
     const std::set<std::string>& ownedElsewhere_;
+    SyncOptions options_;
     AccountState state_;
     std::map<std::string, Local> local_;
     std::set<std::string> recreate_;
@@ -664,8 +879,9 @@ private:
 
 SyncOutcome syncAccount(const Account& account, DavClient& client, const EventStore& store,
                         const SyncFolder& folder, bool takesNewEvents,
-                        const std::set<std::string>& ownedElsewhere) {
-    return AccountSync(account, client, store, folder, takesNewEvents, ownedElsewhere).run();
+                        const std::set<std::string>& ownedElsewhere, const SyncOptions& options) {
+    return AccountSync(account, client, store, folder, takesNewEvents, ownedElsewhere, options)
+        .run();
 }
 
 QString summaryOf(const SyncCounts& counts) {

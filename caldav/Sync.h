@@ -29,11 +29,18 @@ struct SyncOutcome {
     QStringList skipped; // items left alone, each with the reason (plain Chinese)
 };
 
+struct SyncOptions {
+    // Deletions the sync would otherwise refuse as too many to be believed: a calendar
+    // that comes back empty, or most of a calendar's events gone in one run.
+    bool allowEmptied = false;
+};
+
 // `takesNewEvents`: this account's default calendar receives the events no account has
 // yet; `ownedElsewhere`: the UIDs other accounts sync, which this one leaves alone.
 SyncOutcome syncAccount(const Account& account, DavClient& client, const EventStore& store,
                         const SyncFolder& folder, bool takesNewEvents,
-                        const std::set<std::string>& ownedElsewhere);
+                        const std::set<std::string>& ownedElsewhere,
+                        const SyncOptions& options = {});
 
 // "同步完成：上传 2，下载 5，删除 0，冲突 0"
 QString summaryOf(const SyncCounts& counts);

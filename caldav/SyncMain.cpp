@@ -29,11 +29,38 @@ namespace {
 
 using namespace caldav;
 
-enum Status { kOk = 0, kOther = 1, kAuthentication = 2, kCertificate = 3, kNoKeyring = 4 };
+enum Status {
+    kOk = 0,
+    kOther = 1,
+    kAuthentication = 2,
+    kCertificate = 3,
+    kNoKeyring = 4,
+    kDeletionsRefused = 5,
+};
 
 void say(std::FILE* to, const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to);
     std::fflush(to);
+}
+
+// "alice@dav.example.org", with the port when the address names one.
+QString ownerOf(const QString& user, const QString& url) {
+    QUrl address(url);
+    return QStringLiteral("%1@%2").arg(
+        user, address.port() > 0 ? QStringLiteral("%1:%2").arg(address.host()).arg(address.port())
+                                 : address.host());
+}
+
+// The same server whatever the path discovery ended on (scheme, host and port).
+bool sameServer(const QString& a, const QString& b) {
+    QUrl x(a), y(b);
+    return x.scheme() == y.scheme() && x.host().compare(y.host(), Qt::CaseInsensitive) == 0 &&
+           x.port(x.scheme() == QLatin1String("http") ? 80 : 443) ==
+               y.port(y.scheme() == QLatin1String("http") ? 80 : 443);
+}
+
+KeyringEntry entryOf(const Account& account) {
+    return {account.id, ownerOf(account.user, account.url)};
 }
 
 int statusOf(Failure failure) {
@@ -44,6 +71,8 @@ int statusOf(Failure failure) {
         return kAuthentication;
     case Failure::Certificate:
         return kCertificate;
+    case Failure::Refused:
+        return kDeletionsRefused;
     default:
         return kOther;
     }
@@ -76,7 +105,8 @@ struct Arguments {
 Arguments parse(const QStringList& args) {
     Arguments out;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--password-stdin"))
+        if (args[i] == QLatin1String("--password-stdin") ||
+            args[i] == QLatin1String("--allow-emptied"))
             out.options.insert({args[i], QStringLiteral("1")});
         else if (args[i].startsWith(QLatin1String("--")) && i + 1 < args.size()) {
             out.options.insert({args[i], args[i + 1]});
@@ -87,11 +117,25 @@ Arguments parse(const QStringList& args) {
     return out;
 }
 
+// --max-answer-mb N and --idle-timeout SECONDS, for servers and links the defaults do
+// not fit; nonsense leaves the default.
+Limits limitsOf(const Arguments& args) {
+    Limits limits;
+    bool ok = false;
+    qint64 megabytes = args.option(QStringLiteral("--max-answer-mb")).toLongLong(&ok);
+    if (ok && megabytes > 0 && megabytes <= 4096)
+        limits.maxAnswerBytes = megabytes << 20;
+    int seconds = args.option(QStringLiteral("--idle-timeout")).toInt(&ok);
+    if (ok && seconds > 0 && seconds <= 3600)
+        limits.idleSeconds = seconds;
+    return limits;
+}
+
 QUrl addressOf(const QString& text) {
     // A bare host name means https: plain http only when asked for by name.
     QString given = text.trimmed();
-    QUrl url = QUrl::fromUserInput(given.contains(QLatin1String("://")) ? given
-                                                                        : QStringLiteral("https://") + given);
+    QUrl url = QUrl::fromUserInput(
+        given.contains(QLatin1String("://")) ? given : QStringLiteral("https://") + given);
     // A password typed into the address would be stored and printed with it.
     url.setUserInfo(QString());
     return url.isValid() &&
@@ -108,7 +152,7 @@ std::optional<Discovered> discoverOrSay(const Arguments& args, const QString& pa
         *status = kOther;
         return std::nullopt;
     }
-    DavClient client(args.option(QStringLiteral("--user")), password);
+    DavClient client(args.option(QStringLiteral("--user")), password, limitsOf(args));
     DiscoveryResult result = discover(client, url);
     if (!result.found) {
         say(stderr, result.error);
@@ -141,6 +185,9 @@ int addAccountCommand(const Arguments& args, const SyncFolder& folder) {
     std::optional<Discovered> found = discoverOrSay(args, password, &status);
     if (!found)
         return status;
+    if (found->insecure)
+        say(stderr, QStringLiteral("警告：%1 是不加密的 http 地址，密码和日程在网络上以明文传送")
+                        .arg(found->url.toString()));
     Account account;
     account.id = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     account.url = found->url.toString();
@@ -178,13 +225,26 @@ int addAccountCommand(const Arguments& args, const SyncFolder& folder) {
         say(stderr, error);
         return kOther;
     }
+    // Two accounts of one login syncing the same calendar would each take the other's
+    // uploads for changes made elsewhere; one login with calendars apart is two accounts.
+    for (const Account& other : accounts) {
+        if (other.user != account.user || !sameServer(other.url, account.url))
+            continue;
+        for (const CalendarInfo& mine : account.calendars)
+            for (const CalendarInfo& theirs : other.calendars)
+                if (mine.href == theirs.href) {
+                    say(stderr, QStringLiteral("已有这个账户（%1，编号 %2），日历 %3 已在同步")
+                                    .arg(ownerOf(other.user, other.url), other.id, mine.href));
+                    return kOther;
+                }
+    }
     accounts.push_back(account);
     if (!folder.saveAccounts(accounts, &error)) {
         say(stderr, error);
         return kOther;
     }
     say(stdout, account.id);
-    if (storePassword(account.id, password, &error) != KeyringResult::Done) {
+    if (storePassword(entryOf(account), password, &error) != KeyringResult::Done) {
         say(stderr, QStringLiteral("账户已保存，但密码未保存：%1").arg(error));
         return kNoKeyring;
     }
@@ -204,7 +264,8 @@ int accountsCommand(const SyncFolder& folder) {
         for (const CalendarInfo& c : account.calendars)
             calendars.append(QJsonObject{{"href", c.href}, {"name", c.name}, {"colour", c.colour}});
         QString password;
-        bool needsPassword = readPassword(account.id, &password, &error) != KeyringResult::Done;
+        bool needsPassword =
+            readPassword(entryOf(account), &password, &error) != KeyringResult::Done;
         out.append(QJsonObject{{"id", account.id},
                                {"url", account.url},
                                {"user", account.user},
@@ -226,19 +287,20 @@ int removeAccountCommand(const Arguments& args, const SyncFolder& folder) {
     QString id = args.words[1];
     QString error;
     std::vector<Account> accounts = folder.accounts(&error);
-    auto gone = std::remove_if(accounts.begin(), accounts.end(),
-                               [&](const Account& a) { return a.id == id; });
-    if (gone == accounts.end()) {
+    auto found = std::find_if(accounts.begin(), accounts.end(),
+                              [&](const Account& a) { return a.id == id; });
+    if (found == accounts.end()) {
         say(stderr, QStringLiteral("没有账户 %1").arg(id));
         return kOther;
     }
-    accounts.erase(gone, accounts.end());
+    const KeyringEntry entry = entryOf(*found);
+    accounts.erase(found);
     if (!folder.saveAccounts(accounts, &error)) {
         say(stderr, error);
         return kOther;
     }
     folder.removeAccountState(id);
-    removePassword(id, &error); // an entry already gone, or no keyring, leaves nothing to remove
+    removePassword(entry, &error); // an entry already gone, or no keyring, leaves nothing to remove
     return kOk;
 }
 
@@ -304,7 +366,7 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
         QString password;
         if (auto it = given.find(account.id); it != given.end()) {
             password = it->second;
-        } else if (readPassword(account.id, &password, &error) != KeyringResult::Done) {
+        } else if (readPassword(entryOf(account), &password, &error) != KeyringResult::Done) {
             account.lastError =
                 QStringLiteral("没有密码：%1")
                     .arg(error.isEmpty() ? QStringLiteral("密钥环中没有这个账户的密码") : error);
@@ -318,8 +380,11 @@ int syncCommand(const Arguments& args, const SyncFolder& folder) {
             if (other.id != account.id)
                 for (const auto& [uid, item] : folder.state(other.id).items)
                     ownedElsewhere.insert(uid);
-        DavClient client(account.user, password);
-        SyncOutcome outcome = syncAccount(account, client, store, folder, i == 0, ownedElsewhere);
+        DavClient client(account.user, password, limitsOf(args));
+        SyncOptions options;
+        options.allowEmptied = args.options.count(QStringLiteral("--allow-emptied")) > 0;
+        SyncOutcome outcome =
+            syncAccount(account, client, store, folder, i == 0, ownedElsewhere, options);
         total.uploaded += outcome.counts.uploaded;
         total.downloaded += outcome.counts.downloaded;
         total.removed += outcome.counts.removed;

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
-build+=(librsvg2-bin libical-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
+build+=(librsvg2-bin libical-dev libicu-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
 # Whether a Wayland compositor has a seat, asked before Qt connects.
 build+=(libwayland-dev)
 package=(dpkg-dev file)
@@ -15,6 +15,8 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool i
       clang libclang-rt-14-dev dbus-daemon python3-dbus python3-dbusmock qt6ct at-spi2-core python3-pyatspi)
 test+=(desktop-file-utils appstream googletest g++-mingw-w64-x86-64-posix wine64)
 test+=(radicale xandikos curl gnome-keyring libsecret-tools openssl)
+# Other programs' reading of an export: python's icalendar and its recurrence expander.
+test+=(python3-icalendar python3-dateutil python3-recurring-ical-events)
 # The side-by-side measurement's key timer, and the start-up profile.
 test+=(libxtst-dev libxdamage-dev valgrind)
 test+=(weston qt6-wayland xwayland mutter)
@@ -22,7 +24,10 @@ test+=(weston qt6-wayland xwayland mutter)
 test+=(orca)
 # The stacks of a program that stops answering, in an end-to-end failure's report.
 test+=(gdb)
-# Another program writing into the agenda folder, in the end-to-end run that follows it.
+# The independent expander the interoperability test compares occurrences with.
+test+=(python3-icalendar python3-recurring-ical-events)
+# Another program writing into the agenda folder, in the end-to-end run that follows it;
+# and reading it, as a vdir, in the agenda's khal test.
 test+=(khal)
 
 want=("${build[@]}")

@@ -46,8 +46,8 @@ int importCommand(const QString& path) {
     return told(importCalendarBytes(input.readAll(), QStringLiteral("标准输入"), agendaStore()));
 }
 
-int exportCommand(const QString& path) {
+int exportCommand(const QString& path, ExportForm form) {
     EventStore store = agendaStore();
     EventStore::Loaded loaded = store.load();
-    return told(exportCalendar(path, loaded.events, loaded.unreadable));
+    return told(exportCalendar(path, loaded.events, loaded.unreadable, form));
 }

@@ -4,9 +4,11 @@
 // command line (CommandLine.h) calls them.
 #pragma once
 
+#include "agenda/store/Transfer.h"
+
 #include <QString>
 
 // Each answers with its exit status: 0 done, 1 parts left out, 2 the file could not be
 // opened or written. The summary goes to standard output, each problem to standard error.
 int importCommand(const QString& path);
-int exportCommand(const QString& path);
+int exportCommand(const QString& path, ExportForm form = ExportForm::Portable);

@@ -32,7 +32,14 @@ const std::vector<OptionText>& optionTexts() {
         {{QStringLiteral("export")},
          QStringLiteral("文件"),
          QStringLiteral("把全部日程导出到一个 iCalendar 文件")},
+        {{QStringLiteral("rfc7529")},
+         {},
+         QStringLiteral("与 --export 一起用：农历日程写成 RFC 7529 规则（RSCALE=CHINESE），"
+                        "供能展开它的程序；不加时写成逐年日期，各种日历程序都能读")},
         {{QStringLiteral("sync")}, {}, QStringLiteral("与所有 CalDAV 账户同步一次")},
+        {{QStringLiteral("allow-emptied")},
+         {},
+         QStringLiteral("与 --sync 一起用：一个日历被清空或大部分日程将被删除时，也照样同步删除")},
         {{QStringLiteral("add-account")},
          QStringLiteral("地址"),
          QStringLiteral("添加 CalDAV 账户（与 --user 一起用；密码从标准输入读，或在终端上询问）")},
@@ -153,6 +160,27 @@ CommandLine stepsOf(const QCommandLineParser& parser) {
             line.steps.back().accountOptions << QStringLiteral("--") + name << next(name);
         }
     }
+    // The two modifiers apply to every step of their kind, and mean nothing without one.
+    const struct {
+        const char* name;
+        CommandStep::Kind kind;
+        bool CommandStep::*flag;
+        const char* with;
+    } modifiers[] = {{"rfc7529", CommandStep::Kind::Export, &CommandStep::rfc7529, "--export"},
+                     {"allow-emptied", CommandStep::Kind::Sync, &CommandStep::allowEmptied, "--sync"}};
+    for (const auto& modifier : modifiers) {
+        if (!parser.isSet(QString::fromLatin1(modifier.name)))
+            continue;
+        bool used = false;
+        for (CommandStep& step : line.steps)
+            if (step.kind == modifier.kind)
+                used = step.*modifier.flag = true;
+        if (!used)
+            return {CommandLine::Action::Refused,
+                    {},
+                    QStringLiteral("选项 --%1 只能与 %2 同用")
+                        .arg(QString::fromLatin1(modifier.name), QString::fromLatin1(modifier.with))};
+    }
     for (const CommandStep& step : line.steps) {
         if (step.kind == CommandStep::Kind::AddAccount &&
             !step.accountOptions.contains(QStringLiteral("--user")))
@@ -253,7 +281,8 @@ QString helpText() {
             "  2  命令行有误；文件无法打开或写入\n"
             "  --update-holidays：1 没能下载或文件有误，节假日安排没有改动\n"
             "  --sync 与 --add-account 的退出状态是同步程序的：0 成功，1 失败，2 服务器拒绝登录，\n"
-            "  3 服务器证书不受系统信任，4 没有密钥环、密码未保存\n\n"
+            "  3 服务器证书不受系统信任，4 没有密钥环、密码未保存，\n"
+            "  5 一个日历被清空或大部分日程将被删除，未删除任何日程（确认无误时加 --allow-emptied）\n\n"
             "日程保存在 ~/.local/share/Calendar/Calendar/agenda/，节假日安排可写在其旁的 "
             "holidays.txt。\n"
             "详见 man %1。\n")
@@ -273,10 +302,10 @@ int runCommandSteps(const std::vector<CommandStep>& steps) {
             status = importCommand(step.value);
             break;
         case CommandStep::Kind::Export:
-            status = exportCommand(step.value);
+            status = exportCommand(step.value, step.rfc7529 ? ExportForm::Rfc7529 : ExportForm::Portable);
             break;
         case CommandStep::Kind::Sync:
-            status = runSyncCommand({"sync"});
+            status = step.allowEmptied ? runSyncCommand({"sync", "--allow-emptied"}) : runSyncCommand({"sync"});
             break;
         case CommandStep::Kind::AddAccount: {
             std::vector<std::string> arguments{"add-account", "--url", step.value.toStdString()};

@@ -16,6 +16,8 @@ struct CommandStep {
     // for the one in the settings)
     QString value;
     QStringList accountOptions; // AddAccount: --user NAME, --calendar HREF…, --default HREF
+    bool rfc7529 = false;       // Export: lunar rules as RSCALE rules, not as their dates
+    bool allowEmptied = false;  // Sync: deletions it refused as too many carried out
 };
 
 struct CommandLine {

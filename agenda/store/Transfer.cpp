@@ -1,6 +1,7 @@
 #include "agenda/store/Transfer.h"
 
 #include "agenda/Ical.h"
+#include "agenda/PortableForm.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -28,6 +29,7 @@ TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label
                                .arg(problem.line)
                                .arg(QString::fromStdString(problem.reason));
     for (agenda::Event& event : reading.events) {
+        event = agenda::fromPortableForm(event);
         QString error;
         if (store.save(event, &error))
             report.saved.push_back(std::move(event));
@@ -43,11 +45,16 @@ TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label
 }
 
 TransferReport exportCalendar(const QString& path, const std::vector<agenda::Event>& events,
-                              const std::vector<EventStore::Unreadable>& unreadable) {
+                              const std::vector<EventStore::Unreadable>& unreadable,
+                              ExportForm form) {
     TransferReport report;
     for (const EventStore::Unreadable& file : unreadable)
         report.problems << QStringLiteral("%1: %2（未导出）").arg(file.file, file.reason);
-    const std::string text = agenda::writeCalendar(events);
+    std::vector<agenda::Event> written;
+    written.reserve(events.size());
+    for (const agenda::Event& event : events)
+        written.push_back(agenda::toPortableForm(event, form == ExportForm::Rfc7529));
+    const std::string text = agenda::writeCalendar(written);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {

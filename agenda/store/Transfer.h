@@ -22,7 +22,8 @@ struct TransferReport {
 };
 
 // Reads the file and saves each event that was read whole; the rest is named with its
-// line and nothing of it is written.
+// line and nothing of it is written. A lunar event in the portable form is saved as the
+// lunar event it was.
 TransferReport importCalendar(const QString& path, const EventStore& store);
 
 // The same for a calendar already read (standard input); `label` names it in the problems
@@ -30,7 +31,13 @@ TransferReport importCalendar(const QString& path, const EventStore& store);
 TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label,
                                    const EventStore& store);
 
+// How lunar events are written: Portable, as their dates (the first as DTSTART, the rest
+// to 2100 as RDATE) with the rule beside them, which every calendar program shows on the
+// right days; Rfc7529, as RSCALE=CHINESE rules, for the programs that expand those.
+enum class ExportForm { Portable, Rfc7529 };
+
 // Writes the events into one calendar file, replaced whole or not at all; `unreadable`
 // are the store's files left out, named as problems.
 TransferReport exportCalendar(const QString& path, const std::vector<agenda::Event>& events,
-                              const std::vector<EventStore::Unreadable>& unreadable);
+                              const std::vector<EventStore::Unreadable>& unreadable,
+                              ExportForm form = ExportForm::Portable);

@@ -46,6 +46,8 @@ TABLE = [
     (["--sync=now"], 2, "err", r"选项 --sync 不带值"),
     (["extra.ics"], 2, "err", r"多余的参数 extra\.ics"),
     (["--user", "alice"], 2, "err", r"--user 只能跟在 --add-account 之后"),
+    (["--rfc7529"], 2, "err", r"选项 --rfc7529 只能与 --export 同用"),
+    (["--allow-emptied", "--import", google], 2, "err", r"选项 --allow-emptied 只能与 --sync 同用"),
     (["--add-account", "https://dav.example.org"], 2, "err", r"--add-account 还需要 --user"),
     (["--import", "-", "--import", "-"], 2, "err", r"标准输入只能读一次"),
     # the values are the same with "=" as with a space

@@ -3,6 +3,7 @@
 imports its good events and names the lines of the others; an export holds every event
 and imports again without doubling any. Usage: command_line_test.py CALENDAR DATA_DIR"""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -48,8 +49,11 @@ with tempfile.TemporaryDirectory() as home:
     r = run(home, "--export", exported)
     check(r.returncode == 0, "export succeeds", r)
     text = open(exported, encoding="utf-8").read()
+    unfolded = re.sub(r"\r?\n[ \t]", "", text)
     check(text.count("BEGIN:VEVENT") == 9, "every event and the moved occurrence exported")
-    check("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=13" in text, "the lunar rule as read")
+    # Lunar rules go out as their dates, the rule beside them (as read, TEXT-escaped).
+    check("X-CHENGXING-LUNAR-RRULE:RSCALE=CHINESE\\;FREQ=YEARLY\\;BYMONTH=8\\;BYMONTHDAY=13" in unfolded,
+          "the lunar rule as read")
 
     r = run(home, "--import", exported)
     check(r.returncode == 0 and len(stored(home)) == count, "an export imports again without doubling", r)

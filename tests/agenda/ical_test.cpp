@@ -143,7 +143,7 @@ TEST(Ical, TwoReminderAlarmsKeepTheirOrder) {
 }
 
 // Dates added to an event or to its rule (RDATE) occur beside the rule's, unless
-// excluded; periods are kept as they were.
+// excluded; periods occur too, and are kept as they were.
 TEST(Ical, AddedDatesOccur) {
     std::string text = calendarOf(
         "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240210\r\nSUMMARY:s\r\n"
@@ -155,7 +155,7 @@ TEST(Ical, AddedDatesOccur) {
     ASSERT_EQ(reading.events.size(), 2u);
     EXPECT_TRUE(reading.problems.empty());
     EXPECT_EQ(startDays(reading.events[0], day(2024, 1, 1), day(2024, 12, 31)),
-              (std::vector<std::string>{"2024-02-10", "2024-03-15"}));
+              (std::vector<std::string>{"2024-02-10", "2024-03-15", "2024-04-01"}));
     std::vector<Occurrence> found = occurrences(reading.events[1], day(2024, 1, 1), day(2024, 12, 31));
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[2].start, (DateTime{day(2024, 2, 20), 9 * 60}));  // 01:00 UTC
@@ -183,7 +183,9 @@ TEST(Ical, ReadsThePeersExports) {
     Reading thunderbird = readCalendar(fixture("thunderbird.ics"));
     const Event* call = byUid(thunderbird, "3b6f1c2e-9a7d-4a51-8a44-1f2e0c9d7b10");
     ASSERT_TRUE(call);
-    EXPECT_EQ(call->details.start, (DateTime{day(2024, 2, 6), 23 * 60}));  // 10:00 New York
+    EXPECT_EQ(call->details.start, (DateTime{day(2024, 2, 6), 10 * 60, 0, DateTime::Kind::Zoned, "America/New_York"}));
+    EXPECT_EQ(occurrences(*call, day(2024, 2, 6), day(2024, 2, 6)).at(0).start,
+              (DateTime{day(2024, 2, 6), 23 * 60}));  // shown in Beijing time
     EXPECT_EQ(call->details.notes, "Agenda:\n1. status\n2. plans");
     EXPECT_EQ(call->details.reminder, (Reminder{Reminder::Kind::Before, 15, Reminder::Unit::Minutes}));
     EXPECT_EQ(startDays(*call, day(2024, 2, 1), day(2024, 2, 29)),
@@ -197,7 +199,10 @@ TEST(Ical, ReadsThePeersExports) {
     Reading rfc = readCalendar(fixture("rfc5545.ics"));
     const Event* review = byUid(rfc, "guid-1.example.com");
     ASSERT_TRUE(review);
-    EXPECT_EQ(review->details.start, (DateTime{day(1998, 3, 12), 21 * 60 + 30}));  // 08:30 New York, EST
+    EXPECT_EQ(review->details.start,
+              (DateTime{day(1998, 3, 12), 8 * 60 + 30, 0, DateTime::Kind::Zoned, "America/New_York"}));
+    EXPECT_EQ(occurrences(*review, day(1998, 3, 12), day(1998, 3, 12)).at(0).start,
+              (DateTime{day(1998, 3, 12), 21 * 60 + 30}));  // EST
     const Event* conference = byUid(rfc, "uid1@example.com");
     ASSERT_TRUE(conference);
     EXPECT_EQ(conference->details.notes,
@@ -206,7 +211,8 @@ TEST(Ical, ReadsThePeersExports) {
     Reading apple = readCalendar(fixture("apple.ics"));
     const Event* dentist = byUid(apple, "4C1A2B3D-5E6F-4789-90AB-CDEF01234567");
     ASSERT_TRUE(dentist);
-    EXPECT_EQ(dentist->details.start, (DateTime{day(2024, 3, 1), 14 * 60 + 30}));
+    EXPECT_EQ(dentist->details.start,
+              (DateTime{day(2024, 3, 1), 14 * 60 + 30, 0, DateTime::Kind::Zoned, "Asia/Shanghai"}));
     EXPECT_EQ(dentist->details.reminder, (Reminder{Reminder::Kind::Before, 1, Reminder::Unit::Hours}));
 
     Reading google = readCalendar(fixture("google.ics"));

@@ -181,3 +181,26 @@ TEST(Reminders, LunarYearlyAndTheNextOne) {
     EXPECT_FALSE(nextDue(events, utc("2024-09-17 01:00"), utc("2025-10-06 00:59")));
     EXPECT_FALSE(nextDue({}, utc("2024-09-17 01:00"), utc("2034-01-01 00:00")));
 }
+
+// A meeting kept in New York's zone rings at its instant before each occurrence, across
+// New York's change, whatever zone the machine is in.
+TEST(Reminders, AZonedMeetingRingsAtItsInstantInAnyZone) {
+    Event weekly = timed("ny", day(2024, 3, 4), 20 * 60, minutes(15));
+    weekly.details.start.kind = weekly.details.end.kind = DateTime::Kind::Zoned;
+    weekly.details.start.zone = weekly.details.end.zone = "America/New_York";
+    std::string problem;
+    weekly.recurrence = *readRule("FREQ=WEEKLY;COUNT=2", weekly.details, &problem);
+    struct Case {
+        const char* zone;
+        std::vector<std::string> due;  // with the day of the start on that machine
+    } cases[] = {
+        {"Asia/Shanghai", {"2024-03-05 00:45 ny 2024-03-05", "2024-03-11 23:45 ny 2024-03-12"}},
+        {"UTC", {"2024-03-05 00:45 ny 2024-03-05", "2024-03-11 23:45 ny 2024-03-12"}},
+        {"America/New_York", {"2024-03-05 00:45 ny 2024-03-04", "2024-03-11 23:45 ny 2024-03-11"}},
+    };
+    for (const Case& c : cases) {
+        useZone(c.zone);
+        EXPECT_EQ(dueLines({weekly}, utc("2024-03-01 00:00"), utc("2024-03-31 00:00")), c.due) << c.zone;
+    }
+    useZone("Asia/Shanghai");
+}

@@ -19,13 +19,14 @@ TEST(Multistatus, ReadsNamespacesNotPrefixes) {
   <propstat><prop><displayname/></prop><status>HTTP/1.1 404 Not Found</status></propstat>
  </response>
  <response><href>https://dav.example.org/alice/cal/gone%40x.ics</href><status>HTTP/1.1 404 Not Found</status></response>
+ <response><href>http%3A//127.0.0.1%3A8000/user/calendars/x/</href><status>HTTP/1.1 404 Not Found</status></response>
  <sync-token>http://example/sync/2</sync-token>
 </multistatus>)";
     QString error;
     std::optional<caldav::Multistatus> parsed = caldav::parseMultistatus(answer, &error);
     ASSERT_TRUE(parsed) << error.toStdString();
     EXPECT_EQ(parsed->syncToken, QStringLiteral("http://example/sync/2"));
-    ASSERT_EQ(parsed->responses.size(), 2u);
+    ASSERT_EQ(parsed->responses.size(), 3u);
     const caldav::DavResponse& first = parsed->responses[0];
     EXPECT_EQ(first.href, QStringLiteral("/alice/cal/a b.ics"));
     ASSERT_TRUE(first.prop(kDav, QStringLiteral("getetag")));
@@ -34,6 +35,33 @@ TEST(Multistatus, ReadsNamespacesNotPrefixes) {
     EXPECT_FALSE(first.prop(kDav, QStringLiteral("displayname")));
     EXPECT_EQ(parsed->responses[1].href, QStringLiteral("/alice/cal/gone@x.ics"));
     EXPECT_EQ(parsed->responses[1].status, 404);
+    // A whole address with its ':' encoded too (Xandikos, for a collection itself).
+    EXPECT_EQ(parsed->responses[2].href, QStringLiteral("/user/calendars/x/"));
+}
+
+TEST(Login, BasicCredentialsAreUtf8) {
+    // RFC 7617's own example, and a password beyond Latin-1.
+    EXPECT_EQ(caldav::basicAuthorization(QStringLiteral("Aladdin"), QStringLiteral("open sesame")),
+              QByteArray("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="));
+    EXPECT_EQ(QByteArray::fromBase64(caldav::basicAuthorization(QStringLiteral("alice"),
+                                                                QStringLiteral("日历密码2027"))
+                                         .mid(6)),
+              QByteArray("alice:\xe6\x97\xa5\xe5\x8e\x86\xe5\xaf\x86\xe7\xa0\x81"
+                         "2027"));
+}
+
+TEST(Login, BasicIsFoundAmongChallenges) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Basic realm=\"Radicale - Password Required\"", true},
+        {"basic realm=\"x\", charset=\"UTF-8\"", true},
+        {"Digest realm=\"x\", nonce=\"abc\", qop=\"auth\", Basic realm=\"x\"", true},
+        {"Digest realm=\"x\"\nBasic realm=\"x\"", true}, // two header lines
+        {"Digest realm=\"Basic\", nonce=\"basic\"", false},
+        {"Bearer realm=\"x\"", false},
+        {"", false},
+    };
+    for (const auto& [challenge, basic] : cases)
+        EXPECT_EQ(caldav::offersBasic(challenge), basic) << challenge;
 }
 
 TEST(Multistatus, RefusesWhatIsNotOne) {

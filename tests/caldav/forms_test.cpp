@@ -1,7 +1,8 @@
-// Lunar rules through the servers' RDATE form, and the three-way merge.
+// Lunar rules through the RDATE form servers and other programs are given, and the
+// three-way merge.
 #include "agenda/Ical.h"
+#include "agenda/PortableForm.h"
 #include "caldav/Merge.h"
-#include "caldav/ServerForm.h"
 #include "engine/calendar_days.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ agenda::Event readOne(const std::string& body) {
 // What a server keeps and gives back: the text written, read again.
 agenda::Event throughServer(const agenda::Event& event) {
     agenda::Reading reading =
-        agenda::readCalendar(agenda::writeCalendar({caldav::toServerForm(event, false)}));
+        agenda::readCalendar(agenda::writeCalendar({agenda::toPortableForm(event, false)}));
     EXPECT_EQ(reading.events.size(), 1u);
     return reading.events.at(0);
 }
@@ -48,9 +49,9 @@ TEST_P(LunarForm, ComesBackLunar) {
     ASSERT_FALSE(stored.added.empty());
     EXPECT_EQ(stored.added.front().day, GetParam().firstLater);
     EXPECT_EQ(calendar_days::fromDayNumber(stored.added.back().day).year, 2100);
-    EXPECT_FALSE(caldav::keptValue(stored.details, caldav::kLunarRuleProperty).empty());
+    EXPECT_FALSE(agenda::keptValue(stored.details, agenda::kLunarRuleProperty).empty());
 
-    agenda::Event back = caldav::fromServerForm(stored);
+    agenda::Event back = agenda::fromPortableForm(stored);
     EXPECT_EQ(back.recurrence, event.recurrence);
     EXPECT_TRUE(back.added.empty());
     EXPECT_EQ(back.excluded, event.excluded);
@@ -60,12 +61,12 @@ TEST_P(LunarForm, ComesBackLunar) {
 TEST_P(LunarForm, DatesChangedElsewhereStayAndSaySo) {
     agenda::Event stored = throughServer(readOne(GetParam().body));
     stored.added.erase(stored.added.begin() + 1);
-    agenda::Event back = caldav::fromServerForm(stored);
+    agenda::Event back = agenda::fromPortableForm(stored);
     EXPECT_EQ(back.recurrence.kind, agenda::Recurrence::Kind::None);
     EXPECT_EQ(back.added, stored.added);
-    EXPECT_EQ(caldav::keptValue(back.details, caldav::kLunarEditedProperty), "TRUE");
+    EXPECT_EQ(agenda::keptValue(back.details, agenda::kLunarEditedProperty), "TRUE");
     // Read back again, the mark is not doubled.
-    agenda::Event again = caldav::fromServerForm(back);
+    agenda::Event again = agenda::fromPortableForm(back);
     EXPECT_EQ(std::count_if(
                   again.details.keptLines.begin(), again.details.keptLines.end(),
                   [](const std::string& l) { return l.rfind("X-CHENGXING-LUNAR-EDITED", 0) == 0; }),
@@ -108,11 +109,63 @@ TEST(LunarForm, TimedStartsKeepTheirTime) {
         ASSERT_EQ(at.minute, 9 * 60 + 30);
 }
 
+// Another client deletes occurrences of the server's form: with an EXDATE for each (the
+// RDATE kept beside it, or taken out), the event is still the rule, those years excluded;
+// any other change to the dates is an edit.
+TEST(LunarForm, OccurrencesExcludedElsewhereKeepTheRule) {
+    const std::string body =
+        "DTSTART;VALUE=DATE:20270915\r\nDTEND;VALUE=DATE:20270916\r\nSUMMARY:中秋\r\n"
+        "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\r\n";
+    const agenda::Event event = readOne(body);
+    const agenda::DateTime first = event.details.start;
+    const agenda::DateTime y2030{calendar_days::dayNumber(2030, 9, 12), 0};
+    const agenda::DateTime y2031{calendar_days::dayNumber(2031, 10, 1), 0};
+    const agenda::DateTime notTheRules{calendar_days::dayNumber(2030, 9, 13), 0};
+    struct Case {
+        const char* what;
+        std::vector<agenda::DateTime> exclude; // EXDATEs added
+        std::vector<agenda::DateTime> drop;    // RDATEs taken out
+        std::vector<agenda::DateTime> add;     // RDATEs put in
+        bool lunar;
+    };
+    const Case cases[] = {
+        {"EXDATE beside its RDATE", {y2030}, {}, {}, true},
+        {"EXDATE, its RDATE taken out", {y2030}, {y2030}, {}, true},
+        {"two years, one of each kind", {y2030, y2031}, {y2031}, {}, true},
+        {"the first occurrence excluded", {first}, {}, {}, true},
+        {"RDATE taken out without an EXDATE", {}, {y2030}, {}, false},
+        {"RDATE added", {}, {}, {notTheRules}, false},
+        {"an EXDATE that excludes nothing", {notTheRules}, {}, {}, true},
+        {"a date moved: old one excluded, new one added", {y2030}, {y2030}, {notTheRules}, false},
+    };
+    for (const Case& c : cases) {
+        agenda::Event stored = throughServer(event);
+        for (const agenda::DateTime& at : c.drop)
+            std::erase(stored.added, at);
+        stored.added.insert(stored.added.end(), c.add.begin(), c.add.end());
+        stored.excluded.insert(stored.excluded.end(), c.exclude.begin(), c.exclude.end());
+        agenda::Event back = agenda::fromPortableForm(throughServer(stored));
+        if (c.lunar) {
+            EXPECT_EQ(back.recurrence, event.recurrence) << c.what;
+            EXPECT_TRUE(back.added.empty()) << c.what;
+            std::vector<agenda::DateTime> excluded = back.excluded;
+            std::sort(excluded.begin(), excluded.end());
+            EXPECT_EQ(excluded, c.exclude) << c.what;
+            EXPECT_TRUE(agenda::keptValue(back.details, agenda::kLunarEditedProperty).empty())
+                << c.what;
+        } else {
+            EXPECT_EQ(back.recurrence.kind, agenda::Recurrence::Kind::None) << c.what;
+            EXPECT_EQ(agenda::keptValue(back.details, agenda::kLunarEditedProperty), "TRUE")
+                << c.what;
+        }
+    }
+}
+
 TEST(LunarForm, CalendarsThatReadLunarRulesGetThemAsTheyAre) {
     agenda::Event event =
         readOne("DTSTART;VALUE=DATE:20270915\r\nDTEND;VALUE=DATE:20270916\r\nSUMMARY:中秋\r\n"
                 "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\r\n");
-    EXPECT_EQ(caldav::toServerForm(event, true), event);
+    EXPECT_EQ(agenda::toPortableForm(event, true), event);
 }
 
 TEST(TextEscaping, RoundTrips) {
@@ -123,8 +176,8 @@ TEST(TextEscaping, RoundTrips) {
         {"two\nlines", "two\\nlines"},
     };
     for (const auto& [plain, escaped] : cases) {
-        EXPECT_EQ(caldav::escapeText(plain), escaped);
-        EXPECT_EQ(caldav::unescapeText(escaped), plain);
+        EXPECT_EQ(agenda::escapeText(plain), escaped);
+        EXPECT_EQ(agenda::unescapeText(escaped), plain);
     }
 }
 
@@ -163,8 +216,8 @@ TEST(Merge, PropertyByProperty) {
         ASSERT_EQ(merged.conflictCopy.has_value(), c.conflict) << c.what;
         if (c.conflict) {
             EXPECT_NE(merged.conflictCopy->uid, base.uid);
-            EXPECT_EQ(merged.conflictCopy->details.title, c.local.details.title);
-            EXPECT_EQ(caldav::keptValue(merged.conflictCopy->details, caldav::kConflictProperty),
+            EXPECT_EQ(merged.conflictCopy->details.title, c.local.details.title + "（冲突副本）");
+            EXPECT_EQ(agenda::keptValue(merged.conflictCopy->details, caldav::kConflictProperty),
                       base.uid);
         }
     }

@@ -103,7 +103,7 @@ class Radicale(Server):
     def __init__(self, folder, certificate=None):
         super().__init__(folder)
         self.certificate = certificate  # (certificate file, key file) for https
-        with open(os.path.join(folder, "users"), "w") as f:
+        with open(os.path.join(folder, "users"), "w", encoding="utf-8") as f:
             f.write(f"{self.user}:{self.password}\n")
         self.collections = os.path.join(folder, "collections")
 
@@ -159,6 +159,28 @@ class RadicaleWithoutSyncCollection(Radicale):
         self.process = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "no_sync_collection.py"),
              "--target-port", str(self.inner.port), "--port", str(self.port)], stdout=subprocess.DEVNULL)
+        self.port = listening_port(self.process.pid)
+
+    def stop(self):
+        super().stop()
+        self.inner.stop()
+
+
+class RadicaleWithBadAnswers(Radicale):
+    """Radicale behind a proxy whose REPORT answers misbehave (bad_answers.py, by mode)."""
+    name = "radicale-with-bad-answers"
+
+    def __init__(self, folder, mode, *options):
+        super().__init__(folder)
+        self.inner = Radicale(os.path.join(folder, "inner"))
+        self.mode = mode
+        self.options = list(options)
+
+    def start(self):
+        self.inner.start()
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "bad_answers.py"),
+             "--target-port", str(self.inner.port), "--mode", self.mode, *self.options], stdout=subprocess.DEVNULL)
         self.port = listening_port(self.process.pid)
 
     def stop(self):

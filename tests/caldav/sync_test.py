@@ -17,12 +17,13 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from servers import Radicale, RadicaleWithoutSyncCollection, Xandikos, available  # noqa: E402
+from servers import Radicale, RadicaleWithBadAnswers, RadicaleWithoutSyncCollection, Xandikos, available  # noqa: E402
 
 SYNC = None
 PROGRAM = None  # chengxing-calendar, whose --add-account and --sync run SYNC
 WORK = None
 ORACLE = None  # tests/data/lunar-rules.txt
+SANITIZED = False  # AddressSanitizer's shadow and quarantine make memory figures meaningless
 
 DAV = "{DAV:}"
 CAL = "{urn:ietf:params:xml:ns:caldav}"
@@ -66,12 +67,17 @@ class Device:
         self.password = None
 
     def run(self, *args, stdin="", timeout=120):
-        return subprocess.run([SYNC, *args], env=self.env, input=stdin.encode(), capture_output=True, timeout=timeout)
+        done = subprocess.run([SYNC, *args], env=self.env, input=stdin.encode(), capture_output=True, timeout=timeout)
+        # Every line is for the user: none of Qt's own warnings.
+        assert b"QIODevice" not in done.stderr and b"QNetwork" not in done.stderr, done.stderr.decode()
+        return done
 
     def add_account(self, server, calendar):
         done = self.run("add-account", "--url", server.url, "--user", server.user, "--calendar", calendar,
                         "--default", calendar, stdin=server.password + "\n")
         assert done.returncode == 4, (done.returncode, done.stderr.decode())  # no keyring here
+        if server.url.startswith("http:"):
+            assert "不加密的 http 地址" in done.stderr.decode(), done.stderr.decode()
         self.account = done.stdout.decode().strip()
         self.password = server.password
         return self.account
@@ -294,6 +300,22 @@ class SyncSuite:
         self.assertNotIn("20300912", edited)
         self.assertIn("RDATE;VALUE=DATE:20311001", edited)
 
+    def test_uploads_are_stamped_and_changes_counted(self):
+        d = self.device()
+        d.write("st", ics("st", "第一版"))  # DTSTAMP 2026-12-01, no SEQUENCE
+        before = time.strftime("%Y%m%dT%H%M%SZ", time.gmtime(time.time() - 1))
+        d.sync()
+        for round_, expected in ((0, None), (1, "1"), (2, "2")):
+            if round_:
+                d.write("st", ics("st", f"第 {round_ + 1} 版"))
+                d.sync()
+            text = unfolded(self.server_items()["st"][2])
+            self.assertGreaterEqual(value(text, "DTSTAMP"), before, round_)
+            if expected:
+                self.assertEqual(value(text, "SEQUENCE"), expected)
+            else:
+                self.assertIn(value(text, "SEQUENCE"), (None, "0"))
+
     def test_edits_on_both_sides_merge(self):
         d = self.device()
         d.write("m", ics("m", "原标题"))
@@ -345,7 +367,7 @@ class SyncSuite:
         self.assertEqual(value(local["c"], "SUMMARY"), "远端的标题")
         copies = [t for u, t in local.items() if u != "c"]
         self.assertEqual(len(copies), 1)
-        self.assertEqual(value(copies[0], "SUMMARY"), "本地的标题")
+        self.assertEqual(value(copies[0], "SUMMARY"), "本地的标题（冲突副本）")
         self.assertEqual(value(copies[0], "X-CHENGXING-CONFLICT-OF"), "c")
         d.sync()
         self.assertEqual(len(d.events()), 2)
@@ -391,6 +413,89 @@ class SyncSuite:
         self.assertEqual(sorted(remote), ["edited-here", "edited-there"])
         self.assertEqual(value(local["edited-there"], "SUMMARY"), "远端改过")
         self.assertEqual(value(remote["edited-here"][2], "SUMMARY"), "本地改过")
+
+    def new_calendar(self, name):
+        href = self.home() + name + "-" + self._testMethodName.replace("_", "-") + "/"
+        status, _, body = self.server.curl("MKCALENDAR", href)
+        self.assertEqual(status, 201, body)
+        return href
+
+    def synced_device(self, uids):
+        d = self.device()
+        for uid in uids:
+            d.write(uid, ics(uid, "日程 " + uid))
+        self.assertIn(f"上传 {len(uids)}", d.sync().stdout.decode())
+        return d
+
+    def test_calendar_deleted_on_the_server_deletes_nothing_here(self):
+        d = self.synced_device(["a", "b", "c"])
+        status, _, body = self.server.curl("DELETE", self.calendar)
+        self.assertIn(status, (200, 204), body)
+        for _ in range(2):  # and again: the error stays an error
+            done = d.sync(expect=1)
+            self.assertIn("服务器上已没有日历", done.stderr.decode())
+            self.assertIn(self.calendar, done.stderr.decode())
+            self.assertEqual(sorted(d.events()), ["a", "b", "c"])
+
+    def test_calendar_recreated_empty_deletes_nothing_until_allowed(self):
+        d = self.synced_device(["a", "b", "c"])
+        self.assertIn(self.server.curl("DELETE", self.calendar)[0], (200, 204))
+        self.assertEqual(self.server.curl("MKCALENDAR", self.calendar)[0], 201)
+        done = d.sync(expect=5)
+        self.assertIn(f"（{self.calendar}）已空，本机有它的 3 个日程", done.stderr.decode())
+        self.assertIn("--allow-emptied", done.stderr.decode())
+        self.assertEqual(sorted(d.events()), ["a", "b", "c"])
+        self.assertEqual(self.server_items(), {})
+        # The main program hands the flag on (here without a keyring: no password to sync with).
+        forwarded = subprocess.run([PROGRAM, "--sync", "--allow-emptied"], env=d.env, capture_output=True, timeout=60)
+        self.assertEqual(forwarded.returncode, 4, forwarded.stderr.decode())
+        allowed = d.run("sync", "--password-stdin", "--allow-emptied", stdin=f"{d.account}\t{d.password}\n")
+        self.assertEqual(allowed.returncode, 0, allowed.stderr.decode())
+        self.assertIn("删除 3", allowed.stdout.decode())
+        self.assertEqual(d.events(), {})
+
+    def test_most_of_a_calendar_deleted_at_once_is_refused(self):
+        # (where the events go, how many were synced, how many go, refused)
+        cases = [("server", 2, 1, False), ("server", 3, 2, False), ("server", 6, 3, False),
+                 ("server", 4, 3, True), ("here", 2, 1, False), ("here", 4, 3, True)]
+        for side, synced, deleted, refused in cases:
+            with self.subTest(side=side, synced=synced, deleted=deleted):
+                self.calendar = self.new_calendar(f"{side}-{synced}-{deleted}")
+                uids = [f"{side}{i}" for i in range(synced)]
+                d = self.synced_device(uids)
+                items = self.server_items()
+                for uid in uids[:deleted]:
+                    if side == "server":
+                        self.server.curl("DELETE", items[uid][0], headers=[f"If-Match: {items[uid][1]}"])
+                    else:
+                        d.remove(uid)
+                done = d.sync(expect=5 if refused else 0)
+                left_here, left_there = sorted(d.events()), sorted(self.server_items())
+                if refused:
+                    self.assertIn(self.calendar, done.stderr.decode())
+                    self.assertIn(f"{synced} 个日程中的 {deleted} 个", done.stderr.decode())
+                    self.assertEqual((side == "server" and left_here or left_there), uids)
+                else:
+                    self.assertIn(f"删除 {deleted}", done.stdout.decode())
+                    self.assertEqual(left_here, uids[deleted:])
+                    self.assertEqual(left_there, uids[deleted:])
+
+    def test_what_cannot_be_read_here_is_not_deleted_there(self):
+        d = self.synced_device(["a", "b"])
+        with open(os.path.join(d.agenda, "a.ics"), "w") as f:
+            f.write("not a calendar")
+        done = d.sync()
+        self.assertIn("a.ics 无法读出，未同步", done.stderr.decode())
+        self.assertEqual(sorted(self.server_items()), ["a", "b"])
+        with open(os.path.join(d.agenda, "a.ics")) as f:
+            self.assertEqual(f.read(), "not a calendar")
+        # A folder that is not one (a file in its place) holds nothing to go by.
+        os.rename(d.agenda, d.agenda + ".aside")
+        with open(d.agenda, "w") as f:
+            f.write("")
+        done = d.sync(expect=1)
+        self.assertIn("无法读出本机的日程文件夹", done.stderr.decode())
+        self.assertEqual(sorted(self.server_items()), ["a", "b"])
 
     def test_offline_edits_are_pushed_later(self):
         d = self.device()
@@ -448,6 +553,15 @@ class SyncSuite:
             self.assertEqual(value(local[uid], "SUMMARY"), summary, uid)
             self.assertEqual(value(remote[uid][2], "SUMMARY"), summary, uid)
 
+    def test_the_same_calendar_is_not_added_twice(self):
+        d = self.device()
+        again = d.run("add-account", "--url", self.server.url, "--user", self.server.user, "--calendar",
+                      self.calendar, stdin=self.server.password + "\n")
+        self.assertEqual(again.returncode, 1, again.stderr.decode())
+        self.assertIn(f"已有这个账户（{self.server.user}@127.0.0.1:{self.server.port}，编号 {d.account}）",
+                      again.stderr.decode())
+        self.assertEqual(len(json.loads(d.run("accounts").stdout)), 1)
+
     def test_two_accounts_keep_to_their_own_events(self):
         d = self.device()
         other = self.home() + "second-" + self._testMethodName.replace("_", "-") + "/"
@@ -490,9 +604,16 @@ printf '%s' 'unlock-the-test-keyring' | gnome-keyring-daemon --unlock --componen
 "$PROGRAM" --add-account "$URL" --user "$USER_NAME" <"$PASSWORD_FILE" >add.out 2>add.err; echo $? >add.rc
 "$PROGRAM" --sync >sync.out 2>sync.err; echo $? >sync.rc
 "$SYNC" accounts >accounts.out 2>accounts.err
-secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >lookup.out 2>lookup.err
+secret-tool lookup server "$LABEL" user "$(cat add.out)" >lookup.out 2>lookup.err
+# An entry as earlier versions filed it, under the unlabelled name, is found and relabelled.
+secret-tool clear server "$LABEL" user "$(cat add.out)"
+printf '%s' "$(cat "$PASSWORD_FILE")" |
+  secret-tool store --label="澄星万年历 CalDAV" server "澄星万年历 CalDAV" user "$(cat add.out)" type plaintext
+"$PROGRAM" --sync >old-sync.out 2>old-sync.err; echo $? >old-sync.rc
+secret-tool lookup server "$LABEL" user "$(cat add.out)" >relabelled.out 2>&1 || true
+secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >unlabelled.out 2>&1 || true
 "$SYNC" remove-account "$(cat add.out)" >remove.out 2>remove.err; echo $? >remove.rc
-secret-tool lookup server "澄星万年历 CalDAV" user "$(cat add.out)" >lookup-after.out 2>&1 || true
+secret-tool lookup server "$LABEL" user "$(cat add.out)" >lookup-after.out 2>&1 || true
 """
 
 
@@ -521,7 +642,7 @@ class Keyring(unittest.TestCase):
         steps = os.path.join(self.work, "steps")
         os.makedirs(steps)
         env = dict(d.env, PROGRAM=PROGRAM, SYNC=SYNC, URL=self.server.url, USER_NAME=self.server.user,
-                   PASSWORD_FILE=password_file)
+                   PASSWORD_FILE=password_file, LABEL=f"澄星万年历 CalDAV（{self.server.user}@127.0.0.1:{self.server.port}）")
         del env["DBUS_SESSION_BUS_ADDRESS"]
         subprocess.run(["dbus-run-session", "--", "sh", "-c", KEYRING_STEPS], cwd=steps, env=env, timeout=120,
                        check=True)
@@ -534,6 +655,9 @@ class Keyring(unittest.TestCase):
         self.assertIn("上传 1", read("sync.out"))
         self.assertFalse(json.loads(read("accounts.out"))[0]["needsPassword"])
         self.assertEqual(read("lookup.out"), self.server.password)
+        self.assertEqual(read("old-sync.rc"), "0", read("old-sync.err"))
+        self.assertEqual(read("relabelled.out"), self.server.password)
+        self.assertEqual(read("unlabelled.out"), "")
         self.assertEqual(read("remove.rc"), "0", read("remove.err"))
         self.assertNotIn(self.server.password, read("lookup-after.out"))
         self.assertIn("k", {value(t, "UID") for _, _, t in self.server_items(d)})
@@ -549,6 +673,7 @@ class Keyring(unittest.TestCase):
                                timeout=60)
         self.assertEqual(added.returncode, 4, added.stderr.decode())
         self.assertIn("密钥环", added.stderr.decode())
+        self.assertIn("不加密的 http 地址", added.stderr.decode())
         accounts = json.loads(d.run("accounts").stdout)
         self.assertEqual([a["id"] for a in accounts], [added.stdout.decode().strip()])
         self.assertTrue(accounts[0]["needsPassword"])
@@ -610,6 +735,166 @@ class Keyring(unittest.TestCase):
         return [(None, None, e.text) for e in ET.fromstring(answer).iter(CAL + "calendar-data") if e.text]
 
 
+class RadicaleChinesePassword(Radicale):
+    password = "日历密码2027"
+
+
+@unittest.skipUnless(available(Radicale), "radicale and curl are needed")
+class ChinesePassword(unittest.TestCase):
+    """A password beyond Latin-1 logs in (Basic credentials in UTF-8), a wrong one does not."""
+
+    def test_chinese_password_logs_in(self):
+        work = tempfile.mkdtemp(prefix="password-", dir=WORK)
+        server = RadicaleChinesePassword(os.path.join(work, "server"))
+        server.start()
+        try:
+            d = Device(os.path.join(work, "device"))
+            d.add_account(server, server.calendar)
+            d.write("p", ics("p", "中文密码"))
+            self.assertIn("上传 1", d.sync().stdout.decode())
+            status, _, body = server.curl("GET", server.calendar + "p.ics")
+            self.assertEqual(status, 200)
+            self.assertIn("SUMMARY:中文密码", body)
+            for wrong in ("日历密码2026", "????2027"):
+                d.password = wrong
+                refused = d.sync(expect=2)
+                self.assertIn("拒绝", refused.stderr.decode())
+        finally:
+            server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+
+
+class DigestLogin(unittest.TestCase):
+    """Qt answers Digest itself, hashing the password as Latin-1 where servers hash UTF-8: an
+    ASCII password logs in, any other cannot, and the message says why."""
+
+    def test_digest_logins(self):
+        from servers import listening_port
+        for password, logs_in in (("s3cret-password", True), ("s3cret-pässword", False), ("日历密码2027", False)):
+            with self.subTest(password=password):
+                server = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                            "digest_server.py"), "alice", password])
+                try:
+                    port = listening_port(server.pid)
+                    d = Device(tempfile.mkdtemp(prefix="digest-", dir=WORK))
+                    done = d.run("discover", "--url", f"http://127.0.0.1:{port}/", "--user", "alice",
+                                 stdin=password + "\n")
+                    if logs_in:  # past the login: this server has no calendars
+                        self.assertEqual(done.returncode, 1, done.stderr.decode())
+                        self.assertIn("HTTP 403", done.stderr.decode())
+                    else:
+                        self.assertEqual(done.returncode, 2, done.stderr.decode())
+                        self.assertIn("只能用 ASCII 字符", done.stderr.decode())
+                finally:
+                    server.terminate()
+                    server.wait(10)
+
+
+def measured(args, env, stdin):
+    """(exit status, stdout, stderr, peak resident memory in MB, seconds) of one run."""
+    import threading
+    started = time.monotonic()
+    process = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    streams = {}
+
+    def drain(name, stream):
+        with stream:
+            streams[name] = stream.read()
+    readers = [threading.Thread(target=drain, args=(n, s)) for n, s in (("out", process.stdout), ("err", process.stderr))]
+    for reader in readers:
+        reader.start()
+    process.stdin.write(stdin.encode())
+    process.stdin.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    for reader in readers:
+        reader.join()
+    # Cut-off answers too: none of Qt's own warnings ("QIODevice::read: device not open").
+    assert b"QIODevice" not in streams["err"] and b"QNetwork" not in streams["err"], streams["err"].decode()
+    return (process.returncode, streams["out"].decode(), streams["err"].decode(), usage.ru_maxrss / 1024,
+            time.monotonic() - started)
+
+
+@unittest.skipUnless(available(Radicale), "radicale and curl are needed")
+class BadAnswers(unittest.TestCase):
+    """Answers too large, slow, or stalled: the size is capped, the wait is for idle time."""
+
+    def sync_through(self, mode, options, sync_options=(), on_server=(), here=()):
+        work = tempfile.mkdtemp(prefix=mode + "-", dir=WORK)
+        server = RadicaleWithBadAnswers(os.path.join(work, "server"), mode, *options)
+        server.start()
+        try:
+            for uid in on_server:
+                status, _, _ = server.inner.curl("PUT", server.calendar + uid + ".ics", ics(uid, "服务器上的"),
+                                                 ["If-None-Match: *"])
+                self.assertEqual(status, 201)
+            d = Device(os.path.join(work, "device"))
+            d.add_account(server, server.calendar)
+            for uid in here:
+                d.write(uid, ics(uid, "本机的 " + uid))
+            return (*measured([SYNC, "sync", "--password-stdin", *sync_options], d.env,
+                              f"{d.account}\t{d.password}\n"), d)
+        finally:
+            server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+
+    def test_an_endless_answer_is_refused_in_little_memory(self):
+        status, out, err, peak, _, _ = self.sync_through("flood", ["--megabytes", "200"])
+        print(f"\nan answer of 200 MB refused at 64 MB: peak {peak:.0f} MB", file=sys.stderr)
+        self.assertEqual(status, 1, err)
+        self.assertIn("服务器的回答超过 64 MB，已停止接收", err)
+        if not SANITIZED:
+            self.assertLess(peak, 300)
+        status, out, err, peak, _, _ = self.sync_through("flood", ["--megabytes", "40"], ["--max-answer-mb", "16"])
+        self.assertEqual(status, 1, err)
+        self.assertIn("超过 16 MB", err)
+
+    def test_a_large_answer_costs_less_than_three_times_itself(self):
+        if SANITIZED:
+            self.skipTest("memory is AddressSanitizer's here")
+        size = 60
+        status, out, err, peak, _, _ = self.sync_through("big", ["--megabytes", str(size)], ["--max-answer-mb", "100"])
+        self.assertEqual(status, 0, err)
+        print(f"\nan answer of {size} MB read: peak {peak:.0f} MB", file=sys.stderr)
+        self.assertLess(peak, 3 * size)
+
+    def test_an_event_too_large_is_left_and_the_others_come(self):
+        work = tempfile.mkdtemp(prefix="large-", dir=WORK)
+        server = Radicale(os.path.join(work, "server"))
+        server.start()
+        try:
+            notes = "大" * 600_000  # 1.8 MB in UTF-8, past a limit of 1 MB
+            for uid, lines in (("small", []), ("large", [f"DESCRIPTION:{notes}"]), ("also-small", [])):
+                status, _, _ = server.curl("PUT", server.calendar + uid + ".ics", ics(uid, uid, lines=lines),
+                                           ["If-None-Match: *"])
+                self.assertEqual(status, 201)
+            d = Device(os.path.join(work, "device"))
+            d.add_account(server, server.calendar)
+            done = d.run("sync", "--password-stdin", "--max-answer-mb", "1", stdin=f"{d.account}\t{d.password}\n")
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            self.assertIn("下载 2", done.stdout.decode())
+            self.assertIn(f"{server.calendar}large.ics 超过 1 MB，未同步", done.stderr.decode())
+            self.assertEqual(sorted(d.events()), ["also-small", "small"])
+        finally:
+            server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+
+    def test_a_new_event_refused_is_not_success(self):
+        status, out, err, _, _, _ = self.sync_through("refuse-new", [], here=["n"])
+        self.assertEqual(status, 1, out)
+        self.assertIn("服务器拒绝了日程“本机的 n”的上传（HTTP 412）", err)
+
+    def test_a_slow_answer_is_waited_for_and_a_stalled_one_is_not(self):
+        status, out, err, _, took, _ = self.sync_through("trickle", ["--pieces", "5", "--pause", "0.8"],
+                                                         ["--idle-timeout", "2"], on_server=["slow"])
+        self.assertEqual(status, 0, err)
+        self.assertIn("下载 1", out)
+        self.assertGreater(took, 2 * 2)  # longer than the idle time, twice over
+        status, out, err, _, _, _ = self.sync_through("stall", ["--pause", "5"], ["--idle-timeout", "2"])
+        self.assertEqual(status, 1, err)
+        self.assertIn("服务器 2 秒没有传来数据", err)
+
+
 @unittest.skipUnless(available(Radicale) and shutil.which("openssl"), "radicale and openssl are needed")
 class Certificate(unittest.TestCase):
     """HTTPS with a certificate the system does not trust: refused, and the reason said."""
@@ -655,14 +940,16 @@ class XandikosSync(SyncSuite, unittest.TestCase):
 
 
 def main():
-    global SYNC, PROGRAM, WORK, ORACLE
+    global SYNC, PROGRAM, WORK, ORACLE, SANITIZED
     parser = argparse.ArgumentParser()
     parser.add_argument("--sync", required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--oracle", required=True)
+    parser.add_argument("--sanitized", action="store_true")
     args, rest = parser.parse_known_args()
     SYNC, PROGRAM, WORK, ORACLE = (os.path.abspath(p) for p in (args.sync, args.program, args.work, args.oracle))
+    SANITIZED = args.sanitized
     os.makedirs(WORK, exist_ok=True)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 

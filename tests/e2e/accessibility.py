@@ -7,10 +7,17 @@ from the cell's own extents) each move the selection and send a focus event for 
 day's cell, and so does the day the date dialog goes to; the five toolbar pictures and
 the two window buttons have names and a press action that does what a click does; no menu
 item's name holds a tab, and the month moves carry Page Up and Page Down as key bindings;
-the day information is named and has a keyboard caret."""
+the day information is named and has a keyboard caret, is read by whole lines, its "=" rules
+as 分隔线, and its window is a frame; the program is named 澄星万年历, the title is one
+label, the logo is named, the weekdays are the table's column headers and the cells around
+the month are named as the neighbouring months' days; F11 says the window's new size; the
+Menu key opens the day's menu on the grid and on the day text, 日程 → 编辑日程/删除日程 hold
+the day's two events, and a deletion from the day text leaves the keys there."""
 
 import calendar
+import datetime
 import os
+from pathlib import Path
 import re
 import sys
 import time
@@ -34,6 +41,15 @@ from e2e import Run, tool, wait_until
 TODAY = (2024, 2, 9)
 
 run = Run(__doc__)
+# Two all-day events on today, in the store the program reads.
+store = Path(run.program_env("zh_CN.UTF-8")["XDG_DATA_HOME"]) / "Calendar/Calendar/agenda"
+store.mkdir(parents=True, exist_ok=True)
+for uid, title in (("morning", "晨会"), ("noon", "午会")):
+    (store / f"{uid}.ics").write_text(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//e2e//EN\r\nBEGIN:VEVENT\r\n"
+        f"UID:{uid}\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240209\r\n"
+        f"DTEND;VALUE=DATE:20240210\r\nSUMMARY:{title}\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        encoding="utf-8")
 app = run.start_shown(lang="zh_CN.UTF-8", clock="2024-02-09 10:00:00", env={
     "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -47,7 +63,8 @@ app.expect_title("2024年2月9日 星期五  癸卯(兔) 腊月三十", "start-u
 program = wait_until(lambda: program_node(app.pid), 30, 0.2)
 if program is None:
     run.abort("the program does not appear on the accessibility bus")
-run.pass_(f"the program is on the accessibility bus as '{program.name}'")
+run.check(program.name == "澄星万年历", f"the program is on the accessibility bus as '{program.name}'",
+          f"the program is named '{program.name}' on the accessibility bus, expected 澄星万年历")
 
 
 
@@ -77,32 +94,53 @@ def cell_of(year: int, month: int, day: int):
 
 
 def check_month_names(year: int, month: int) -> None:
-    """Each day's cell, row by row, is named with its own date; the others with nothing."""
-    days = calendar.monthrange(year, month)[1]
+    """Each cell, row by row, is named with its own date: the month's days, and before and
+    after them the neighbouring months' days, said to be of the month before or after."""
     start = first_column(year, month)
+    first = datetime.date(year, month, 1)
     wrong = []
     for i in range(42):
         cell = grid.getChildAtIndex(i)
-        day = i - start + 1
-        expected = f"{year}年{month}月{day}日 " if 1 <= day <= days else ""
+        day = first + datetime.timedelta(days=i - start)
+        expected = f"{day.year}年{day.month}月{day.day}日 "
+        ending = "" if day.month == month else ("，上个月" if day < first else "，下个月")
         row, column = table.getRowAtIndex(i), table.getColumnAtIndex(i)
-        if (not cell.name.startswith(expected) or bool(expected) != bool(cell.name)
+        if (not cell.name.startswith(expected) or not cell.name.endswith(ending)
+                or ("个月" in cell.name) != bool(ending)
                 or cell.getRoleName() != "table cell" or (row, column) != (i // 7, i % 7)):
             wrong.append(f"{i}: {cell.getRoleName()} '{cell.name}' at {row},{column}")
-    run.check(not wrong, f"{year}-{month:02}: the {days} day cells are named with their dates in order",
+    run.check(not wrong, f"{year}-{month:02}: the 42 cells are named with their dates in order",
               f"{year}-{month:02}: cells named wrongly: {wrong[:5]}")
 
 
 check_month_names(2024, 2)
 eve, new_year = cell_of(2024, 2, 9), cell_of(2024, 2, 10)
-run.check(all(w in eve.name for w in ("腊月三十", "除夕", "今天")),
-          f"the 9th's cell: '{eve.name}'", f"the 9th's cell lacks 腊月三十, 除夕 or 今天: '{eve.name}'")
+run.check(all(w in eve.name for w in ("腊月三十", "除夕", "今天", "晨会", "午会")),
+          f"the 9th's cell: '{eve.name}'", f"the 9th's cell lacks 腊月三十, 除夕, 今天 or its events: '{eve.name}'")
 run.check(all(w in new_year.name for w in ("正月初一", "春节")) and "今天" not in new_year.name,
           f"the 10th's cell: '{new_year.name}'",
           f"the 10th's cell lacks 正月初一 or 春节, or says 今天: '{new_year.name}'")
 run.check(table.getColumnDescription(0) == "星期日" and table.getColumnDescription(6) == "星期六",
           "the columns are described by their weekdays, Sunday first",
           f"column descriptions: {[table.getColumnDescription(c) for c in range(7)]}")
+headers = [table.getColumnHeader(c) for c in range(7)]
+weekdays = ["星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"]
+run.check([(h.name, h.getRoleName()) if h else None for h in headers]
+          == [(w, "table column header") for w in weekdays],
+          "the columns' headers are the weekday names, Sunday first",
+          f"column headers: {[(h.name, h.getRoleName()) if h else None for h in headers]}")
+
+# --- the other objects of the windows ------------------------------------------------------
+title = "2024年2月9日 星期五  癸卯(兔) 腊月三十"
+title_labels = [n for n in descendants(program, "label") if n.name == title]
+run.check(len(title_labels) == 1, "the title is one label", f"{len(title_labels)} labels read the title")
+logos = [n for n in descendants(program, "image") if n.name.startswith("澄星万年历")]
+run.check(len(logos) == 1, f"the logo is an image named '{logos[0].name if logos else ''}'",
+          f"images: {[n.name for n in descendants(program, 'image')]}")
+frames = [program.getChildAtIndex(i) for i in range(program.childCount)]
+info_frames = [f for f in frames if f.getRoleName() == "frame" and f.name.endswith("日程信息")]
+run.check(len(info_frames) == 1, f"the information window is a frame named '{info_frames[0].name if info_frames else ''}'",
+          f"the program's windows: {[(f.getRoleName(), f.name) for f in frames]}")
 
 
 def selected_cells() -> list[str]:
@@ -319,5 +357,121 @@ else:
     run.check(at_start and moved,
               f"the day information has a caret: Ctrl+Home puts it at 0, Down moves it to {text.caretOffset}",
               f"the day information's caret: at {text.caretOffset} (Ctrl+Home reached 0: {bool(at_start)})")
+
+    # Read as logical lines, without the rules: each line of the text the user copies is
+    # one line for the reader, from its start to its line break, whatever its wrapping.
+    spoken = text.getText(0, -1)
+    shown = app.info_text()
+    lines = shown.split("\n")
+    cut, offset = [], 0
+    for line in lines[:-1]:
+        at, start, end = text.getTextAtOffset(offset + len(line) // 2, pyatspi.TEXT_BOUNDARY_LINE_START)
+        want = "分隔线" + " " * (len(line) - 3) if line and set(line) == {"="} else line
+        if (at, start, end) != (want + "\n", offset, offset + len(line) + 1):
+            cut.append((line[:20], at[:20], start, end))
+        offset += len(line) + 1
+    rules = sum(1 for line in lines if line and set(line) == {"="})
+    run.check(len(spoken) == len(shown) and "=" not in spoken and rules >= 5 and not cut,
+              f"the day information reads as its {len(lines)} lines, its {rules} rules as 分隔线",
+              f"the day information as read: {len(spoken)} characters for {len(shown)}, "
+              f"'=' in it: {'=' in spoken}, lines read otherwise: {cut[:4]}")
+
+# --- F11 said ----------------------------------------------------------------------------------
+shown_events: list[tuple[str, str]] = []
+
+
+def showing(event) -> None:
+    try:
+        if event.detail1 == 1:
+            shown_events.append((event.source.getRoleName(), event.source.name))
+    except Exception:
+        pass
+
+
+pyatspi.Registry.registerEventListener(showing, "object:state-changed:showing")
+app.key("Escape")  # the keys back to the grid
+app.activate()
+for state in ("放大窗口", "恢复窗口"):
+    shown_events.clear()
+    app.key("F11")
+    said = wait_until(lambda: (pump(), ("notification", state) in shown_events)[1], 5)
+    run.check(said, f"F11 shows the notification '{state}'",
+              f"after F11 no notification '{state}': {shown_events[:6]}")
+
+# --- the day's menus ---------------------------------------------------------------------------
+# A popup menu is no child of the program's node: it is found from the item that takes the
+# focus, as a screen reader finds it.
+focused_items: list = []
+
+
+def item_focused(event) -> None:
+    try:
+        if event.source.getRoleName() == "menu item" and (event.type.startswith("focus:") or event.detail1 == 1):
+            focused_items.append(event.source)
+    except Exception:
+        pass
+
+
+pyatspi.Registry.registerEventListener(item_focused, "focus:", "object:state-changed:focused")
+
+
+def menu_after(*keys: str) -> list[str]:
+    """The names of the items of the menu whose item has the focus after the keys."""
+    focused_items.clear()
+    app.key(*keys)
+    item = wait_until(lambda: (pump(), focused_items[-1] if focused_items else None)[1], 5)
+    if item is None:
+        return []
+    time.sleep(0.3)
+    pump()
+    item = focused_items[-1]
+    menu = item.parent
+    return [menu.getChildAtIndex(i).name for i in range(menu.childCount)
+            if menu.getChildAtIndex(i).getRoleName() in ("menu item", "menu")]
+
+
+app.key("Home")
+app.expect_title(title, "Home")
+grid_menu = menu_after("Menu", "Down")
+run.settled_shot("grid-menu")
+run.check(grid_menu == ["新建日程(N)…", "编辑日程(E)", "删除日程(D)"],
+          f"the Menu key on the grid opens the day's menu: {grid_menu}",
+          f"the Menu key on the grid: menu items {grid_menu}")
+app.key("Escape")
+
+agenda_items = menu_after("alt+e")
+run.settled_shot("agenda-menu")
+run.check(agenda_items[:3] == ["新建(N)…", "编辑日程(E)", "删除日程(D)"],
+          f"日程 holds the day's events: {agenda_items}", f"日程's items: {agenda_items}")
+events_items = menu_after("Down", "Right")
+run.check(events_items == ["1 全天 午会…", "2 全天 晨会…"],
+          f"日程 → 编辑日程 lists the day's events: {events_items}",
+          f"日程 → 编辑日程: {events_items}")
+app.key("Escape", "Escape", "Escape")
+time.sleep(0.3)
+
+# From the day text: the menu's 删除日程, its second event, Yes; the keys stay in the text.
+app.key("F6")
+day_text = next((t for t in descendants(program, "text") if "日程：" in t.queryText().getText(0, -1)), None)
+if day_text is None or not wait_until(lambda: "focused" in states(day_text), 5):
+    run.fail("F6 did not give the day information the keys")
+else:
+    text_menu = menu_after("Menu", "Down")
+    run.settled_shot("text-menu")
+    run.check(text_menu[:2] == ["编辑日程(E)", "删除日程(D)"],
+              f"the Menu key on the day text offers the day's events: {text_menu}",
+              f"the Menu key on the day text: {text_menu}")
+    victims = menu_after("Down", "Right")
+    app.key("Down", "Return")
+    if not app.wait_active("删除日程"):
+        run.fail(f"no question before the deletion (events offered: {victims})")
+    else:
+        run.settled_shot("delete-question")
+        app.key("alt+y")
+        run.check(wait_until(lambda: len(list(store.glob("*.ics"))) == 1, 10),
+                  f"Yes deleted the second of {victims}", f"the store holds {list(store.glob('*.ics'))}")
+        run.check(wait_until(lambda: "focused" in states(day_text), 5),
+                  "after the deletion the day information still has the keys",
+                  f"after the deletion the day text's states: {sorted(states(day_text))}")
 
 run.finish()

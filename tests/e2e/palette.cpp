@@ -29,6 +29,10 @@ void printMembers(const GridColourSet& set) {
         {"agendaMark", set.agendaMark},
         {"title", set.title},
         {"titleShadow", set.titleShadow},
+        {"errorText", set.errorText},
+        {"warningText", set.warningText},
+        {"warningBackground", set.warningBackground},
+        {"warningBorder", set.warningBorder},
     };
     const char* separator = "";
     for (const auto& c : colours) {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <memory>
 #include <ostream>
 
@@ -23,6 +24,13 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 QT_END_NAMESPACE
 
 namespace {
+
+// The form's times are Beijing time, whatever the machine's zone.
+const bool kBeijingTime = [] {
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    return true;
+}();
 
 using EventForm::Repeat;
 using lunar_calendar::Skip;
@@ -446,10 +454,35 @@ TEST(EventFormTest, fieldsAndEventsRoundTrip) {
     meeting.reminder = {agenda::Reminder::Kind::Before, 15, agenda::Reminder::Unit::Minutes};
     meeting.notes = QStringLiteral("三楼");
     const agenda::Event weekly = entered(meeting, "w");
-    EXPECT_EQ(weekly.details.start, (agenda::DateTime{dayNumberOf(QDate(2024, 2, 14)), 14 * 60}));
+    // A new timed event is in the viewer's zone by name, so it keeps its instant elsewhere.
+    EXPECT_EQ(weekly.details.start, (agenda::DateTime{dayNumberOf(QDate(2024, 2, 14)), 14 * 60, 0,
+                                                      agenda::DateTime::Kind::Zoned, "Asia/Shanghai"}));
     EXPECT_EQ(weekly.details.end.minute, 15 * 60 + 30);
     EXPECT_EQ(weekly.recurrence.frequency, agenda::Frequency::Weekly);
     EXPECT_EQ(EventForm::fieldsOf(weekly), meeting);
+    EXPECT_EQ(EventForm::eventOf(EventForm::fieldsOf(weekly), weekly), weekly);
+}
+
+// A meeting read from a file is shown on the viewer's clock and stays in the zone it was
+// written in; what the form changes is changed there.
+TEST(EventFormTest, aTimeFromAFileStaysInItsZone) {
+    agenda::Event imported;
+    imported.uid = "ny";
+    imported.details.title = "Sync";
+    imported.details.allDay = false;
+    const int64_t day = dayNumberOf(QDate(2024, 3, 11));
+    imported.details.start = {day, 20 * 60, 30, agenda::DateTime::Kind::Zoned, "America/New_York"};
+    imported.details.end = {day, 21 * 60, 0, agenda::DateTime::Kind::Zoned, "America/New_York"};
+    EventForm::Fields fields = EventForm::fieldsOf(imported);
+    EXPECT_EQ(fields.gregorian, QDate(2024, 3, 12));  // 08:00 in Beijing
+    EXPECT_EQ(fields.start, QTime(8, 0));
+    EXPECT_EQ(fields.end, QTime(9, 0));
+    EXPECT_EQ(EventForm::eventOf(fields, imported), imported);
+    fields.end = QTime(9, 30);
+    const agenda::Event longer = EventForm::eventOf(fields, imported);
+    EXPECT_EQ(longer.details.start, imported.details.start);
+    EXPECT_EQ(longer.details.end,
+              (agenda::DateTime{day, 21 * 60 + 30, 0, agenda::DateTime::Kind::Zoned, "America/New_York"}));
 }
 
 TEST(EventFormTest, whatTheFormDoesNotShowIsKept) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QColor kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 128, 0), kBlue(0, 0, 255);
+const QColor kBlack(0, 0, 0), kRed(208, 0, 0), kGreen(0, 122, 0), kBlue(0, 0, 255);
 
 std::string colourName(const QColor& c) {
     if (c == kBlack)

@@ -17,13 +17,21 @@
 #include <QScrollBar>
 #include <QSettings>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,10 +87,14 @@ class AccountsTest : public QObject {
     Q_OBJECT
 private slots:
     void calendarsFoundAndAdded();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
     void plainHttpWarned_data();
     void plainHttpWarned();
     void refusals_data();
     void refusals();
+    void keysStayWhereTheUserWas_data();
+    void keysStayWhereTheUserWas();
     void searchCancelled();
     void removalConfirmed();
     void accountWithoutKeyring();
@@ -154,6 +166,73 @@ void AccountsTest::calendarsFoundAndAdded() {
                             10'000));
 }
 
+void AccountsTest::fitsTheScreen_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("16 pt") << 16;
+    QTest::newRow("20 pt") << 20;
+}
+
+// Whatever the font, the dialog and its least size lie inside the screen with a frame, its
+// 关闭 button in view, and what does not fit scrolls: nothing is cut off unreachably.
+void AccountsTest::fitsTheScreen() {
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    if (points)
+        font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    FakeSync fake;
+    fake.reply("accounts", 0, "[]");
+    SyncRunner runner(fake.program(), quickTiming());
+    AccountsDialog dialog(runner);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize room = available.size() - QSize(8, 40);
+    QVERIFY2(dialog.width() <= room.width() && dialog.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
+    QVERIFY(dialog.minimumWidth() <= room.width() && dialog.minimumHeight() <= room.height());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(waitIdle(dialog));
+    auto* close = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    QVERIFY(dialog.rect().contains(QRect(close->mapTo(&dialog, QPoint(0, 0)), close->size())));
+    auto* scroll = child<QScrollArea>(dialog, "accountsScroll");
+    const QWidget* parts = scroll->widget();
+    QVERIFY2(
+        parts->height() <= scroll->viewport()->height() + scroll->verticalScrollBar()->maximum(),
+        qPrintable(
+            QStringLiteral("%1 in %2").arg(parts->height()).arg(scroll->viewport()->height())));
+    QVERIFY(parts->width() <=
+            scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum());
+    // At the default font the parts are shown at their full width, without a sideways bar.
+    if (!points)
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    // Every widget that has the keys inside the parts is scrolled into view: the first
+    // one, each one Tab reaches, one reached by its access key.
+    dialog.activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("serverAddress"));
+    QSet<QWidget*> reached;
+    for (int step = 0; step < 16; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (parts->isAncestorOf(focus)) {
+            reached.insert(focus);
+            const QRect shown(focus->mapTo(scroll->viewport(), QPoint(0, 0)), focus->size());
+            QVERIFY2(scroll->viewport()->rect().intersects(shown), qPrintable(focus->objectName()));
+        }
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QVERIFY(reached.contains(child<QLineEdit>(dialog, "password")));
+    QVERIFY(reached.contains(child<QListWidget>(dialog, "accountList")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    auto* password = child<QLineEdit>(dialog, "password");
+    QTRY_VERIFY(password->hasFocus());
+    QVERIFY(scroll->viewport()->rect().intersects(
+        QRect(password->mapTo(scroll->viewport(), QPoint(0, 0)), password->size())));
+}
+
 void AccountsTest::plainHttpWarned_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("insecureAnswer");
@@ -199,6 +278,60 @@ void AccountsTest::refusals_data() {
                               << "服务器拒绝了用户名或密码";
     QTest::newRow("address") << 1 << "找不到服务器 dav.example.invalid"
                              << "找不到服务器 dav.example.invalid";
+}
+
+void AccountsTest::keysStayWhereTheUserWas_data() {
+    QTest::addColumn<QString>("from"); // the widget the search is started from
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter in the password") << "password" << int(Qt::Key_Return);
+    QTest::newRow("Enter in the address") << "serverAddress" << int(Qt::Key_Enter);
+    QTest::newRow("Space on 查找日历") << "findCalendars" << int(Qt::Key_Space);
+}
+
+// A refused search leaves the keys where the search was started, the dialog open, the
+// refusal shown as a notification; every label that points at a field and every button
+// has an access key, and the lists have names.
+void AccountsTest::keysStayWhereTheUserWas() {
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    FakeSync fake;
+    fake.reply("accounts", 0, "[]");
+    fake.reply("discover", 2, {}, {}, 0.3);
+    SyncRunner runner(fake.program(), quickTiming());
+    AccountsDialog dialog(runner);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(waitIdle(dialog));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "serverAddress"));
+    fillIn(dialog, "https://dav.example.com/", "pw");
+    auto* start = child<QWidget>(dialog, from.toLatin1().constData());
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key(key));
+    QTRY_VERIFY(dialog.busy());
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(dialog, "cancel"));
+    QVERIFY(waitIdle(dialog));
+    QCOMPARE(QApplication::focusWidget(), start);
+    QVERIFY(dialog.isVisible());
+    auto* problem = child<QLabel>(dialog, "problem");
+    QVERIFY(problem->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(problem)->role(), QAccessible::Notification);
+    QCOMPARE(QAccessible::queryAccessibleInterface(problem)->text(QAccessible::Name),
+             problem->text());
+    // Enter once more searches again; it never closes the dialog.
+    if (key != Qt::Key_Space) {
+        QTest::keyClick(start, Qt::Key(key));
+        QVERIFY(waitIdle(dialog));
+        QVERIFY(dialog.isVisible());
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy())
+            QVERIFY2(!QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        QVERIFY2(!QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
+    for (const char* list : {"accountList", "calendarList"})
+        QVERIFY(!QAccessible::queryAccessibleInterface(child<QListWidget>(dialog, list))
+                     ->text(QAccessible::Name)
+                     .isEmpty());
 }
 
 void AccountsTest::refusals() {

@@ -13,12 +13,15 @@
 #include "ui/model/AgendaBook.h"
 #include "ui/model/Clock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +35,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,6 +80,35 @@ void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) 
             }
         qFatal("no message box");
     });
+}
+
+// The menu popped up last, or null when none is open.
+QMenu* openMenu() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList textsOf(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+// An event on 2024-09-10 from `minute` of the day for an hour.
+agenda::Event eventAt(const char* uid, const char* title, int minute) {
+    agenda::Event event;
+    event.uid = uid;
+    event.details.title = title;
+    event.details.allDay = false;
+    event.details.start = {dayNumberOf(QDate(2024, 9, 10)), minute};
+    event.details.end = {event.details.start.day, minute + 60};
+    return event;
+}
+
+void closeMenus() {
+    while (QMenu* menu = openMenu())
+        menu->close();
 }
 
 } // namespace
@@ -154,6 +187,69 @@ private slots:
         QCOMPARE(day->currentText(), QStringLiteral("三十"));
     }
 
+    // Each drop-down is heard with its label and its value and labelled by its label, also
+    // one the program changes; every label and button has an access key; 保存 without a
+    // title keeps the editor open with the reason shown. (What reaches the screen reader
+    // is read from the bus by the end-to-end run: offscreen has no accessibility bridge.)
+    void theEditorsControlsAreNamedAndKeyed() {
+        EventForm::Fields fields = EventForm::newOn(QDate(2024, 9, 10));
+        EventEditor editor(fields, true, false);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        child<QComboBox>(&editor, "eventCalendar")->setCurrentIndex(1); // the lunar fields
+        child<QComboBox>(&editor, "eventReminder")->setCurrentIndex(2); // 提前: its unit
+        const struct {
+            const char* box;
+            const char* label;
+        } boxes[] = {{"eventCalendar", "日期"},
+                     {"eventLunarMonth", "月"},
+                     {"eventLunarDay", "日"},
+                     {"eventRepeat", "重复"},
+                     {"eventSkip", "当年无此日"},
+                     {"eventReminder", "提醒"},
+                     {"eventReminderUnit", "提前的单位"}};
+        for (const auto& c : boxes) {
+            auto* box = child<QComboBox>(&editor, c.box);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(iface);
+            const QString label = QString::fromUtf8(c.label);
+            QCOMPARE(iface->role(), QAccessible::ComboBox);
+            QCOMPARE(iface->text(QAccessible::Name), label + u' ' + box->currentText());
+            QCOMPARE(iface->text(QAccessible::Value), box->currentText());
+            const auto labels = iface->relations(QAccessible::Label);
+            const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const auto& r) {
+                auto* by = qobject_cast<QLabel*>(r.first->object());
+                return by && by->buddy() == box;
+            });
+            QCOMPARE(labelled, QByteArray(c.box) != "eventReminderUnit");
+        }
+        auto* repeat = child<QComboBox>(&editor, "eventRepeat");
+        QTest::keyClick(&editor, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(repeat->hasFocus());
+        QTest::keyClick(repeat, Qt::Key_Down);
+        QCOMPARE(QAccessible::queryAccessibleInterface(repeat)->text(QAccessible::Name),
+                 QStringLiteral("重复 ") + repeat->itemText(1));
+        // Access keys: every label that points at a field, every button.
+        for (QLabel* label : editor.findChildren<QLabel*>())
+            if (label->buddy())
+                QVERIFY2(!QKeySequence::mnemonic(label->text()).isEmpty(),
+                         qPrintable(label->text()));
+        for (QAbstractButton* button : editor.findChildren<QAbstractButton*>())
+            QVERIFY2(!QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
+        QTest::keyClick(&editor, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(child<QComboBox>(&editor, "eventLunarMonth")->hasFocus());
+        QTest::keyClick(&editor, Qt::Key_Y, Qt::AltModifier);
+        QTRY_VERIFY(child<QComboBox>(&editor, "eventLunarDay")->hasFocus());
+        // 保存 by its key, without a title: the reason shows, as a notification.
+        QTest::keyClick(&editor, Qt::Key_S, Qt::AltModifier);
+        auto* problem = child<QLabel>(&editor, "eventProblem");
+        QTRY_VERIFY(problem->isVisible()); // a button's access key clicks it a moment later
+        QVERIFY(editor.isVisible());
+        QAccessibleInterface* message = QAccessible::queryAccessibleInterface(problem);
+        QCOMPARE(message->role(), QAccessible::Notification);
+        QCOMPARE(message->text(QAccessible::Name), QStringLiteral("请填写标题。"));
+    }
+
     void aDoubleClickSelectsTheDayAndOpensANewEventThere() {
         Shown shown;
         QTRY_VERIFY(shown.book().revision() > 0);
@@ -229,6 +325,176 @@ private slots:
         QVERIFY(shown.book().events().empty());
         QVERIFY(!shown.window->info()->text().contains(QStringLiteral("日程：")));
         QVERIFY(shown.cell(17).agendaMark.isEmpty());
+    }
+
+    // 日程 → 编辑日程…/删除日程… and the grid's menu follow the selected day's events: none,
+    // one (named in the item), several (a submenu of them, numbered).
+    void theDaysEventsInTheMenus_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("editItems"); // the item, then its submenu's items
+        QTest::addColumn<QStringList>("gridMenu");
+        QTest::newRow("none") << 0 << QStringList{QStringLiteral("编辑日程(&E)…")}
+                              << QStringList{QStringLiteral("新建日程(&N)…")};
+        QTest::newRow("one") << 1 << QStringList{QStringLiteral("编辑日程“09:00–10:00 晨会”(&E)…")}
+                             << QStringList{QStringLiteral("新建日程(&N)…"),
+                                            QStringLiteral("编辑日程“09:00–10:00 晨会”(&E)…"),
+                                            QStringLiteral("删除日程“09:00–10:00 晨会”(&D)…")};
+        QTest::newRow("two, one with an ampersand")
+            << 2
+            << QStringList{QStringLiteral("编辑日程(&E)"), QStringLiteral("&1 09:00–10:00 晨会…"),
+                           QStringLiteral("&2 14:00–15:00 A&&B…")}
+            << QStringList{QStringLiteral("新建日程(&N)…"), QStringLiteral("编辑日程(&E)"),
+                           QStringLiteral("删除日程(&D)")};
+    }
+    void theDaysEventsInTheMenus() {
+        QFETCH(int, count);
+        QFETCH(QStringList, editItems);
+        QFETCH(QStringList, gridMenu);
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        QString error;
+        const agenda::Event events[] = {eventAt("a", "晨会", 9 * 60), eventAt("b", "A&B", 14 * 60)};
+        for (int i = 0; i < count; ++i)
+            QVERIFY(shown.book().save(events[i], &error));
+        auto* edit = shown.window->findChild<QAction*>(QStringLiteral("mnuAgendaEdit"));
+        auto* remove = shown.window->findChild<QAction*>(QStringLiteral("mnuAgendaDelete"));
+        QVERIFY(edit && remove);
+        // Right under 新建 in the menu 日程.
+        auto* agendaMenu = shown.window->findChild<QMenu*>(QStringLiteral("mnuAgenda"));
+        QCOMPARE(agendaMenu->actions().indexOf(edit), 1);
+        QCOMPARE(agendaMenu->actions().indexOf(remove), 2);
+        QCOMPARE(edit->isEnabled(), count > 0);
+        QCOMPARE(remove->isEnabled(), count > 0);
+        QStringList items{edit->text()};
+        if (edit->menu())
+            items << textsOf(*edit->menu());
+        QCOMPARE(items, editItems);
+
+        QTest::keyClick(shown.window->grid(), Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(textsOf(*menu), gridMenu);
+        closeMenus();
+
+        // Another day without events disables the items again.
+        shown.window->showDate(2024, 9, 11);
+        QVERIFY(!edit->isEnabled() && !remove->isEnabled());
+        QVERIFY(!edit->menu());
+    }
+
+    // Shift+F10 and the Menu key open the selected day's menu once, over its cell; its
+    // 新建日程 opens the editor on that day, its events the editor on the event.
+    void keysOpenTheGridsMenu_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void keysOpenTheGridsMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        QString error;
+        QVERIFY(shown.book().save(eventAt("a", "晨会", 9 * 60), &error));
+        PictureBox* grid = shown.window->grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Right); // the 11th, no events
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(textsOf(*menu), QStringList{QStringLiteral("新建日程(&N)…")});
+        QVERIFY(QRect(grid->mapToGlobal(shown.cell(11).rect.topLeft()), shown.cell(11).rect.size())
+                    .contains(menu->pos()));
+        // Again while it is open (the Menu key's own request): still one menu.
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                  grid->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(grid, &request);
+        int visible = 0;
+        for (const QMenu* open : shown.window->findChildren<QMenu*>())
+            visible += open->isVisible();
+        QCOMPARE(visible, 1);
+        menu->actions().front()->trigger();
+        closeMenus();
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QDateEdit>(shown.editor(), "eventDate")->date(), QDate(2024, 9, 11));
+        shown.editor()->reject();
+        QTRY_VERIFY(!shown.editor());
+
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY((menu = openMenu()));
+        menu->actions().at(2)->trigger(); // 编辑日程“09:00–10:00 晨会”…
+        closeMenus();
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QLineEdit>(shown.editor(), "eventTitle")->text(), QStringLiteral("晨会"));
+        shown.editor()->reject();
+    }
+
+    // From the day text's menu away from an event line (where the keys' caret is), the
+    // day's events; after a delete the keys are still in the day text.
+    void deletingFromTheDayTextKeepsItsFocus_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void deletingFromTheDayTextKeepsItsFocus() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        QString error;
+        QVERIFY(shown.book().save(eventAt("a", "晨会", 9 * 60), &error));
+        QVERIFY(shown.book().save(eventAt("b", "午会", 13 * 60), &error));
+        shown.window->show();
+        QPlainTextEdit* text = shown.window->info()->Text1();
+        QTest::keyClick(shown.window->grid(), Qt::Key_F6);
+        QTRY_VERIFY(text->hasFocus());
+        QCOMPARE(text->textCursor().blockNumber(), 0);
+        QTest::keyClick(text, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        const QStringList texts = textsOf(*menu);
+        QCOMPARE(texts.mid(0, 2),
+                 (QStringList{QStringLiteral("编辑日程(&E)"), QStringLiteral("删除日程(&D)")}));
+        QMenu* deletions = menu->actions().at(1)->menu();
+        QCOMPARE(textsOf(*deletions), (QStringList{QStringLiteral("&1 09:00–10:00 晨会…"),
+                                                   QStringLiteral("&2 13:00–14:00 午会…")}));
+        QString question;
+        answerNextBox(QMessageBox::Yes, &question);
+        deletions->actions().at(1)->trigger();
+        closeMenus();
+        QVERIFY(question.contains(QStringLiteral("午会")));
+        QCOMPARE(shown.book().events().size(), size_t(1));
+        QCOMPARE(shown.book().events().front().uid, std::string("a"));
+        QTRY_VERIFY(text->hasFocus());
+        QVERIFY(!shown.window->grid()->hasFocus());
+        // The menu 日程 now has the one left.
+        QCOMPARE(shown.window->findChild<QAction*>(QStringLiteral("mnuAgendaDelete"))->text(),
+                 QStringLiteral("删除日程“09:00–10:00 晨会”(&D)…"));
+    }
+
+    // A right click selects the day under it and opens its menu there.
+    void aRightClickOpensTheDaysMenuAtThePointer() {
+        Shown shown;
+        QTRY_VERIFY(shown.book().revision() > 0);
+        PictureBox* grid = shown.window->grid();
+        const QPoint at = centreOf(shown.cell(20));
+        QTest::mousePress(grid, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &request);
+        QTest::mouseRelease(grid, Qt::RightButton, {}, at);
+        QCOMPARE(shown.window->model().selectedDate(), QDate(2024, 9, 20));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->pos(), grid->mapToGlobal(at));
+        menu->actions().front()->trigger();
+        closeMenus();
+        QTRY_VERIFY(shown.editor());
+        QCOMPARE(child<QDateEdit>(shown.editor(), "eventDate")->date(), QDate(2024, 9, 20));
+        shown.editor()->reject();
     }
 
     // The mark is drawn in its colour set's colour in the cell's corner, and nothing else

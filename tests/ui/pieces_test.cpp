@@ -22,10 +22,11 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QRawFont>
 #include <QPalette>
+#include <QRawFont>
 #include <QSet>
 #include <QTest>
 
@@ -85,6 +86,14 @@ private slots:
     void darkPalette_data();
     void darkPalette();
     void textContrast();
+    void dockedInfoClientHeight_data();
+    void dockedInfoClientHeight();
+    void fontBoxPlace_data();
+    void fontBoxPlace();
+    void dialogSizeOnScreen_data();
+    void dialogSizeOnScreen();
+    void messageStyleSheets_data();
+    void messageStyleSheets();
     void repaintOnlyWhatChanged_data();
     void repaintOnlyWhatChanged();
     void keptLayoutIsTheFreshOne_data() { repaintOnlyWhatChanged_data(); }
@@ -609,38 +618,167 @@ void PiecesTest::darkPalette() {
 }
 
 void PiecesTest::textContrast() {
-    // Every text colour against every colour it is drawn on; the title on the windows of
-    // the themes in the palette table above.
+    // Every text colour against every colour it is drawn on, 4.5:1; the marks and the
+    // warning's border, 3:1. The title and the messages on the windows of the themes in
+    // the palette table above.
+    struct Pair {
+        QString name;
+        QColor front, back;
+        double least;
+    };
     const auto pairs = [](const GridColourSet& s, const QVector<QColor>& windows) {
-        QVector<std::tuple<QString, QColor, QColor>> all;
+        QVector<Pair> all;
         const std::pair<const char*, QColor> days[] = {
             {"weekday", s.weekdayText}, {"Sunday", s.sundayText}, {"Saturday", s.saturdayText},
             {"today", s.todayText},     {"day off", s.dayOffText}, {"休", s.offMark},
             {"班", s.workMark}};
         for (const auto& [name, colour] : days) {
-            all.append({QString::fromUtf8(name) + " on the grid", colour, s.background});
-            all.append({QString::fromUtf8(name) + " selected", colour, s.selectedBackground});
+            all.append({QString::fromUtf8(name) + " on the grid", colour, s.background, 4.5});
+            all.append({QString::fromUtf8(name) + " selected", colour, s.selectedBackground, 4.5});
         }
-        all.append({"weekday names", s.headerText, s.headerBand});
-        for (const QColor& window : windows)
-            all.append({"title on " + window.name(), s.title, window});
+        all.append({"weekday names", s.headerText, s.headerBand, 4.5});
+        all.append({"event mark on the grid", s.agendaMark, s.background, 3});
+        all.append({"event mark selected", s.agendaMark, s.selectedBackground, 3});
+        all.append({"today's frame on the grid", s.todayFrame, s.background, 3});
+        all.append({"today's frame selected", s.todayFrame, s.selectedBackground, 3});
+        all.append({"warning", s.warningText, s.warningBackground, 4.5});
+        for (const QColor& window : windows) {
+            all.append({"title on " + window.name(), s.title, window, 4.5});
+            all.append({"error on " + window.name(), s.errorText, window, 4.5});
+            all.append({"warning's border on " + window.name(), s.warningBorder, window, 3});
+        }
         return all;
     };
-    for (const auto& [name, text, back] :
-         pairs(GridColours::dark, {QColor(0x30, 0x2f, 0x2e), QColor(50, 50, 50),
-                                   QColor(53, 53, 53)}))
-        QVERIFY2(contrast(text, back) >= 4.5,
-                 qPrintable(QStringLiteral("dark: %1 %2").arg(name).arg(contrast(text, back))));
-    // The light set draws as it always has; its pure red and green fall short of 4.5:1
-    // on these backgrounds, and only these may.
-    const QStringList shortOnLight = {"Sunday on the grid", "Sunday selected",
-                                      "Saturday selected",  "day off on the grid",
-                                      "day off selected",   "休 on the grid",
-                                      "休 selected"};
-    for (const auto& [name, text, back] :
-         pairs(GridColours::light, {QColor(239, 239, 239), QColor(246, 245, 244)}))
-        QVERIFY2((contrast(text, back) >= 4.5) != shortOnLight.contains(name),
-                 qPrintable(QStringLiteral("light: %1 %2").arg(name).arg(contrast(text, back))));
+    const struct {
+        const char* name;
+        const GridColourSet& set;
+        QVector<QColor> windows;
+    } sets[] = {
+        {"dark",
+         GridColours::dark,
+         {QColor(0x30, 0x2f, 0x2e), QColor(50, 50, 50), QColor(53, 53, 53)}},
+        {"light", GridColours::light, {QColor(239, 239, 239), QColor(246, 245, 244), Qt::white}},
+    };
+    for (const auto& set : sets)
+        for (const Pair& pair : pairs(set.set, set.windows))
+            QVERIFY2(contrast(pair.front, pair.back) >= pair.least,
+                     qPrintable(QStringLiteral("%1: %2 %3")
+                                    .arg(set.name, pair.name)
+                                    .arg(contrast(pair.front, pair.back))));
+}
+
+void PiecesTest::dockedInfoClientHeight_data() {
+    QTest::addColumn<int>("mainClient"); // in the screen's pixels
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("height"); // in Qt's pixels
+    // openbox's frames: 1, 20, 1, 5 round the main window, no bottom handle (1) round the
+    // information window. At 1.5 Qt's rounded frames (13 + 3 and 13 + 1) gave 467, whose
+    // 700.5 pixels openbox took as 700: two short of the main window's outer 723.
+    QTest::newRow("scale 1") << 465 << 1.0 << 469;
+    QTest::newRow("scale 1.5") << 698 << 1.5 << 468;
+    QTest::newRow("scale 2") << 930 << 2.0 << 467;
+    QTest::newRow("scale 1.25") << 580 << 1.25 << 467;
+}
+
+void PiecesTest::dockedInfoClientHeight() {
+    QFETCH(int, mainClient);
+    QFETCH(double, ratio);
+    QFETCH(int, height);
+    const QMargins mainFrame(1, 20, 1, 5), infoFrame(1, 20, 1, 1);
+    QCOMPARE(::dockedInfoClientHeight(mainClient, mainFrame, infoFrame, ratio), height);
+    // The outer heights agree to the screen pixel that the rounding to Qt's leaves.
+    const double infoOuter = height * ratio + infoFrame.top() + infoFrame.bottom();
+    QVERIFY(std::abs(infoOuter - (mainClient + mainFrame.top() + mainFrame.bottom())) <= ratio / 2);
+}
+
+void PiecesTest::fontBoxPlace_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<int>("gridTop");
+    // The design at 96 dpi: the box 105 x 20 at 344, 54; the grid from 80, 6 pixels below.
+    QTest::newRow("the design's") << 20 << QRect(344, 54, 105, 20) << 80;
+    QTest::newRow("lower than the design's") << 16 << QRect(344, 54, 105, 20) << 80;
+    QTest::newRow("a Chinese face") << 26 << QRect(344, 51, 105, 26) << 80;
+    QTest::newRow("just clear of the grid") << 30 << QRect(344, 49, 105, 30) << 80;
+    QTest::newRow("one more") << 31 << QRect(344, 49, 105, 31) << 81;
+    QTest::newRow("20 pt") << 40 << QRect(344, 48, 105, 40) << 89;
+}
+
+void PiecesTest::fontBoxPlace() {
+    QFETCH(int, height);
+    QFETCH(QRect, box);
+    QFETCH(int, gridTop);
+    const FontBoxPlace place = ::fontBoxPlace(QRect(344, 54, 105, 20), 80, height);
+    QCOMPARE(place.box, box);
+    QCOMPARE(place.gridTop, gridTop);
+    QVERIFY(place.box.bottom() < place.gridTop);
+}
+
+void PiecesTest::dialogSizeOnScreen_data() {
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    const QSize none;
+    // 1024 x 768 at scale 2 is 512 x 384 with a panel of 20 at the bottom; frame 1+1, 20+5.
+    QTest::newRow("fits") << QSize(400, 300) << none << QSize(1366, 740) << QSize(400, 300);
+    QTest::newRow("exactly with its frame")
+        << QSize(510, 339) << none << QSize(512, 364) << QSize(510, 339);
+    QTest::newRow("too high") << QSize(566, 597) << none << QSize(512, 364) << QSize(510, 339);
+    QTest::newRow("too wide") << QSize(600, 836) << none << QSize(1024, 740) << QSize(600, 715);
+    QTest::newRow("least grows it")
+        << QSize(100, 80) << QSize(200, 120) << QSize(512, 364) << QSize(200, 120);
+    QTest::newRow("least beyond the screen")
+        << QSize(100, 80) << QSize(900, 900) << QSize(512, 364) << QSize(510, 339);
+    QTest::newRow("no screen") << QSize(100, 80) << none << QSize(0, 0) << QSize(0, 0);
+}
+
+void PiecesTest::dialogSizeOnScreen() {
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, least);
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(::dialogSizeOnScreen(wanted, least.isValid() ? least : QSize(0, 0), available,
+                                  QMargins(1, 20, 1, 5)),
+             size);
+}
+
+void PiecesTest::messageStyleSheets_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << paletteOf(QColor(239, 239, 239), Qt::black) << false;
+    QTest::newRow("qt6ct darker") << paletteOf(QColor(0x30, 0x2f, 0x2e), Qt::white) << true;
+}
+
+// A label styled for a palette draws its text in that palette's error colour.
+void PiecesTest::messageStyleSheets() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, dark);
+    const GridColourSet& colours = dark ? GridColours::dark : GridColours::light;
+    const struct {
+        QString sheet;
+        QColor text, back;
+    } cases[] = {{errorStyleSheet(palette), colours.errorText, palette.color(QPalette::Window)},
+                 {warningStyleSheet(palette), colours.warningText, colours.warningBackground}};
+    for (const auto& c : cases) {
+        QWidget window;
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto* label = new QLabel(QStringLiteral("■■■■"), &window);
+        label->setStyleSheet(c.sheet);
+        QFont font = label->font();
+        font.setPixelSize(20);
+        label->setFont(font);
+        label->adjustSize();
+        window.resize(label->size() + QSize(8, 8));
+        const QImage image = window.grab().toImage();
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                seen.insert(image.pixel(x, y) & 0xffffff);
+        QVERIFY2(seen.contains(c.text.rgb() & 0xffffff), qPrintable(c.sheet));
+        QVERIFY2(seen.contains(c.back.rgb() & 0xffffff), qPrintable(c.sheet));
+    }
 }
 
 void PiecesTest::todayAndSelectionMarks() {

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QHelpEvent>
@@ -39,6 +40,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -265,6 +267,8 @@ private slots:
     void theDefaultFontShowsTheFaceInUse();
     void chineseIsDrawnInTheSimplifiedFace();
     void separatorFitsOnOneLine();
+    void largeSystemFonts_data();
+    void largeSystemFonts();
     void sameDayTextIsNotSetAgain();
     void scrollBarLeftAloneWhenItsRangeStays();
     void scrollBarDrawnOnThisThreadAsTheStyleDrawsIt();
@@ -1522,6 +1526,60 @@ void WindowsTest::aFontChoiceGivesTheKeysBackToTheGrid() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(dateText(p.window->dateState()), QString("2024-2-15"));
     QCOMPARE(combo->currentIndex(), 1);
+}
+
+void WindowsTest::largeSystemFonts_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("the default") << 0;
+    QTest::newRow("16 pt") << 16;
+    QTest::newRow("20 pt") << 20;
+}
+
+// The system font's size: the font box as tall as its text needs and above the grid, the
+// information window and its text the design's at 9 points and in proportion beyond, its
+// "=" rules still one line each.
+void WindowsTest::largeSystemFonts() {
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    if (points)
+        font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    // A long name among them: the box is as wide as the longest name where it has room.
+    Program p = startProgram(QDate(2024, 2, 10), {"Noto Sans CJK SC", "Noto Sans Mono CJK SC",
+                                                  "WenQuanYi Zen Hei Mono"});
+    auto* combo = p.find<QComboBox>("Combo1");
+    QVERIFY2(
+        combo->height() >= combo->sizeHint().height(),
+        qPrintable(QStringLiteral("%1 < %2").arg(combo->height()).arg(combo->sizeHint().height())));
+    QVERIFY(combo->geometry().bottom() < p.grid()->y());
+    // Whole inside the client area, its name not cut: as wide as it asks.
+    QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
+             qPrintable(QStringLiteral("%1 in %2")
+                            .arg(combo->geometry().right())
+                            .arg(p.window->centralWidget()->width())));
+    QTest::qWait(100); // nothing resizes it afterwards (a drop-down's own timer would)
+    QVERIFY2(combo->geometry().right() < p.window->centralWidget()->width(),
+             qPrintable(QStringLiteral("%1 in %2")
+                            .arg(combo->geometry().right())
+                            .arg(p.window->centralWidget()->width())));
+    QVERIFY(combo->geometry().left() > p.find<QWidget>("picToolbar")->geometry().right());
+    const qreal scale = std::max(1.0, font.pointSizeF() / 9);
+    const int design = Twips::toPixels(Design::infoClient.width(), p.info()->logicalDpiX());
+    QCOMPARE(p.info()->designWidth(), int(std::lround(design * scale)));
+    // This 800 x 600 screen narrows it beside the main window, by a third at most.
+    QVERIFY(p.info()->width() >= p.info()->designWidth() * 2 / 3);
+    QPlainTextEdit* box = p.info()->Text1();
+    // The design's 9 points in proportion at its own width; narrowed, as large as fits.
+    const qreal asked = box->font().pointSizeF();
+    if (p.info()->width() == p.info()->designWidth())
+        QCOMPARE(asked, 9 * scale);
+    else
+        QVERIFY2(asked < 9 * scale && asked >= 6 * scale, qPrintable(QString::number(asked)));
+    const int room =
+        box->viewport()->width() - 2 * int(std::ceil(box->document()->documentMargin()));
+    QVERIFY(QFontMetrics(box->font()).horizontalAdvance(QString(35, u'=')) <= room);
 }
 
 void WindowsTest::separatorFitsOnOneLine() {

@@ -7,15 +7,17 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPaintEngine>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -73,25 +75,32 @@ QStringList halfWidthChineseFaces() {
             QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("WenQuanYi Micro Hei Mono")};
 }
 
-QFont fittingFont(const QString& line, int width, const QStringList& fallbacks) {
+QFont fittingFont(const QString& line, int width, const QStringList& fallbacks, qreal points) {
     const auto fits = [&line, width](const QFont& font) {
         return QFontMetrics(font).horizontalAdvance(line) <= width;
     };
     QFont songti(QStringLiteral("宋体"));
-    songti.setPointSizeF(kInfoPointSize);
+    songti.setPointSizeF(points);
     if (fits(songti))
         return songti;
     for (const QString& family : fallbacks) {
         if (!fontFamilyInstalled(family))
             continue; // Qt would quietly take another face
         QFont font(family);
-        font.setPointSizeF(kInfoPointSize);
+        font.setPointSizeF(points);
         if (fits(font))
             return font;
     }
-    while (!fits(songti) && songti.pointSizeF() - 0.5 >= kSmallestPointSize)
+    const qreal smallest = points * kSmallestPointSize / kInfoPointSize;
+    while (!fits(songti) && songti.pointSizeF() - 0.5 >= smallest)
         songti.setPointSizeF(songti.pointSizeF() - 0.5);
     return songti;
+}
+
+qreal fontScale(const QFont& font) {
+    // The size the user set, not the face's nearest one: the same for every locale.
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    return points > kInfoPointSize ? points / kInfoPointSize : 1.0;
 }
 
 ChangedLines changedLines(const QStringList& before, const QStringList& after) {
@@ -155,8 +164,11 @@ frmInfo::frmInfo(QWidget* owner)
     setWindowTitle(QStringLiteral("日程信息"));
     // Docking shows it again and again; it must not take the focus from the grid.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(Twips::toPixels(Design::infoClient.width(), logicalDpiX()),
-                 Twips::toPixels(Design::infoClient.height(), logicalDpiY()));
+    // The design's size and font at the default system font, larger with a larger one.
+    const qreal scale = fontScale(font());
+    designWidth_ =
+        int(std::lround(Twips::toPixels(Design::infoClient.width(), logicalDpiX()) * scale));
+    setFixedSize(designWidth_, Twips::toPixels(Design::infoClient.height(), logicalDpiY()));
 
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
@@ -171,12 +183,8 @@ frmInfo::frmInfo(QWidget* owner)
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical));
     text1_->setGeometry(rect());
-    // The day text's "=" rules are 35 characters long and must each stay on one line.
     text1_->ensurePolished();
-    const int lineWidth = width() - 2 * text1_->frameWidth() -
-                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text1_) -
-                          2 * int(std::ceil(text1_->document()->documentMargin()));
-    text1_->setFont(fittingFont(QString(35, QLatin1Char('=')), lineWidth, halfWidthChineseFaces()));
+    fitFont();
     setText(QStringLiteral("Text1"));
     offerNoMaximize();
     // Its reading keys come before the main window's shortcuts on the same keys (Page
@@ -483,5 +491,19 @@ void frmInfo::closeEvent(QCloseEvent* event) {
 
 void frmInfo::resizeEvent(QResizeEvent* event) {
     text1_->setGeometry(rect());
+    if (event->size().width() != event->oldSize().width())
+        fitFont();
     QWidget::resizeEvent(event);
+}
+
+// The day text's "=" rules are 35 characters long and must each stay on one line, also
+// where a small screen narrows the window.
+void frmInfo::fitFont() {
+    const int lineWidth = width() - 2 * text1_->frameWidth() -
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text1_) -
+                          2 * int(std::ceil(text1_->document()->documentMargin()));
+    const QFont fitted = fittingFont(QString(35, QLatin1Char('=')), lineWidth,
+                                     halfWidthChineseFaces(), kInfoPointSize * fontScale(font()));
+    if (fitted != text1_->font())
+        text1_->setFont(fitted);
 }

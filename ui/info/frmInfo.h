@@ -15,10 +15,13 @@
 
 class QPlainTextEdit;
 
-// The text box's font: "宋体" 9 points when it writes `line` within `width` pixels;
-// else the first installed face of `fallbacks` that does at 9 points; else "宋体" made
-// smaller half a point at a time until it does, down to 6 points.
-QFont fittingFont(const QString& line, int width, const QStringList& fallbacks);
+// The text box's font: "宋体" at `points` (9 by design) when it writes `line` within
+// `width` pixels; else the first installed face of `fallbacks` that does at that size;
+// else "宋体" made smaller half a point at a time until it does, down to two thirds of it.
+QFont fittingFont(const QString& line, int width, const QStringList& fallbacks, qreal points = 9);
+// How many times the design's sizes the information window takes for the system font
+// `font`: its size over the design's 9 points, never less than 1.
+qreal fontScale(const QFont& font);
 // Chinese faces Debian packages whose Latin is half-width, best first.
 QStringList halfWidthChineseFaces();
 
@@ -63,6 +66,9 @@ public:
     QString text() const { return text_; }
 
     QPlainTextEdit* Text1() const { return text1_; }
+    // Its client width at the design's size for the system font; docking narrows it at
+    // most where a screen has no room.
+    int designWidth() const { return designWidth_; }
 
     // Closes the window on the program's behalf; the only close it accepts.
     void unload();
@@ -78,6 +84,7 @@ protected:
 
 private:
     void offerNoMaximize();
+    void fitFont();
     bool read(ReadingKey key);
     int lineAt(int y) const;
     void replaceLines(const QStringList& lines);
@@ -85,6 +92,7 @@ private:
     QList<ShownLine> shownLines() const;
 
     QPlainTextEdit* text1_;
+    int designWidth_ = 0;
     QString text_;
     QStringList lines_{QString()}; // the box's lines as shown; an empty box has one
     mutable std::optional<qreal> firstLineTop_; // in the viewport, the box at its start

@@ -1,10 +1,15 @@
 #include "ui/main/AccountsDialog.h"
 
+#include "ui/main/DialogFit.h"
+#include "ui/main/MonthPainter.h"
+#include "ui/main/SpokenControls.h"
 #include "ui/model/SyncRunner.h"
 #include "ui/model/SyncTexts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +22,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -54,11 +61,29 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     setWindowTitle(QStringLiteral("同步账户"));
     job_ = new SyncJob(this);
 
+    // The parts scroll above the 关闭 button, which stays in view on a small screen.
     auto* layout = new QVBoxLayout(this);
-    buildAccountsPart(layout);
-    buildNewAccountPart(layout);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("accountsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to their frame
+    scroll->setWidgetResizable(true);
+    auto* parts = new QWidget(scroll);
+    auto* partsLayout = new QVBoxLayout(parts);
+    partsLayout->setContentsMargins(0, 0, 0, 0);
+    buildAccountsPart(partsLayout);
+    buildNewAccountPart(partsLayout);
+    scroll->setWidget(parts);
+    // Whatever brings a field the keys (Tab, its access key, the dialog's first focus)
+    // brings it into view.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
+    layout->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭(&L)"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -70,6 +95,8 @@ AccountsDialog::AccountsDialog(SyncRunner& runner, QWidget* parent)
     });
     setBusy(false);
     showSyncState();
+    fitToContents(*scroll, *parts);
+    address_->setFocus();
     if (runner_.program().isEmpty()) {
         showProblem(QStringLiteral("没有找到同步程序 %1，无法同步。").arg(calsync::kProgramName));
         for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_,
@@ -85,18 +112,31 @@ AccountsDialog::~AccountsDialog() {
         unkept_->password.fill(QLatin1Char('\0'));
 }
 
+// The whole of the parts where the screen has room (a scroll area's own hint is capped
+// at a few lines), with room for the scroll bar where it has not.
+void AccountsDialog::fitToContents(QScrollArea& scroll, QWidget& parts) {
+    const QMargins margins = layout()->contentsMargins();
+    const QSize buttons = layout()->itemAt(1)->sizeHint();
+    const QSize whole(parts.sizeHint().width() + scroll.verticalScrollBar()->sizeHint().width() +
+                          margins.left() + margins.right(),
+                      parts.sizeHint().height() + layout()->spacing() + buttons.height() +
+                          margins.top() + margins.bottom());
+    fitDialogToScreen(*this, whole);
+}
+
 void AccountsDialog::buildAccountsPart(QLayout* layout) {
     auto* group = new QGroupBox(QStringLiteral("已有账户"), this);
     auto* inner = new QVBoxLayout(group);
     accountList_ = new QListWidget(group);
     accountList_->setObjectName(QStringLiteral("accountList"));
+    accountList_->setAccessibleName(QStringLiteral("已有账户"));
     accountList_->setWordWrap(true);
     accountList_->setSpacing(3);
     accountList_->setMinimumHeight(fontMetrics().lineSpacing() * 7);
     inner->addWidget(accountList_);
     auto* row = new QHBoxLayout;
-    removeButton_ = makeButton(QStringLiteral("删除账户…"), "removeAccount", group);
-    syncNowButton_ = makeButton(QStringLiteral("立即同步"), "syncNow", group);
+    removeButton_ = makeButton(QStringLiteral("删除账户(&R)…"), "removeAccount", group);
+    syncNowButton_ = makeButton(QStringLiteral("立即同步(&Y)"), "syncNow", group);
     syncState_ = new QLabel(group);
     syncState_->setObjectName(QStringLiteral("syncState"));
     // One line, not wrapped: a wrapping label in this row let the dialog's layout take
@@ -121,26 +161,25 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     address_->setPlaceholderText(QStringLiteral("https://dav.example.com/"));
     // Room for an address and a reason on one line. (Set on the dialog itself, a minimum
     // would keep its layout from setting the whole minimum size.)
-    address_->setMinimumWidth(fontMetrics().height() * 26);
+    address_->setMinimumWidth(fontMetrics().height() * 20);
     user_ = new QLineEdit(group);
     user_->setObjectName(QStringLiteral("userName"));
     password_ = new QLineEdit(group);
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("服务器地址："), address_);
-    form->addRow(QStringLiteral("用户名："), user_);
-    form->addRow(QStringLiteral("密码："), password_);
+    form->addRow(QStringLiteral("服务器地址(&A)："), address_);
+    form->addRow(QStringLiteral("用户名(&U)："), user_);
+    form->addRow(QStringLiteral("密码(&P)："), password_);
     inner->addLayout(form);
 
-    plainHttpWarning_ = new QLabel(calsync::kPlainHttpWarning, group);
+    plainHttpWarning_ = new MessageLabel(group);
+    plainHttpWarning_->setText(calsync::kPlainHttpWarning);
     plainHttpWarning_->setObjectName(QStringLiteral("plainHttpWarning"));
     plainHttpWarning_->setWordWrap(true);
-    plainHttpWarning_->setStyleSheet(QStringLiteral("QLabel { color: #9c2500; background: #fff4d6; "
-                                                    "border: 1px solid #e0a000; padding: 4px; }"));
     inner->addWidget(plainHttpWarning_);
 
     auto* row = new QHBoxLayout;
-    findButton_ = makeButton(QStringLiteral("查找日历"), "findCalendars", group);
+    findButton_ = makeButton(QStringLiteral("查找日历(&F)"), "findCalendars", group);
     busyBar_ = new QProgressBar(group);
     busyBar_->setObjectName(QStringLiteral("busyBar"));
     busyBar_->setRange(0, 0); // no measure of progress: moves while a command runs
@@ -148,7 +187,7 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     busyBar_->setMaximumWidth(fontMetrics().averageCharWidth() * 12);
     busyLabel_ = new QLabel(group);
     busyLabel_->setObjectName(QStringLiteral("busyLabel"));
-    cancelButton_ = makeButton(QStringLiteral("取消"), "cancel", group);
+    cancelButton_ = makeButton(QStringLiteral("取消(&C)"), "cancel", group);
     row->addWidget(findButton_);
     row->addWidget(busyBar_);
     row->addWidget(busyLabel_);
@@ -156,25 +195,27 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     row->addStretch(1);
     inner->addLayout(row);
 
-    problem_ = new QLabel(group);
+    problem_ = new MessageLabel(group);
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
     problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    problem_->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
     problem_->hide();
     inner->addWidget(problem_);
 
-    inner->addWidget(new QLabel(QStringLiteral("勾选要同步的日历："), group));
+    auto* calendarsLabel = new QLabel(QStringLiteral("勾选要同步的日历(&K)："), group);
+    inner->addWidget(calendarsLabel);
     calendarList_ = new QListWidget(group);
     calendarList_->setObjectName(QStringLiteral("calendarList"));
+    calendarList_->setAccessibleName(QStringLiteral("要同步的日历"));
+    calendarsLabel->setBuddy(calendarList_);
     calendarList_->setMinimumHeight(fontMetrics().lineSpacing() * 5);
     inner->addWidget(calendarList_);
     auto* defaultForm = new QFormLayout;
-    defaultCalendar_ = new QComboBox(group);
+    defaultCalendar_ = new ChoiceBox(group);
     defaultCalendar_->setObjectName(QStringLiteral("defaultCalendar"));
-    defaultForm->addRow(QStringLiteral("新日程存入："), defaultCalendar_);
+    defaultForm->addRow(QStringLiteral("新日程存入(&W)："), defaultCalendar_);
     inner->addLayout(defaultForm);
-    addButton_ = makeButton(QStringLiteral("添加账户"), "addAccount", group);
+    addButton_ = makeButton(QStringLiteral("添加账户(&D)"), "addAccount", group);
     inner->addWidget(addButton_, 0, Qt::AlignRight);
     layout->addWidget(group);
 
@@ -194,6 +235,19 @@ void AccountsDialog::buildNewAccountPart(QLayout* layout) {
     connect(calendarList_, &QListWidget::itemChanged, this, &AccountsDialog::fillDefaultCalendars);
     connect(addButton_, &QPushButton::clicked, this, &AccountsDialog::addAccount);
     showPlainHttpWarning();
+    colourMessages();
+}
+
+// The messages in the theme's colours, again whenever the theme changes.
+void AccountsDialog::colourMessages() {
+    plainHttpWarning_->setStyleSheet(warningStyleSheet(palette()));
+    problem_->setStyleSheet(errorStyleSheet(palette()));
+}
+
+void AccountsDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && problem_)
+        colourMessages();
+    QDialog::changeEvent(event);
 }
 
 void AccountsDialog::run(const QStringList& arguments, const QByteArray& input,
@@ -208,14 +262,38 @@ void AccountsDialog::run(const QStringList& arguments, const QByteArray& input,
 }
 
 void AccountsDialog::setBusy(bool busy, const QString& doing) {
-    busyBar_->setVisible(busy);
+    // The keys stay with the user: on 取消 while a command runs (never on 关闭, where Enter
+    // would close the dialog), back where they were once it is over, before 取消 hides.
+    QWidget* focus = focusWidget();
+    const auto inputs = {
+        static_cast<QWidget*>(address_),         static_cast<QWidget*>(user_),
+        static_cast<QWidget*>(password_),        static_cast<QWidget*>(calendarList_),
+        static_cast<QWidget*>(defaultCalendar_), static_cast<QWidget*>(accountList_)};
     busyLabel_->setText(doing);
-    busyLabel_->setVisible(busy);
-    cancelButton_->setVisible(busy);
-    for (QWidget* input : std::initializer_list<QWidget*>{address_, user_, password_, calendarList_,
-                                                          defaultCalendar_, accountList_})
-        input->setEnabled(!busy);
+    if (busy) {
+        if (focus && focus != cancelButton_)
+            focusBefore_ = focus;
+        for (QWidget* shown : {static_cast<QWidget*>(busyBar_), static_cast<QWidget*>(busyLabel_),
+                               static_cast<QWidget*>(cancelButton_)})
+            shown->setVisible(true);
+        if (focus && isAncestorOf(focus))
+            cancelButton_->setFocus();
+        for (QWidget* input : inputs)
+            input->setEnabled(false);
+        return enableButtons();
+    }
+    for (QWidget* input : inputs)
+        input->setEnabled(true);
     enableButtons();
+    if (!focus || focus == cancelButton_ || !focus->isEnabled()) {
+        QWidget* back = focusBefore_;
+        if (!back || !back->isEnabled() || !back->isVisibleTo(this))
+            back = address_->isEnabled() ? static_cast<QWidget*>(address_) : accountList_;
+        back->setFocus();
+    }
+    for (QWidget* shown : {static_cast<QWidget*>(busyBar_), static_cast<QWidget*>(busyLabel_),
+                           static_cast<QWidget*>(cancelButton_)})
+        shown->setVisible(false);
 }
 
 void AccountsDialog::enableButtons() {
@@ -228,13 +306,14 @@ void AccountsDialog::enableButtons() {
 }
 
 void AccountsDialog::showProblem(const QString& text) {
-    problem_->setText(text);
-    problem_->setVisible(!text.isEmpty());
+    problem_->say(text);
 }
 
 void AccountsDialog::showPlainHttpWarning() {
-    plainHttpWarning_->setVisible(calsync::isPlainHttp(address_->text()) ||
-                                  (discovery_ && discovery_->insecure));
+    const bool warned =
+        calsync::isPlainHttp(address_->text()) || (discovery_ && discovery_->insecure);
+    // Shown, it tells by itself.
+    plainHttpWarning_->setVisible(warned);
     enableButtons();
 }
 

@@ -10,16 +10,19 @@
 #include "ui/model/SyncJob.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
-class QComboBox;
+class ChoiceBox;
+class MessageLabel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class SyncRunner;
 
 class AccountsDialog : public QDialog {
@@ -34,7 +37,12 @@ public:
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
     bool busy() const { return job_->running(); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void colourMessages();
+    void fitToContents(QScrollArea& scroll, QWidget& parts);
     void buildAccountsPart(QLayout* layout);
     void buildNewAccountPart(QLayout* layout);
     void listAccounts();
@@ -77,15 +85,17 @@ private:
     QLineEdit* address_ = nullptr;
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
-    QLabel* plainHttpWarning_ = nullptr;
+    MessageLabel* plainHttpWarning_ = nullptr;
     QPushButton* findButton_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     QLabel* busyLabel_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    QLabel* problem_ = nullptr;
+    MessageLabel* problem_ = nullptr;
     QListWidget* calendarList_ = nullptr;
-    QComboBox* defaultCalendar_ = nullptr;
+    ChoiceBox* defaultCalendar_ = nullptr;
     QPushButton* addButton_ = nullptr;
+    // Where the keys were when a command started.
+    QPointer<QWidget> focusBefore_;
 };
 
 // Asks for the password of an account no keyring holds, without blocking the window;

@@ -1,5 +1,7 @@
 #include "ui/main/EventEditor.h"
 
+#include "ui/main/MonthPainter.h"
+#include "ui/main/SpokenControls.h"
 #include "ui/model/GoToDate.h"
 
 #include <QAccessible>
@@ -7,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,10 +54,9 @@ void EventEditor::buildWidgets(bool recurring) {
     title_->setObjectName(QStringLiteral("eventTitle"));
     form->addRow(QStringLiteral("标题(&T)："), title_);
 
-    calendar_ = new QComboBox;
+    calendar_ = new ChoiceBox;
     calendar_->setObjectName(QStringLiteral("eventCalendar"));
     calendar_->addItems({QStringLiteral("公历"), QStringLiteral("农历")});
-    calendar_->setAccessibleName(QStringLiteral("历法"));
     gregorian_ = new QDateEdit;
     gregorian_->setObjectName(QStringLiteral("eventDate"));
     gregorian_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
@@ -65,15 +67,17 @@ void EventEditor::buildWidgets(bool recurring) {
     lunarYear_->setRange(lunar_calendar::kFirstYear, lunar_calendar::kLastYear);
     lunarYear_->setSuffix(QStringLiteral("年"));
     lunarYear_->setAccessibleName(QStringLiteral("农历年"));
-    lunarMonth_ = new QComboBox;
+    lunarMonth_ = new ChoiceBox;
     lunarMonth_->setObjectName(QStringLiteral("eventLunarMonth"));
-    lunarMonth_->setAccessibleName(QStringLiteral("农历月"));
-    lunarDay_ = new QComboBox;
+    lunarDay_ = new ChoiceBox;
     lunarDay_->setObjectName(QStringLiteral("eventLunarDay"));
-    lunarDay_->setAccessibleName(QStringLiteral("农历日"));
+    auto* monthLabel = new QLabel(QStringLiteral("月(&O)"));
+    monthLabel->setBuddy(lunarMonth_);
+    auto* dayLabel = new QLabel(QStringLiteral("日(&Y)"));
+    dayLabel->setBuddy(lunarDay_);
     dates_ = new QStackedWidget;
     dates_->addWidget(row({gregorian_}));
-    dates_->addWidget(row({lunarYear_, lunarMonth_, lunarDay_}));
+    dates_->addWidget(row({lunarYear_, monthLabel, lunarMonth_, dayLabel, lunarDay_}));
     auto* dateRow = new QWidget;
     auto* dateLayout = new QHBoxLayout(dateRow);
     dateLayout->setContentsMargins(0, 0, 0, 0);
@@ -92,21 +96,24 @@ void EventEditor::buildWidgets(bool recurring) {
     end_->setObjectName(QStringLiteral("eventEnd"));
     end_->setDisplayFormat(QStringLiteral("HH:mm"));
     end_->setAccessibleName(QStringLiteral("结束时间"));
-    form->addRow(QStringLiteral("时间："),
+    form->addRow(QStringLiteral("时间(&I)："),
                  row({allDay_, start_, new QLabel(QStringLiteral("至")), end_}));
+    static_cast<QLabel*>(
+        form->labelForField(form->itemAt(form->rowCount() - 1, QFormLayout::FieldRole)->widget()))
+        ->setBuddy(start_);
 
-    repeat_ = new QComboBox;
+    repeat_ = new ChoiceBox;
     repeat_->setObjectName(QStringLiteral("eventRepeat"));
     for (EventForm::Repeat repeat : EventForm::repeats())
         repeat_->addItem(EventForm::repeatText(repeat), int(repeat));
     form->addRow(QStringLiteral("重复(&R)："), repeat_);
-    skip_ = new QComboBox;
+    skip_ = new ChoiceBox;
     skip_->setObjectName(QStringLiteral("eventSkip"));
     for (lunar_calendar::Skip skip : EventForm::skips())
         skip_->addItem(EventForm::skipText(skip), int(skip));
     form->addRow(QStringLiteral("当年无此日(&K)："), skip_);
 
-    reminder_ = new QComboBox;
+    reminder_ = new ChoiceBox;
     reminder_->setObjectName(QStringLiteral("eventReminder"));
     reminder_->addItem(QStringLiteral("不提醒"), int(Kind::None));
     reminder_->addItem(QStringLiteral("开始时"), int(Kind::AtStart));
@@ -115,8 +122,9 @@ void EventEditor::buildWidgets(bool recurring) {
     amount_->setObjectName(QStringLiteral("eventReminderAmount"));
     amount_->setRange(1, 999);
     amount_->setAccessibleName(QStringLiteral("提前多少"));
-    unit_ = new QComboBox;
+    unit_ = new ChoiceBox;
     unit_->setObjectName(QStringLiteral("eventReminderUnit"));
+    unit_->setSpokenLabel(QStringLiteral("提前的单位"));
     unit_->addItem(QStringLiteral("分钟"), int(Unit::Minutes));
     unit_->addItem(QStringLiteral("小时"), int(Unit::Hours));
     unit_->addItem(QStringLiteral("天"), int(Unit::Days));
@@ -139,15 +147,15 @@ void EventEditor::buildWidgets(bool recurring) {
         series->setWordWrap(true);
         layout->addWidget(series);
     }
-    problem_ = new QLabel;
+    problem_ = new MessageLabel;
     problem_->setObjectName(QStringLiteral("eventProblem"));
     problem_->setWordWrap(true);
-    problem_->setStyleSheet(QStringLiteral("color: #c00000"));
+    problem_->setStyleSheet(errorStyleSheet(palette()));
     problem_->hide();
     layout->addWidget(problem_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("保存"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("保存(&S)"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消(&C)"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &EventEditor::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &EventEditor::reject);
@@ -277,15 +285,18 @@ void EventEditor::syncEnabled() {
     unit_->setEnabled(before);
 }
 
+void EventEditor::changeEvent(QEvent* event) {
+    // A theme changed while the editor is open gives its message the theme's colour.
+    if (event->type() == QEvent::PaletteChange && problem_)
+        problem_->setStyleSheet(errorStyleSheet(palette()));
+    QDialog::changeEvent(event);
+}
+
 void EventEditor::accept() {
     // Said inside the dialog: no second window to answer before going on typing.
     const QString problem = EventForm::problemOf(fields());
-    problem_->setText(problem);
-    problem_->setVisible(!problem.isEmpty());
-    if (!problem.isEmpty()) {
-        QAccessibleEvent told(problem_, QAccessible::Alert);
-        QAccessible::updateAccessibility(&told);
+    problem_->say(problem);
+    if (!problem.isEmpty())
         return;
-    }
     QDialog::accept();
 }

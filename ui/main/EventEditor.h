@@ -8,8 +8,9 @@
 
 #include <QDialog>
 
+class ChoiceBox;
+class MessageLabel;
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,9 @@ public:
     // Takes the fields when they can be saved; otherwise says why below them and stays open.
     void accept() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildWidgets(bool recurring);
     void calendarChosen();
@@ -40,22 +44,22 @@ private:
     void syncEnabled();
 
     QLineEdit* title_ = nullptr;
-    QComboBox* calendar_ = nullptr;
+    ChoiceBox* calendar_ = nullptr;
     QStackedWidget* dates_ = nullptr;
     QDateEdit* gregorian_ = nullptr;
     QSpinBox* lunarYear_ = nullptr;
-    QComboBox* lunarMonth_ = nullptr;
-    QComboBox* lunarDay_ = nullptr;
+    ChoiceBox* lunarMonth_ = nullptr;
+    ChoiceBox* lunarDay_ = nullptr;
     QCheckBox* allDay_ = nullptr;
     QTimeEdit* start_ = nullptr;
     QTimeEdit* end_ = nullptr;
-    QComboBox* repeat_ = nullptr;
-    QComboBox* skip_ = nullptr;
-    QComboBox* reminder_ = nullptr;
+    ChoiceBox* repeat_ = nullptr;
+    ChoiceBox* skip_ = nullptr;
+    ChoiceBox* reminder_ = nullptr;
     QSpinBox* amount_ = nullptr;
-    QComboBox* unit_ = nullptr;
+    ChoiceBox* unit_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
-    QLabel* problem_ = nullptr;
+    MessageLabel* problem_ = nullptr;
     // The lunar month and day last chosen, taken again where a year has them.
     EventForm::Fields wanted_;
 };

@@ -6,6 +6,7 @@
 #include "ui/main/DateMoves.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/WindowLayout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,9 +65,9 @@ void buildAgendaMenu(QMenuBar& bar, MainControls& c) {
     c.mnuAgendaNew->setObjectName(QStringLiteral("mnuAgendaNew"));
     c.mnuAgendaNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuAgenda->addSeparator();
-    // Shortcuts of their own, so they are reached without the menu bar, which some
-    // compositors' popups make hard from the keys: I for import, E for export as in
-    // other desktop programs; the accounts with Shift, Ctrl+S meaning save elsewhere.
+    // Keys of their own, so the dialogs are reached without the menu bar: I for import, E
+    // for export as in other desktop programs; the accounts with Shift, as Ctrl+S means
+    // save elsewhere.
     c.mnuAgendaImport = mnuAgenda->addAction(QStringLiteral("导入(&I)…"));
     c.mnuAgendaImport->setObjectName(QStringLiteral("mnuAgendaImport"));
     c.mnuAgendaImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -292,12 +293,19 @@ MainControls buildMainControls(QMainWindow& window, const MonthModel& model, dou
     c.Combo1 = new QComboBox(client);
     c.Combo1->setObjectName(QStringLiteral("Combo1"));
     c.Combo1->setEditable(false);
-    c.Combo1->setGeometry(Twips::toPixels(Design::combo1, dpi));
+    // As tall as its text needs (a larger system font, a taller Chinese face), never over
+    // the grid's weekday names.
+    const FontBoxPlace place =
+        fontBoxPlace(Twips::toPixels(Design::combo1, dpi),
+                     Twips::toPixels(Design::picMain, dpi).top(), c.Combo1->sizeHint().height());
+    c.Combo1->setGeometry(place.box);
 
     buildButtons(client, dpi, c);
 
     c.picMain = new PictureBox(model, client);
     c.picMain->setObjectName(QStringLiteral("picMain"));
-    c.picMain->setGeometry(Twips::toPixels(Design::picMain, dpi));
+    QRect grid = Twips::toPixels(Design::picMain, dpi);
+    grid.moveTop(place.gridTop);
+    c.picMain->setGeometry(grid);
     return c;
 }

@@ -53,6 +53,18 @@ const GridColourSet& gridColoursFor(const QPalette& palette) {
     return isDarkPalette(palette) ? GridColours::dark : GridColours::light;
 }
 
+QString errorStyleSheet(const QPalette& palette) {
+    return QStringLiteral("QLabel { color: %1; }").arg(gridColoursFor(palette).errorText.name());
+}
+
+QString warningStyleSheet(const QPalette& palette) {
+    const GridColourSet& colours = gridColoursFor(palette);
+    return QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
+                          "padding: 4px; }")
+        .arg(colours.warningText.name(), colours.warningBackground.name(),
+             colours.warningBorder.name());
+}
+
 void paintMonth(QPainter& painter, const MonthPlan& plan, const QRegion& area,
                 const GridColourSet& colours) {
     const GridGeometry& g = plan.geometry;

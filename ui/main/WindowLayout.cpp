@@ -109,3 +109,24 @@ QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFra
         clampSpan(mainFrame.y(), mainFrame.height(), available.top(), available.bottom() + 1);
     return {left, top};
 }
+
+QSize dialogSizeOnScreen(QSize wanted, QSize least, QSize available, QMargins frame) {
+    const QSize room(std::max(0, available.width() - frame.left() - frame.right()),
+                     std::max(0, available.height() - frame.top() - frame.bottom()));
+    return wanted.expandedTo(least).boundedTo(room);
+}
+
+FontBoxPlace fontBoxPlace(const QRect& designBox, int designGridTop, int height) {
+    if (height <= designBox.height())
+        return {designBox, designGridTop};
+    const int gap = std::max(0, designGridTop - designBox.bottom() - 1);
+    const int rise = std::min((height - designBox.height()) / 2, gap);
+    const QRect box(designBox.left(), designBox.top() - rise, designBox.width(), height);
+    return {box, std::max(designGridTop, box.bottom() + 2)};
+}
+
+int dockedInfoClientHeight(int mainClientHeight, const QMargins& mainFrame,
+                           const QMargins& infoFrame, double ratio) {
+    const int outer = mainClientHeight + mainFrame.top() + mainFrame.bottom();
+    return int(std::lround((outer - infoFrame.top() - infoFrame.bottom()) / ratio));
+}

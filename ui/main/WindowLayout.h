@@ -4,6 +4,7 @@
 // sizes; WindowPair applies the results.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -91,3 +92,26 @@ QSize enlargedFrameSize(QSize screen, int infoFrameWidth, bool infoHidden);
 // window a place.
 QPoint clampToScreen(const QRect& available, const QRect& mainFrame, int infoFrameWidth,
                      bool infoHidden);
+
+// Size of a dialog that asks for `wanted` on a screen whose available area is `available`,
+// with `frame` the window manager's frame around it: as asked where it fits, else as
+// large as the area holds with its frame, never below `least` unless the area is smaller.
+QSize dialogSizeOnScreen(QSize wanted, QSize least, QSize available, QMargins frame);
+
+// Where the font box and the grid go for a box that needs `height` pixels: the design's
+// places where the design's box is tall enough; a taller box grows about its design centre,
+// rising at most by the design's gap between it and the grid, and the grid starts lower
+// by what is left, a pixel clear of it.
+struct FontBoxPlace {
+    QRect box;
+    int gridTop = 0;
+};
+FontBoxPlace fontBoxPlace(const QRect& designBox, int designGridTop, int height);
+
+// Client height, in Qt's pixels, of an information window docked as tall as the main
+// window, from both windows' frames and the main client's height in the screen's own
+// pixels (their frames differ: a utility window may have no bottom handle) at `ratio`
+// screen pixels per Qt pixel. At a fractional ratio Qt's rounded frames lose a pixel that
+// this keeps.
+int dockedInfoClientHeight(int mainClientHeight, const QMargins& mainFrame,
+                           const QMargins& infoFrame, double ratio);

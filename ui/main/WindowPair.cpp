@@ -2,6 +2,7 @@
 
 #include "ui/Design.h"
 #include "ui/Twips.h"
+#include "ui/info/frmInfo.h"
 #include "ui/main/WindowLayout.h"
 #include "ui/main/WindowPosition.h"
 
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -80,8 +82,15 @@ WindowPair::WindowPair(const Controls& controls, double dpi)
     if (mode_ == PairMode::Embedded) {
         // Part of the main window's client area, it moves, minimizes and stacks with it.
         info_->setParent(main_->centralWidget(), Qt::Widget);
-        paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
+        paneWidth_ = infoDesignWidth();
     }
+}
+
+// The information window's own width for the system font, or the design's without one.
+int WindowPair::infoDesignWidth() const {
+    if (const auto* info = qobject_cast<const frmInfo*>(info_.data()))
+        return info->designWidth();
+    return Twips::toPixels(Design::infoClient, dpi_).width();
 }
 
 int WindowPair::px(int twips) const {
@@ -96,8 +105,8 @@ QSize WindowPair::sizeForGrid(QSize neededPicture) {
     const QSize designPicture(client.width(), client.height() - picMain_->y());
     QSize growth = (neededPicture - designPicture).expandedTo({0, 0});
     if (const QScreen* where = main_->screen())
-        growth = gridGrowthOnScreen(growth, where->availableGeometry().size(),
-                                    Twips::toPixels(Design::infoClient, dpi_).width(), client);
+        growth = gridGrowthOnScreen(growth, where->availableGeometry().size(), infoDesignWidth(),
+                                    client);
     main_->resize(designClient_ + growth);
     return designPicture + growth;
 }
@@ -166,7 +175,7 @@ void WindowPair::embedInfo() {
     mode_ = PairMode::Embedded;
     info_->hide();
     info_->setParent(main_->centralWidget(), Qt::Widget);
-    paneWidth_ = Twips::toPixels(Design::infoClient, dpi_).width();
+    paneWidth_ = infoDesignWidth();
     fitPaneToScreen();
     resizeForPane(shownPaneWidth());
     syncInfoVisibility();
@@ -201,7 +210,7 @@ void WindowPair::fitPaneToScreen() {
     const QScreen* where = main_->screen();
     if (!where)
         return;
-    const int design = Twips::toPixels(Design::infoClient, dpi_).width();
+    const int design = infoDesignWidth();
     const int frame = main_->frameGeometry().width() - main_->width();
     // Narrower by a third at most, as the docked window, so its lines stay readable.
     const EmbeddedWidths widths = embeddedWidths(where->availableGeometry().width() - frame,
@@ -263,9 +272,12 @@ void WindowPair::fitFontChooser() {
                                      main_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     // The box itself is as wide as the longest name where the row has room for it.
     Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int wanted = Combo1_->sizeHint().width();
+    // Left at that policy, the box would resize itself to the longest name a moment later,
+    // past the width given here and out of the window.
+    Combo1_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     const ControlSizes sizes{px(Design::margin), 0, picToolbar_->width()};
-    Combo1_->resize(combo1Width(Combo1_->sizeHint().width(),
-                                Twips::toPixels(Design::combo1, dpi_).width(),
+    Combo1_->resize(combo1Width(wanted, Twips::toPixels(Design::combo1, dpi_).width(),
                                 Twips::toPixels(Design::mainClient, dpi_).width(),
                                 Image1_->geometry().right() + 1, sizes),
                     Combo1_->height());
@@ -299,8 +311,7 @@ int WindowPair::infoFrameWidth() const {
     // room. A pane is part of the main window, which is then the whole pair.
     if (!info_ || mode_ == PairMode::Embedded)
         return 0;
-    return Twips::toPixels(Design::infoClient, dpi_).width() + info_->frameGeometry().width() -
-           info_->width();
+    return infoDesignWidth() + info_->frameGeometry().width() - info_->width();
 }
 
 QRect WindowPair::dockedInfoTarget() const {
@@ -320,7 +331,15 @@ void WindowPair::dockInfo() {
         return;
     const QSize frameExtra = info_->frameGeometry().size() - info_->size();
     const QRect target = dockedInfoTarget();
-    const QSize client = target.size() - frameExtra;
+    QSize client = target.size() - frameExtra;
+    // At a fractional scale Qt's frames are rounded a pixel short: the height from the
+    // server's own pixels (asked only then, as it costs a connection).
+    if (const double ratio = main_->devicePixelRatioF(); ratio != std::floor(ratio)) {
+        const auto mainFrame = serverFrame(*main_), infoFrame = serverFrame(*info_);
+        if (mainFrame && infoFrame && target.height() == main_->frameGeometry().height())
+            client.setHeight(dockedInfoClientHeight(mainFrame->client.height(), mainFrame->frame,
+                                                    infoFrame->frame, ratio));
+    }
     if (client.height() > 0 && client != info_->size())
         info_->setFixedSize(client);
     if (info_->frameGeometry().topLeft() != target.topLeft())

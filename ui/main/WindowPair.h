@@ -111,6 +111,7 @@ private:
     void runPendingAct();
     void setOuterSize(QSize outer);
     int infoFrameWidth() const;
+    int infoDesignWidth() const;
     int px(int twips) const;
 
     QMainWindow* main_;

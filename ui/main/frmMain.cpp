@@ -3,6 +3,7 @@
 #include "reasons/Reasons.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/AboutDialog.h"
+#include "ui/main/AccessibleControls.h"
 #include "ui/main/AccountsDialog.h"
 #include "ui/main/AgendaActions.h"
 #include "ui/main/FontBoxKeys.h"
@@ -28,6 +29,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -84,6 +86,12 @@ frmMain::frmMain(Services services, QWidget* parent)
         storedSettings_.infoShown = !pair_->infoHidden();
         saveSettings();
         syncViewItems();
+    });
+    // The new size is said, as the keys that change it (F11) move nothing a reader hears.
+    connect(pair_, &WindowPair::toggled, this, [this, enlarged = false]() mutable {
+        const bool now = pair_->enlarged();
+        if (now != std::exchange(enlarged, now) && loaded_)
+            announce(*this, now ? QStringLiteral("放大窗口") : QStringLiteral("恢复窗口"));
     });
 
     // One shot at the next midnight, armed again each time: no periodic wake-up.
@@ -154,11 +162,16 @@ void frmMain::connectAgenda() {
     connect(c.mnuAgendaImport, &QAction::triggered, agendaActions_, &AgendaActions::importFile);
     connect(c.mnuAgendaExport, &QAction::triggered, agendaActions_, &AgendaActions::exportFile);
     connect(c.picMain, &PictureBox::doubleClicked, this, &frmMain::picMain_DoubleClick);
+    if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuAgenda"))) {
+        const QList<QAction*> items = menu->actions();
+        agendaActions_->addDayItems(*menu, items.value(items.indexOf(c.mnuAgendaNew) + 1));
+    }
     QPlainTextEdit* text = info_->Text1();
     text->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(text, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         agendaActions_->showInfoMenu(*info_->Text1(), position, infoAgenda_);
     });
+    agendaActions_->offerDayMenus(*c.picMain, *text);
 }
 
 frmMain::~frmMain() = default;
@@ -319,6 +332,8 @@ void frmMain::UpdateDayInfo(const QString& title) {
             shownSyncStatus_));
         // The context menu's events are those of the text shown.
         infoAgenda_ = events;
+        if (agendaActions_)
+            agendaActions_->setDay(model_.selectedDate(), events);
     } catch (...) {
         // A date the engine cannot describe keeps the previous text.
     }

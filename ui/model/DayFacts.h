@@ -14,12 +14,13 @@ namespace holidays {
 class Schedule;
 }
 
+// Red, green and blue as dark as 4.5:1 needs on white and on the selected day's light blue.
 namespace DayColours {
 inline const QColor weekdayText{0, 0, 0};
-inline const QColor sundayText{255, 0, 0};
-inline const QColor saturdayText{0, 128, 0};
+inline const QColor sundayText{208, 0, 0};
+inline const QColor saturdayText{0, 122, 0};
 inline const QColor todayText{0, 0, 255};
-inline const QColor dayOffText{255, 0, 0};
+inline const QColor dayOffText{208, 0, 0};
 } // namespace DayColours
 
 // What a day's text colour means; each colour set gives every meaning its own colour.

@@ -3,6 +3,8 @@
 #include "ui/model/AgendaText.h"
 #include "ui/model/GoToDate.h"
 
+#include "agenda/Zones.h"
+
 #include <algorithm>
 
 namespace EventForm {
@@ -66,6 +68,28 @@ int minuteOf(QTime time) {
 
 QTime timeOf(int32_t minute) {
     return QTime(minute / 60, minute % 60);
+}
+
+// A timed event's start or end on the viewer's clock, which the form shows.
+agenda::DateTime shownOf(const agenda::Details& d, const agenda::DateTime& t) {
+    return d.allDay ? t : agenda::localOf(agenda::instantOf(t));
+}
+
+// The time the form gives (the viewer's clock) in the zone the event keeps: a time new to
+// the event the viewer's zone by name, so that it stays at its instant wherever it is
+// read; one read from a file its own zone (or UTC, or floating), as it was written.
+agenda::DateTime keptOf(const agenda::DateTime& shown, const agenda::DateTime& before, bool isNew) {
+    if (isNew) {
+        agenda::DateTime t = shown;
+        if (std::string zone = agenda::localZoneName(); !zone.empty()) {
+            t.kind = agenda::DateTime::Kind::Zoned;
+            t.zone = zone;
+        }
+        return t;
+    }
+    if (before.kind == agenda::DateTime::Kind::Floating)
+        return shown;
+    return agenda::inZoneOf(agenda::instantOf(shown), before);
 }
 
 } // namespace
@@ -136,14 +160,16 @@ bool setLunarFrom(Fields& fields, QDate day) {
 
 Fields fieldsOf(const agenda::Event& event) {
     const agenda::Details& d = event.details;
-    Fields fields = newOn(dateOfDayNumber(d.start.day));
+    const agenda::DateTime start = shownOf(d, d.start);
+    const agenda::DateTime end = shownOf(d, d.end);
+    Fields fields = newOn(dateOfDayNumber(start.day));
     fields.title = QString::fromStdString(d.title);
     fields.notes = QString::fromStdString(d.notes);
     fields.reminder = d.reminder;
     fields.allDay = d.allDay;
     if (!d.allDay) {
-        fields.start = timeOf(d.start.minute);
-        fields.end = d.end.day == d.start.day ? timeOf(d.end.minute) : QTime(23, 59);
+        fields.start = timeOf(start.minute);
+        fields.end = end.day == start.day ? timeOf(end.minute) : QTime(23, 59);
     }
     fields.repeat = repeatOf(event.recurrence);
     if (isLunar(fields.repeat)) {
@@ -182,7 +208,11 @@ QString problemOf(const Fields& fields) {
 agenda::Event eventOf(const Fields& fields, agenda::Event base) {
     agenda::Details& d = base.details;
     const int64_t day = dayNumberOf(dateOf(fields));
-    const bool moved = d.start.day != day;
+    const agenda::DateTime shownStart = shownOf(d, d.start);
+    const bool moved = shownStart.day != day;
+    // A time where there was none (a new event, or an all-day one given hours) is in the
+    // viewer's zone; a time that was written stays in the zone it was written in.
+    const bool wasDate = d.allDay;
     // An all-day event keeps its length in days; anything else becomes one day long.
     const int64_t days = d.allDay && d.end.day > d.start.day ? d.end.day - d.start.day : 1;
     d.title = fields.title.trimmed().toStdString();
@@ -195,8 +225,17 @@ agenda::Event eventOf(const Fields& fields, agenda::Event base) {
         d.start = {day, 0};
         d.end = {day + days, 0};
     } else {
-        d.start = {day, minuteOf(fields.start)};
-        d.end = {day, minuteOf(fields.end)};
+        // Seconds the file gave stay while the form's minute is the same.
+        const agenda::DateTime shownEnd = shownOf(d, d.end);
+        agenda::DateTime start{day, minuteOf(fields.start)};
+        agenda::DateTime end{day, minuteOf(fields.end)};
+        if (start.day == shownStart.day && start.minute == shownStart.minute)
+            start.second = shownStart.second;
+        if (end.day == shownEnd.day && end.minute == shownEnd.minute)
+            end.second = shownEnd.second;
+        const agenda::DateTime startBefore = d.start;
+        d.start = keptOf(start, startBefore, wasDate);
+        d.end = keptOf(end, wasDate ? startBefore : d.end, wasDate);
     }
 
     agenda::Recurrence& rule = base.recurrence;

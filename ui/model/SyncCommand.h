@@ -16,8 +16,17 @@
 
 namespace calsync {
 
-// The executable's exit statuses; anything else non-zero is Other.
-enum class Status { Ok = 0, Other = 1, Authentication = 2, Certificate = 3, NoKeyring = 4 };
+// The executable's exit statuses; anything else non-zero is Other. DeletionsRefused: the
+// server's calendar came back empty, or most of a calendar would go at once, and nothing
+// was deleted (the command line's --sync --allow-emptied takes it as meant).
+enum class Status {
+    Ok = 0,
+    Other = 1,
+    Authentication = 2,
+    Certificate = 3,
+    NoKeyring = 4,
+    DeletionsRefused = 5,
+};
 
 struct Calendar {
     QString href;

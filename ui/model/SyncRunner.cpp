@@ -224,8 +224,10 @@ void SyncRunner::synced(const SyncJob::Result& result) {
         // the next sync by hand asks for them anew.
         passwords_.clear();
     }
-    // A run that failed on its way may have written part of what it fetched.
-    if (result.exitStatus == int(calsync::Status::Other))
+    // A run that failed on its way may have written part of what it fetched (deletions
+    // refused in one calendar leave the others' changes written).
+    if (result.exitStatus == int(calsync::Status::Other) ||
+        result.exitStatus == int(calsync::Status::DeletionsRefused))
         emit remoteChanged();
     finish();
 }

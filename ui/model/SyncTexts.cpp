@@ -56,6 +56,8 @@ QString failureText(int exitStatus, const QString& reason) {
         return QStringLiteral("服务器的证书无效，连接没有建立");
     case Status::NoKeyring:
         return QStringLiteral("没有可用的密钥环，需要输入密码");
+    case Status::DeletionsRefused:
+        return QStringLiteral("服务器上的日历被清空或少了大半日程，为防误删，本机的一个也没有删除");
     default:
         return QStringLiteral("同步程序出错（状态 %1）").arg(exitStatus);
     }

@@ -1,5 +1,5 @@
 // Lunar rules to and from explicit dates.
-#include "caldav/ServerForm.h"
+#include "agenda/PortableForm.h"
 
 #include "agenda/LunarRule.h"
 #include "agenda/RuleText.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace caldav {
+namespace agenda {
 namespace {
 
 // The property name of a content line: up to the first ';' or ':'.
@@ -47,11 +47,39 @@ std::vector<agenda::DateTime> laterStarts(const agenda::Recurrence& rule,
     std::vector<agenda::DateTime> starts;
     for (const agenda::LunarStart& s : agenda::lunarStarts(
              rule, start.day, start.minute, start.day + 1, calendar_days::kLastDay)) {
-        agenda::DateTime at{s.day, start.minute};
+        agenda::DateTime at = start; // the start's clock and zone
+        at.day = s.day;
         if (std::find(event.excluded.begin(), event.excluded.end(), at) == event.excluded.end())
             starts.push_back(at);
     }
     return starts;
+}
+
+// The server's dates say what the rule says, less some of its occurrences excluded (what
+// phones write when one year is deleted, the RDATE left beside an EXDATE, or the RDATE
+// taken out with it): every RDATE is one of the rule's, and every one of the rule's that
+// is missing is excluded (an EXDATE on a day the rule never gives excludes nothing). A
+// date moved, added, or dropped without an EXDATE is an edit.
+bool datesAreTheRules(const agenda::Recurrence& rule, const agenda::Event& event) {
+    agenda::Event unexcluded = event;
+    unexcluded.excluded.clear();
+    std::vector<agenda::DateTime> rules = laterStarts(rule, unexcluded);
+    std::vector<agenda::DateTime> added = event.added;
+    std::sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    std::vector<agenda::DateTime> excluded = event.excluded;
+    std::sort(excluded.begin(), excluded.end());
+    auto isExcluded = [&](const agenda::DateTime& at) {
+        return std::binary_search(excluded.begin(), excluded.end(), at);
+    };
+    std::size_t next = 0;
+    for (const agenda::DateTime& at : rules) {
+        if (next < added.size() && added[next] == at)
+            ++next;
+        else if (!isExcluded(at))
+            return false;
+    }
+    return next == added.size();
 }
 
 } // namespace
@@ -90,7 +118,7 @@ std::string keptValue(const agenda::Details& details, const std::string& name) {
     return {};
 }
 
-agenda::Event toServerForm(const agenda::Event& event, bool rscale) {
+agenda::Event toPortableForm(const agenda::Event& event, bool rscale) {
     if (rscale || !isLunar(event.recurrence))
         return event;
     agenda::Event out = event;
@@ -105,16 +133,14 @@ agenda::Event toServerForm(const agenda::Event& event, bool rscale) {
     return out;
 }
 
-agenda::Event fromServerForm(const agenda::Event& event) {
+agenda::Event fromPortableForm(const agenda::Event& event) {
     std::string text = unescapeText(keptValue(event.details, kLunarRuleProperty));
     if (text.empty() || event.recurrence.kind != agenda::Recurrence::Kind::None)
         return event;
     agenda::Event out = event;
     std::string problem;
     std::optional<agenda::Recurrence> rule = agenda::readRule(text, event.details, &problem);
-    std::vector<agenda::DateTime> added = event.added;
-    std::sort(added.begin(), added.end());
-    if (rule && isLunar(*rule) && laterStarts(*rule, event) == added) {
+    if (rule && isLunar(*rule) && datesAreTheRules(*rule, event)) {
         out.recurrence = *rule;
         out.added.clear();
         removeKept(out.details, kLunarRuleProperty);
@@ -125,4 +151,4 @@ agenda::Event fromServerForm(const agenda::Event& event) {
     return out;
 }
 
-} // namespace caldav
+} // namespace agenda

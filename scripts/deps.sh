@@ -7,6 +7,8 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-noto-cjk qt6-translations-l10n)
 build+=(librsvg2-bin libical-dev libicu-dev pkg-config qtkeychain-qt6-dev libfontconfig-dev libxcb1-dev)
+# Whether a Wayland compositor has a seat, asked before Qt connects.
+build+=(libwayland-dev)
 package=(dpkg-dev file)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox faketime xdotool imagemagick locales
       wmctrl x11-utils xclip xauth libx11-dev python3-pil python3-numpy python3-xlib
@@ -18,6 +20,8 @@ test+=(python3-icalendar python3-dateutil python3-recurring-ical-events)
 # The side-by-side measurement's key timer, and the start-up profile.
 test+=(libxtst-dev libxdamage-dev valgrind)
 test+=(weston qt6-wayland xwayland mutter)
+# A screen reader listening to the keys, under which the menus must still open from them.
+test+=(orca)
 # The stacks of a program that stops answering, in an end-to-end failure's report.
 test+=(gdb)
 # The independent expander the interoperability test compares occurrences with.

@@ -4,6 +4,7 @@
 #include "ui/CommandLine.h"
 #include "ui/DisplayEnvironment.h"
 #include "ui/PlatformChoice.h"
+#include "ui/WaylandSeat.h"
 #include "ui/SingleInstance.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/PictureBox.h"
@@ -118,6 +119,8 @@ int main(int argc, char* argv[]) {
         say(stderr, QStringLiteral("chengxing-calendar：%1\n").arg(platform.failure));
         return kExitFailed;
     }
+    avoidTextInputWithoutSeat(platform.platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM")
+                                                          : platform.platform);
     PlatformArguments arguments(argc, argv, platform.platform);
     QApplication app(arguments.argc(), arguments.argv());
     // Names the settings file's place (QSettings' standard location for the platform).

@@ -10,8 +10,14 @@ at 14 October 2024:
 - weston with XWayland: the program asks for X11 (its windows are on the X display), and
   since weston places X windows itself, the information ends up a pane of the main window
   there too, both parts shown; Right moves the day;
+- weston, Wayland only: 日程 → 导入… pressed through the accessibility bus opens the file
+  dialog, and the program lives on after it is cancelled (a compositor without a seat:
+  no keyboard, no text input);
 - mutter (GNOME's compositor), Wayland only, where keys can be sent (its remote-desktop
-  interface): Right moves the day before and after 显示日程信息 off and on.
+  interface): Right moves the day before and after 显示日程信息 off and on; with keys only,
+  Alt+E opens the 日程 menu and it stays open, I opens the import dialog; Ctrl+I, Ctrl+E and
+  Ctrl+Shift+S open the import, export and accounts dialogs, Escape closing each; all of
+  that again with Orca listening to the keys.
 """
 
 from __future__ import annotations
@@ -344,6 +350,39 @@ def toggle_twice(program: Program, keys=None) -> None:
 
 
 
+def frame_named(program: Program, title: str):
+    """The program's top-level window of that title while it shows, else None (also when
+    the program has just gone from the accessibility bus)."""
+    try:
+        return next((f for f in program.shown().frames if f.name == title), None)
+    except Exception:  # GLib.Error: the application no longer exists
+        return None
+
+
+def press_without_waiting(item) -> None:
+    """Presses a menu item whose dialog runs modally: the program answers the press only
+    once the dialog is closed, so the call is given up after a second, the dialog left
+    open."""
+    action = item.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    pyatspi.setTimeout(1000, 15000)
+    try:
+        action.doAction(names.index("Press"))
+    except Exception:  # no answer while the dialog is open
+        pass
+    finally:
+        pyatspi.setTimeout(25000, 15000)
+
+
+def cancel(dialog) -> bool:
+    """Presses the dialog's 取消 button through the accessibility bus."""
+    buttons = [b for b in descendants(dialog, "push button") if b.name.startswith("取消")]
+    if not buttons:
+        return False
+    press_without_waiting(buttons[0])
+    return True
+
+
 if args.part is None:
     failed = []
     for part in PARTS:
@@ -374,6 +413,29 @@ if args.part.startswith("weston"):
     if not weston.up():
         finish()
 
+def import_without_seat(program: Program) -> None:
+    """日程 → 导入… through the accessibility bus where the compositor has no seat: the
+    file dialog opens and is cancelled, and the program still answers."""
+    items = [i for i in descendants(program.node, "menu item") if i.name.startswith("导入")]
+    if not check(items, "weston: 日程 → 导入… is on the accessibility bus"):
+        return
+    press_without_waiting(items[0])
+    dialog = wait_until(lambda: frame_named(program, "导入日程") if program.alive() else "ended",
+                        30, 0.2)
+    check(dialog not in (None, "ended"), "weston: 导入… opens the file dialog 导入日程",
+          f"weston: after 导入… the program {'ended' if dialog == 'ended' else 'shows no dialog'} "
+          f"(status {program.process.poll()}): {program.log_text()[-2500:]}")
+    if dialog in (None, "ended"):
+        return
+    check(cancel(dialog), "weston: the file dialog's 取消 pressed",
+          f"weston: no 取消 in the file dialog: {[b.name for b in descendants(dialog, 'push button')]}")
+    check(program.wait(lambda s: program.alive() and frame_named(program, "导入日程") is None and
+                       s.main is not None),
+          "weston: the dialog closed, the program still there and answering",
+          f"weston: after 取消 the program's status is {program.process.poll()}, windows "
+          f"{[f.name for f in program.shown().frames] if program.alive() else []}")
+
+
 if args.part == "weston":
     for lang, name in (("zh_CN.UTF-8", "wayland-zh"), ("C.UTF-8", "wayland-c")):
         program = Program(weston, lang, label=name)
@@ -387,6 +449,7 @@ if args.part == "weston":
             screenshot(weston, name)
             if lang.startswith("zh"):
                 toggle_twice(program)
+                import_without_seat(program)
         program.end()
 
 if args.part == "weston-xwayland":
@@ -456,6 +519,95 @@ def right_moves(program: Program):
     return right
 
 
+def chord(*keysyms: int) -> None:
+    """The keys pressed in order and let go in reverse, as a person types Ctrl+Shift+S."""
+    for keysym in keysyms:
+        session.NotifyKeyboardKeysym(dbus.UInt32(keysym), True)
+    for keysym in reversed(keysyms):
+        session.NotifyKeyboardKeysym(dbus.UInt32(keysym), False)
+
+
+ALT, CTRL, SHIFT, ESCAPE = 0xFFE9, 0xFFE3, 0xFFE1, 0xFF1B
+
+
+def agenda_menu(program: Program):
+    """The 日程 menu's popup while it shows, else None."""
+    for menu in descendants(program.node, "popup menu"):
+        if "showing" in states(menu) and \
+                any(i.name.startswith("导入") for i in descendants(menu, "menu item")):
+            return menu
+    return None
+
+
+def dialog_by_keys(program: Program, what: str, keys, title: str) -> None:
+    """`keys` typed on the active main window open the dialog `title`, which gets the
+    keyboard; Escape closes it and gives the main window the keys back."""
+    active = program.wait(lambda s: s.main is not None and "active" in states(s.main))
+    check(active, f"the main window is active before {what}")
+    keys()
+    dialog = wait_until(lambda: (d := frame_named(program, title)) and "active" in states(d) and d,
+                        20, 0.2)
+    check(dialog, f"{what} opens 「{title}」 and it has the keyboard",
+          f"after {what}: windows {[(f.name, sorted(states(f))) for f in program.shown().frames]}")
+    if not dialog:
+        return
+    tap(ESCAPE)
+    check(program.wait(lambda s: frame_named(program, title) is None and s.main is not None and
+                       "active" in states(s.main)),
+          f"Escape closes 「{title}」, the main window active again",
+          f"after Escape: {[(f.name, sorted(states(f))) for f in program.shown().frames]}")
+
+
+def start_orca(compositor: Compositor) -> subprocess.Popen | None:
+    """Orca, listening to the keys as a screen reader does on Wayland (through the
+    accessibility bus, which makes Qt hold every key press back until Orca has seen it);
+    None when it did not come up. It needs the X display for its keyboard map."""
+    if shutil.which("orca") is None:
+        fail("orca is not installed (scripts/deps.sh test installs it)")
+        return None
+    home = work / "orca-home"
+    home.mkdir(exist_ok=True)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
+           "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "XDG_RUNTIME_DIR": str(compositor.runtime),
+           "WAYLAND_DISPLAY": compositor.socket, "DISPLAY": compositor.x11 or "",
+           "XDG_CONFIG_HOME": str(home / "config"), "XDG_DATA_HOME": str(home / "data"),
+           "GSETTINGS_BACKEND": "memory",
+           "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
+    auth = next(compositor.runtime.glob(".mutter-Xwaylandauth*"), None)
+    if auth:
+        env["XAUTHORITY"] = str(auth)
+    orca = launch(["orca", "--replace"], env, "orca.log")
+
+    def on_bus():
+        desktop = pyatspi.Registry.getDesktop(0)
+        return any(a is not None and a.name.lower() == "orca"
+                   for a in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)))
+    if not check(orca.poll() is None and wait_until(on_bus, 30, 0.2),
+                 "Orca is running and on the accessibility bus",
+                 f"Orca did not come up: {(work / 'orca.log').read_text(errors='replace')[-1500:]}"):
+        stop(orca)
+        return None
+    time.sleep(2)  # its key listener registers after it appears
+    return orca
+
+
+def menu_by_keys(program: Program) -> None:
+    """Alt+E opens 日程 and it stays open (a popup that closed at once would leave the
+    keys to the grid); I then chooses 导入…."""
+    def alt_e_then_i():
+        chord(ALT, ord("e"))
+        menu = wait_until(lambda: agenda_menu(program), 10, 0.05)
+        check(menu, "Alt+E opens the 日程 menu",
+              f"after Alt+E no 日程 menu shows: {[(m.name, sorted(states(m))) for m in descendants(program.node, 'popup menu')]}")
+        time.sleep(1)
+        check(agenda_menu(program), "the 日程 menu is still open a second later")
+        tap(ord("i"))
+    dialog_by_keys(program, "Alt+E, I", alt_e_then_i, "导入日程")
+    dialog_by_keys(program, "Ctrl+I", lambda: chord(CTRL, ord("i")), "导入日程")
+    dialog_by_keys(program, "Ctrl+E", lambda: chord(CTRL, ord("e")), "导出日程")
+    dialog_by_keys(program, "Ctrl+Shift+S", lambda: chord(CTRL, SHIFT, ord("s")), "同步账户")
+
+
 if program.node:
     check(program.wait(lambda s: s.embedded() and day_in_title(14)(s)),
           "mutter: one window, the day information a pane at the grid's right",
@@ -463,6 +615,14 @@ if program.node:
     right = right_moves(program)
     right(15)
     toggle_twice(program, keys=right)
+    menu_by_keys(program)
+    # With a screen reader every key press reaches the program late, after the shortcut
+    # it belongs to has acted.
+    orca = start_orca(mutter)
+    if orca:
+        menu_by_keys(program)
+        stop(orca)
+    right(18)
     program.end()
 
 # mutter lets X11 clients place their windows: with XWayland the pair is docked.

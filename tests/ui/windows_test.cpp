@@ -8,6 +8,7 @@
 #include "ui/info/DayInfo.h"
 #include "ui/info/frmInfo.h"
 #include "ui/main/FontSource.h"
+#include "ui/main/MainControls.h"
 #include "ui/main/MonthPainter.h"
 #include "ui/main/MonthPlan.h"
 #include "ui/main/PictureBox.h"
@@ -30,6 +31,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
+#include <QKeyEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
@@ -278,6 +281,8 @@ private slots:
     void buttonsFromMaximizedRestoreFirst();
     void keysAndMenuItems_data();
     void keysAndMenuItems();
+    void agendaShortcutsAreTheirOwn();
+    void lateAltKeepsTheMenuOpen();
     void enlargeFromTheKeyboard();
     void closedFontChooserIgnoresStrayKeys_data();
     void closedFontChooserIgnoresStrayKeys();
@@ -1975,6 +1980,61 @@ void WindowsTest::keysAndMenuItems() {
     p.window->showDate(from.year(), from.month(), from.day());
     action->trigger();
     QCOMPARE(dateText(p.window->dateState()), reached);
+}
+
+// The agenda's file and account items have keys, and no key of the window's items does
+// two things (Qt would then do neither and only report the ambiguity).
+void WindowsTest::agendaShortcutsAreTheirOwn() {
+    Program p = startProgram(QDate(2024, 2, 14));
+    const struct {
+        const char* item;
+        QKeySequence key;
+    } agendaKeys[] = {{"mnuAgendaImport", QKeySequence(Qt::CTRL | Qt::Key_I)},
+                      {"mnuAgendaExport", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                      {"mnuAgendaAccounts", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}};
+    for (const auto& expected : agendaKeys)
+        QCOMPARE(p.find<QAction>(expected.item)->shortcut(), expected.key);
+
+    QHash<QKeySequence, QString> owner;
+    QList<QAction*> actions = p.window->findChildren<QAction*>();
+    actions += p.info()->findChildren<QAction*>();
+    for (const QAction* action : std::as_const(actions)) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString name = action->objectName().isEmpty() ? action->text()
+                                                                : action->objectName();
+            const QString before = owner.value(key, name);
+            QVERIFY2(before == name, qPrintable(QStringLiteral("%1 is the key of both %2 and %3")
+                                                    .arg(key.toString(), before, name)));
+            owner.insert(key, name);
+        }
+    }
+    // The other items were looked at too.
+    QCOMPARE(owner.value(QKeySequence(Qt::CTRL | Qt::Key_G)), QStringLiteral("mnuCalendarGoTo"));
+    QCOMPARE(owner.value(QKeySequence(Qt::CTRL | Qt::Key_N)), QStringLiteral("mnuAgendaNew"));
+}
+
+// A copy of Alt posted just after its menu opened (a screen reader has seen the key) leaves
+// the menu open; an Alt pressed later closes it as usual. Only the modifier's copy is held.
+void WindowsTest::lateAltKeepsTheMenuOpen() {
+    QVERIFY(isLateMenuModifier(QEvent::KeyPress, Qt::Key_Alt, false, 20));
+    QVERIFY(isLateMenuModifier(QEvent::KeyRelease, Qt::Key_Meta, false, 0));
+    QVERIFY(!isLateMenuModifier(QEvent::KeyPress, Qt::Key_Alt, true, 20)); // from the keyboard
+    QVERIFY(!isLateMenuModifier(QEvent::KeyPress, Qt::Key_I, false, 20));  // an item's letter
+    QVERIFY(!isLateMenuModifier(QEvent::KeyPress, Qt::Key_Alt, false, -1)); // never shown
+
+    Program p = startProgram(QDate(2024, 2, 14));
+    QApplication::setActiveWindow(p.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    auto* menu = p.find<QMenu>("mnuAgenda");
+    menu->popup(p.window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(menu->isVisible());
+    QKeyEvent late(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(menu, &late);
+    QVERIFY(menu->isVisible());
+    QTest::qWait(400);
+    QKeyEvent pressed(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(menu, &pressed);
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 void WindowsTest::enlargeFromTheKeyboard() {

@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
@@ -32,21 +34,50 @@ QPixmap sharpPicture(const QString& path, const QWidget* label) {
     return QIcon(path).pixmap(label->size(), label->devicePixelRatioF());
 }
 
+// Keeps a menu open against the late copy of the Alt press that opened it.
+class LateModifierFilter : public QObject {
+public:
+    explicit LateModifierFilter(QMenu* menu) : QObject(menu) { menu->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            shown_.start();
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        const qint64 since = shown_.isValid() ? shown_.elapsed() : -1;
+        return isLateMenuModifier(event->type(), static_cast<QKeyEvent*>(event)->key(),
+                                  event->spontaneous(), since);
+    }
+
+private:
+    QElapsedTimer shown_;
+};
+
+void keepOpenAgainstLateAlt(QMenu* menu) { new LateModifierFilter(menu); }
+
 // 日程: the agenda's menu; here with the accounts of its sync.
 void buildAgendaMenu(QMenuBar& bar, MainControls& c) {
     QMenu* mnuAgenda = bar.addMenu(QStringLiteral("日程(&E)"));
     mnuAgenda->setObjectName(QStringLiteral("mnuAgenda"));
+    keepOpenAgainstLateAlt(mnuAgenda);
     c.mnuAgendaNew = mnuAgenda->addAction(QStringLiteral("新建(&N)…"));
     c.mnuAgendaNew->setObjectName(QStringLiteral("mnuAgendaNew"));
     c.mnuAgendaNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuAgenda->addSeparator();
+    // Keys of their own, so the dialogs are reached without the menu bar: I for import, E
+    // for export as in other desktop programs; the accounts with Shift, as Ctrl+S means
+    // save elsewhere.
     c.mnuAgendaImport = mnuAgenda->addAction(QStringLiteral("导入(&I)…"));
     c.mnuAgendaImport->setObjectName(QStringLiteral("mnuAgendaImport"));
+    c.mnuAgendaImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     c.mnuAgendaExport = mnuAgenda->addAction(QStringLiteral("导出(&X)…"));
     c.mnuAgendaExport->setObjectName(QStringLiteral("mnuAgendaExport"));
+    c.mnuAgendaExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuAgenda->addSeparator();
     c.mnuAgendaAccounts = mnuAgenda->addAction(QStringLiteral("同步账户(&S)…"));
     c.mnuAgendaAccounts->setObjectName(QStringLiteral("mnuAgendaAccounts"));
+    c.mnuAgendaAccounts->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 }
 
 void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainControls& c) {
@@ -55,6 +86,7 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
 
     QMenu* mnuCalendar = bar->addMenu(QStringLiteral("日历(&C)"));
     mnuCalendar->setObjectName(QStringLiteral("mnuCalendar"));
+    keepOpenAgainstLateAlt(mnuCalendar);
     const struct {
         const char* name;
         QString caption;
@@ -97,6 +129,7 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
 
     QMenu* mnuView = bar->addMenu(QStringLiteral("查看(&V)"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
+    keepOpenAgainstLateAlt(mnuView);
     c.mnuViewShowInfo = mnuView->addAction(QStringLiteral("显示日程信息(&S)"));
     c.mnuViewShowInfo->setObjectName(QStringLiteral("mnuViewShowInfo"));
     c.mnuViewShowInfo->setCheckable(true);
@@ -126,6 +159,7 @@ void buildMenus(QMainWindow& window, const WebLinks::Addresses& addresses, MainC
 
     QMenu* mnuHelp = bar->addMenu(QStringLiteral("帮助(&H)"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    keepOpenAgainstLateAlt(mnuHelp);
     c.mnuHelpAbout = mnuHelp->addAction(QStringLiteral("关于澄星万年历(&A)…"));
     c.mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
     c.mnuHelpAbout->setMenuRole(QAction::AboutRole);
@@ -204,6 +238,15 @@ void buildButtons(QWidget* client, double dpi, MainControls& c) {
 }
 
 } // namespace
+
+bool isLateMenuModifier(QEvent::Type type, int key, bool spontaneous, qint64 msSinceShown) {
+    // Qt waits at most 100 ms for the screen reader before it posts the copy.
+    constexpr qint64 kLateCopyWindowMs = 300;
+    const bool modifier = key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+    const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    return keyEvent && modifier && !spontaneous && msSinceShown >= 0 &&
+           msSinceShown < kLateCopyWindowMs;
+}
 
 QFont titleFont() {
     QFont font(QStringLiteral("宋体"), 12, QFont::Bold);

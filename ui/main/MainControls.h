@@ -5,6 +5,7 @@
 
 #include "ui/main/WebLinks.h"
 
+#include <QEvent>
 #include <QFont>
 
 #include <array>
@@ -63,6 +64,14 @@ MainControls buildMainControls(QMainWindow& window, const MonthModel& model, dou
 // that is never shaped keeps no copies of its layout tables.
 QFont titleFont();
 QFont windowButtonFont();
+
+// Whether a key event reaching an open menu of the menu bar, `msSinceShown` after the menu
+// appeared, is a late copy of the Alt (or Meta) press that opened it. With a screen reader
+// listening (Orca on Wayland), Qt holds each key press back until the reader has seen it and
+// then posts a copy (not spontaneous), while the Alt+letter shortcut has already opened the
+// menu: the copy of Alt would close it again at once. A press made after the menu appeared
+// still closes it.
+bool isLateMenuModifier(QEvent::Type type, int key, bool spontaneous, qint64 msSinceShown);
 
 // The title and its shadow in the colours of the grid's set for `palette` (the window's).
 void colourTitle(const MainControls& c, const QPalette& palette);

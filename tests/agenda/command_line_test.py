@@ -62,4 +62,16 @@ with tempfile.TemporaryDirectory() as home:
     check(r.returncode == 2 and "missing.ics" in r.stderr, "a missing file is named", r)
     r = run(home, "--export")
     check(r.returncode == 2, "a command without its file is refused", r)
+
+# What is left out of a file (a to-do, a rule in another calendar) makes the import exit
+# with 1 and is named by its line; the events themselves are stored.
+for peer, named, events in (("rfc5545.ics", {45: "跳过 1 个待办（VTODO）"}, 3),
+                            ("rfc7529.ics", {15: "RSCALE=ETHIOPIC", 22: "RSCALE=HEBREW"}, 4)):
+    with tempfile.TemporaryDirectory() as home:
+        path = os.path.join(data, peer)
+        r = run(home, "--import", path)
+        check(r.returncode == 1, f"{peer}: a file with parts left out exits with 1", r)
+        for line, words in named.items():
+            check(re.search(f"^{re.escape(path)}:{line}: .*{re.escape(words)}", r.stderr, re.M), f"{peer}:{line} named", r)
+        check(len(stored(home)) == events, f"{peer}: {events} events stored, not {stored(home)}", r)
 print("ok")

@@ -551,7 +551,9 @@ bool EventReader::settleTimes() {
         bool isDate = false;
         std::optional<DateTime> day = timeOf({line->number, text}, ICAL_EXDATE_PROPERTY, &isDate);
         if (!day) {
-            leaveOut(line->number, "无法读出排除日期（EXDATE），未排除");
+            // Kept as it came, so saving the event does not lose it.
+            leaveOut(line->number, "无法读出排除日期（EXDATE），未排除，原样保留");
+            details.keptLines.push_back(text);
             continue;
         }
         if (isDate && !details.allDay) {
@@ -566,7 +568,8 @@ bool EventReader::settleTimes() {
     for (const auto& [line, text] : rdates_) {
         std::optional<DateTime> day = timeOf({line->number, text}, ICAL_RDATE_PROPERTY, nullptr);
         if (!day) {
-            leaveOut(line->number, "无法读出附加日期（RDATE），未显示");
+            leaveOut(line->number, "无法读出附加日期（RDATE），未显示，原样保留");
+            details.keptLines.push_back(text);
             continue;
         }
         read_.added.push_back(*day);
@@ -772,11 +775,11 @@ Reading readCalendar(std::string_view text) {
         }
         if (read->uid.empty())
             read->uid = generatedUid(block);
-        reading.problems.insert(reading.problems.end(), read->notices.begin(), read->notices.end());
+        reading.notices.insert(reading.notices.end(), read->notices.begin(), read->notices.end());
         reads.push_back(std::move(*read));
     }
     for (const auto& [kind, where] : skipped)
-        reading.problems.push_back(
+        reading.notices.push_back(
             {where.first, "跳过 " + std::to_string(where.second) + " 个" + componentWords(kind)});
     // The events first, then the occurrences they moved.
     std::map<std::string, std::size_t> byUid;
@@ -837,9 +840,17 @@ Reading readCalendar(std::string_view text) {
             reading.events.push_back(std::move(event));
         }
     }
-    std::stable_sort(reading.problems.begin(), reading.problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    auto byLine = [](const Problem& a, const Problem& b) { return a.line < b.line; };
+    std::stable_sort(reading.problems.begin(), reading.problems.end(), byLine);
+    std::stable_sort(reading.notices.begin(), reading.notices.end(), byLine);
     return reading;
+}
+
+std::vector<Problem> leftOut(const Reading& reading) {
+    std::vector<Problem> all = reading.problems;
+    all.insert(all.end(), reading.notices.begin(), reading.notices.end());
+    std::stable_sort(all.begin(), all.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return all;
 }
 
 namespace {

@@ -23,7 +23,8 @@ TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label
     const QString& path = label;
     agenda::Reading reading =
         agenda::readCalendar(std::string_view(bytes.constData(), size_t(bytes.size())));
-    for (const agenda::Problem& problem : reading.problems)
+    const std::vector<agenda::Problem> leftOut = agenda::leftOut(reading);
+    for (const agenda::Problem& problem : leftOut)
         report.problems << QStringLiteral("%1:%2: %3")
                                .arg(path)
                                .arg(problem.line)
@@ -38,8 +39,8 @@ TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label
                                    .arg(QString::fromStdString(event.details.title), error);
     }
     report.summary = QStringLiteral("已导入 %1 个日程（%2）").arg(report.saved.size()).arg(path);
-    if (!reading.problems.empty())
-        report.problems << QStringLiteral("%1 处无法读出，未导入").arg(reading.problems.size());
+    if (!leftOut.empty())
+        report.problems << QStringLiteral("%1 处无法读出，未导入").arg(leftOut.size());
     report.status = report.problems.isEmpty() ? 0 : 1;
     return report;
 }

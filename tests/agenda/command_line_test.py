@@ -74,4 +74,13 @@ for peer, named, events in (("rfc5545.ics", {45: "跳过 1 个待办（VTODO）"
         for line, words in named.items():
             check(re.search(f"^{re.escape(path)}:{line}: .*{re.escape(words)}", r.stderr, re.M), f"{peer}:{line} named", r)
         check(len(stored(home)) == events, f"{peer}: {events} events stored, not {stored(home)}", r)
+        # The stored events load again, each with what it kept.
+        exported = os.path.join(home, "again.ics")
+        r = run(home, "--export", exported)
+        check(r.returncode == 0 and r.stderr == "", f"{peer}: the stored events export", r)
+        text = re.sub(r"\r?\n[ \t]", "", open(exported, encoding="utf-8").read())
+        check(text.count("BEGIN:VEVENT") == events, f"{peer}: every stored event exported", r)
+        for words in named.values():
+            if words.startswith("RSCALE="):
+                check(re.search(f"^RRULE:{re.escape(words)};", text, re.M), f"{peer}: the rule {words} kept", r)
 print("ok")

@@ -166,8 +166,7 @@ struct Block {
 };
 
 // Splits the text into the blocks of its calendars. Text outside a calendar and blocks
-// left open are problems; components of other kinds than events and time zones are
-// passed over.
+// left open are problems.
 std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>& problems) {
     std::vector<Block> blocks;
     bool inCalendar = false;
@@ -217,8 +216,7 @@ std::vector<Block> blocksOf(const std::vector<Line>& lines, std::vector<Problem>
             continue;
         }
         i = k - 1;
-        if (begin == "VEVENT" || begin == "VTIMEZONE")
-            blocks.push_back(std::move(block));
+        blocks.push_back(std::move(block));
     }
     if (!sawCalendar) {
         problems.resize(before);
@@ -311,6 +309,30 @@ std::optional<Reminder> reminderOf(const std::vector<std::string>& alarm) {
     return found;
 }
 
+// The calendar an RRULE value names in its RSCALE part when it is neither the Chinese nor
+// the Gregorian one, which are the only ones expanded; empty otherwise.
+std::string unknownScaleOf(const std::string& rule) {
+    for (std::size_t from = 0; from < rule.size();) {
+        std::size_t end = std::min(rule.find(';', from), rule.size());
+        std::string part = rule.substr(from, end - from);
+        from = end + 1;
+        if (part.size() <= 7 || strncasecmp(part.c_str(), "RSCALE=", 7) != 0)
+            continue;
+        std::string scale = part.substr(7);
+        std::transform(scale.begin(), scale.end(), scale.begin(), [](unsigned char c) { return std::toupper(c); });
+        return scale == "CHINESE" || scale == "GREGORIAN" ? std::string() : scale;
+    }
+    return {};
+}
+
+// Names of the components that are not events, for the report of what was skipped.
+std::string componentWords(const std::string& kind) {
+    static const std::map<std::string, std::string> words = {
+        {"VTODO", "待办"}, {"VJOURNAL", "日志"}, {"VFREEBUSY", "忙闲时间"}, {"VAVAILABILITY", "可用时间"}};
+    auto found = words.find(kind);
+    return (found == words.end() ? std::string("组件") : found->second) + "（" + kind + "）";
+}
+
 // One VEVENT as read, before the events are put together by their UID.
 struct Read {
     int line = 0;
@@ -326,6 +348,7 @@ struct Read {
     std::string recurrenceIdLine;
     bool thisAndFuture = false;
     std::map<std::string, std::string> zones;  // the file's definitions its times use
+    std::vector<Problem> notices;  // what was left out of an event that is kept
 };
 
 class EventReader {
@@ -346,6 +369,8 @@ private:
         problem_ = {line.number, std::move(reason)};
         return false;
     }
+    // A part the event does without: named, and the event read on.
+    void leaveOut(int line, std::string reason) { read_.notices.push_back({line, std::move(reason)}); }
 
     const Block& block_;
     const Zones& zones_;
@@ -356,6 +381,7 @@ private:
     bool startIsDate_ = false;
     std::optional<DateTime> end_;
     std::optional<int> durationSeconds_;
+    int endLine_ = 0;  // of the DTEND or DURATION that gave the end
     // EXDATE and RDATE lines, one value each: the line it came from, the text to read.
     std::vector<std::pair<const Line*, std::string>> exdates_;
     std::vector<std::pair<const Line*, std::string>> rdates_;
@@ -413,14 +439,20 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
     }
     if (name == "DTEND") {
         end_ = timeOf(line, ICAL_DTEND_PROPERTY, nullptr);
-        return end_ ? true : fail(line, "无法读出结束时间（DTEND）");
+        endLine_ = line.number;
+        if (!end_)
+            leaveOut(line.number, "无法读出结束时间（DTEND），按没有结束时间读入");
+        return true;
     }
     if (name == "DURATION") {
         ical::Property property(icalproperty_new_from_string(line.text.c_str()));
         icalerror_clear_errno();
-        if (!property)
-            return fail(line, "无法读出时长（DURATION）");
+        if (!property) {
+            leaveOut(line.number, "无法读出时长（DURATION），按没有结束时间读入");
+            return true;
+        }
         durationSeconds_ = icaldurationtype_as_int(icalproperty_get_duration(property.get()));
+        endLine_ = line.number;
         return true;
     }
     if (name == "RECURRENCE-ID") {
@@ -428,6 +460,14 @@ bool EventReader::readProperty(const Line& line, const std::string& name) {
         read_.recurrenceIdLine = line.text;
         read_.thisAndFuture = containsPart(line.text.substr(0, valueStart(line.text)), "RANGE=THISANDFUTURE");
         return read_.recurrenceId ? true : fail(line, "无法读出 RECURRENCE-ID");
+    }
+    if (name == "RRULE") {
+        if (std::string scale = unknownScaleOf(line.text.substr(valueStart(line.text))); !scale.empty()) {
+            // Kept as it came, so it goes back out unchanged; the event stays on its start.
+            leaveOut(line.number, "不支持的历法 RSCALE=" + scale + "，此日程只显示开始那一次，规则原样保留");
+            details.keptLines.push_back(line.text);
+            return true;
+        }
     }
     if (name == "RRULE" && read_.ruleText.empty()) {
         read_.ruleText = line.text.substr(valueStart(line.text));
@@ -468,15 +508,19 @@ void EventReader::readPeriods(const Line& line) {
         ical::Property property(icalproperty_new_from_string((head + values.substr(from, comma - from)).c_str()));
         icalerror_clear_errno();
         from = comma + 1;
-        if (!property || icalproperty_isa(property.get()) != ICAL_RDATE_PROPERTY)
+        if (!property || icalproperty_isa(property.get()) != ICAL_RDATE_PROPERTY) {
+            leaveOut(line.number, "无法读出附加时段（RDATE;VALUE=PERIOD）的一个值，未显示");
             continue;
+        }
         icalperiodtype period = icalproperty_get_rdate(property.get()).period;
         const char* tzid = nullptr;
         if (icalparameter* parameter = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER))
             tzid = icalparameter_get_tzid(parameter);
         std::optional<DateTime> start = ical::dateTimeOf(period.start, tzid);
-        if (!start)
+        if (!start) {
+            leaveOut(line.number, "无法读出附加时段（RDATE;VALUE=PERIOD）的一个值，未显示");
             continue;
+        }
         std::optional<DateTime> end = icaltime_is_null_time(period.end) ? std::nullopt : ical::dateTimeOf(period.end, tzid);
         settleZone(*start);
         if (end)
@@ -502,6 +546,9 @@ bool EventReader::readComponent(std::size_t& i) {
         if (!wellFormedBoundary(lines[i].text))
             return fail(lines[i], kNamelessBoundary);
         inner.push_back(lines[i].text);
+        std::string name = nameOf(lines[i].text);
+        if (name == "TRIGGER" && !ical::Property(icalproperty_new_from_string(lines[i].text.c_str())))
+            leaveOut(lines[i].number, "无法读出提醒时间（TRIGGER），这一提醒不会响起，原样保留");
         // Nesting by the same rule as the block splitter, so both end the component at
         // the same line.
         depth += !componentOf(lines[i].text, "BEGIN").empty() ? 1 : !componentOf(lines[i].text, "END").empty() ? -1 : 0;
@@ -552,13 +599,22 @@ bool EventReader::settleTimes() {
     // a DATE DTSTART) takes in that whole day.
     if (details.allDay && (details.end.minute > 0 || details.end.second > 0))
         details.end = DateTime{details.end.day + 1};
-    if (endsBefore)
-        return fail(block_.lines.front(), "结束时间早于开始时间");
+    if (endsBefore) {
+        // Read as if it had no end: a date-time lasts no time, a date its day.
+        leaveOut(endLine_ ? endLine_ : block_.lines.front().number, "结束时间早于开始时间，按没有结束时间读入");
+        details.end = details.start;
+        details.end.day += details.allDay ? 1 : 0;
+        details.endByDuration = false;
+    }
     for (const auto& [line, text] : exdates_) {
         bool isDate = false;
         std::optional<DateTime> day = timeOf({line->number, text}, ICAL_EXDATE_PROPERTY, &isDate);
-        if (!day)
-            return fail(*line, "无法读出排除日期（EXDATE）");
+        if (!day) {
+            // Kept as it came, so saving the event does not lose it.
+            leaveOut(line->number, "无法读出排除日期（EXDATE），未排除，原样保留");
+            details.keptLines.push_back(text);
+            continue;
+        }
         if (isDate && !details.allDay) {
             // That day's occurrence.
             day->minute = details.start.minute;
@@ -572,8 +628,11 @@ bool EventReader::settleTimes() {
     }
     for (const auto& [line, text] : rdates_) {
         std::optional<DateTime> day = timeOf({line->number, text}, ICAL_RDATE_PROPERTY, nullptr);
-        if (!day)
-            return fail(*line, "无法读出附加日期（RDATE）");
+        if (!day) {
+            leaveOut(line->number, "无法读出附加日期（RDATE），未显示，原样保留");
+            details.keptLines.push_back(text);
+            continue;
+        }
         if (details.allDay)
             *day = DateTime{day->day};
         read_.added.push_back(*day);
@@ -771,9 +830,15 @@ Reading readCalendar(std::string_view text) {
         if (block.kind == "VTIMEZONE")
             addZone(block, zones, reading.problems);
     std::vector<Read> reads;
+    std::map<std::string, std::pair<int, int>> skipped;  // by kind: the first line, how many
     for (const Block& block : blocks) {
-        if (block.kind != "VEVENT")
+        if (block.kind != "VEVENT") {
+            if (block.kind != "VTIMEZONE") {
+                auto [kind, added] = skipped.try_emplace(block.kind, block.lines.front().number, 0);
+                ++kind->second.second;
+            }
             continue;
+        }
         Problem problem;
         std::optional<Read> read = EventReader(block, zones).read(&problem);
         if (!read) {
@@ -782,8 +847,12 @@ Reading readCalendar(std::string_view text) {
         }
         if (read->uid.empty())
             read->uid = generatedUid(block);
+        reading.notices.insert(reading.notices.end(), read->notices.begin(), read->notices.end());
         reads.push_back(std::move(*read));
     }
+    for (const auto& [kind, where] : skipped)
+        reading.notices.push_back(
+            {where.first, "跳过 " + std::to_string(where.second) + " 个" + componentWords(kind)});
     // The events first, then the occurrences they moved.
     std::map<std::string, std::size_t> byUid;
     for (Read& read : reads) {
@@ -853,9 +922,17 @@ Reading readCalendar(std::string_view text) {
             reading.events.push_back(std::move(event));
         }
     }
-    std::stable_sort(reading.problems.begin(), reading.problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    auto byLine = [](const Problem& a, const Problem& b) { return a.line < b.line; };
+    std::stable_sort(reading.problems.begin(), reading.problems.end(), byLine);
+    std::stable_sort(reading.notices.begin(), reading.notices.end(), byLine);
     return reading;
+}
+
+std::vector<Problem> leftOut(const Reading& reading) {
+    std::vector<Problem> all = reading.problems;
+    all.insert(all.end(), reading.notices.begin(), reading.notices.end());
+    std::stable_sort(all.begin(), all.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return all;
 }
 
 namespace {

@@ -80,7 +80,9 @@ TransferReport importCalendarBytes(const QByteArray& bytes, const QString& label
     const QByteArray& text = converted ? *converted : bytes;
     agenda::Reading reading =
         agenda::readCalendar(std::string_view(text.constData(), size_t(text.size())));
-    for (const agenda::Problem& problem : reading.problems)
+    // The events left out, and what was left out of the events kept.
+    const std::vector<agenda::Problem> leftOut = agenda::leftOut(reading);
+    for (const agenda::Problem& problem : leftOut)
         report.problems << QStringLiteral("%1:%2: %3")
                                .arg(label)
                                .arg(problem.line)

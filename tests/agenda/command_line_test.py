@@ -129,4 +129,25 @@ with tempfile.TemporaryDirectory() as home:
     check(r.returncode == 2 and "无法读取日程文件夹" in r.stderr and r.stdout == "",
           "a folder this user cannot read fails the export", r)
     check(open(backup).read() == "the old backup", "the old backup untouched")
+
+# What is left out of a file (a to-do, a rule in another calendar) makes the import exit
+# with 1 and is named by its line; the events themselves are stored.
+for peer, named, events in (("rfc5545.ics", {45: "跳过 1 个待办（VTODO）"}, 3),
+                            ("rfc7529.ics", {15: "RSCALE=ETHIOPIC", 22: "RSCALE=HEBREW"}, 4)):
+    with tempfile.TemporaryDirectory() as home:
+        path = os.path.join(data, peer)
+        r = run(home, "--import", path)
+        check(r.returncode == 1, f"{peer}: a file with parts left out exits with 1", r)
+        for line, words in named.items():
+            check(re.search(f"^{re.escape(path)}:{line}: .*{re.escape(words)}", r.stderr, re.M), f"{peer}:{line} named", r)
+        check(len(stored(home)) == events, f"{peer}: {events} events stored, not {stored(home)}", r)
+        # The stored events load again, each with what it kept.
+        exported = os.path.join(home, "again.ics")
+        r = run(home, "--export", exported)
+        check(r.returncode == 0 and r.stderr == "", f"{peer}: the stored events export", r)
+        text = re.sub(r"\r?\n[ \t]", "", open(exported, encoding="utf-8").read())
+        check(text.count("BEGIN:VEVENT") == events, f"{peer}: every stored event exported", r)
+        for words in named.values():
+            if words.startswith("RSCALE="):
+                check(re.search(f"^RRULE:{re.escape(words)};", text, re.M), f"{peer}: the rule {words} kept", r)
 print("ok")

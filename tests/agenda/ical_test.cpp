@@ -170,11 +170,19 @@ TEST(Ical, ReadsThePeersExports) {
     struct Case {
         const char* file;
         std::size_t events;
-    } cases[] = {{"thunderbird.ics", 2}, {"apple.ics", 2}, {"google.ics", 2}, {"rfc5545.ics", 3}};
+        std::vector<std::string> notices;  // line: reason
+    } cases[] = {{"thunderbird.ics", 2, {}},
+                 {"apple.ics", 2, {}},
+                 {"google.ics", 2, {}},
+                 {"rfc5545.ics", 3, {"45: 跳过 1 个待办（VTODO）"}}};
     for (const Case& c : cases) {
         Reading reading = readCalendar(fixture(c.file));
         EXPECT_TRUE(reading.problems.empty()) << c.file << ": " << reading.problems.front().line << " "
                                               << reading.problems.front().reason;
+        std::vector<std::string> notices;
+        for (const Problem& p : reading.notices)
+            notices.push_back(std::to_string(p.line) + ": " + p.reason);
+        EXPECT_EQ(notices, c.notices) << c.file;
         EXPECT_EQ(reading.events.size(), c.events) << c.file;
         Reading again = readCalendar(writeCalendar(reading.events));
         EXPECT_EQ(again.events, reading.events) << c.file;
@@ -230,20 +238,118 @@ TEST(Ical, ReadsThePeersExports) {
 }
 
 // RFC 7529's examples: the Chinese New Year by our lunar calendar, the leap-day
-// anniversary with its SKIP; calendars this program does not have are named with their
-// lines.
+// anniversary with its SKIP; events in calendars this program does not have are kept on
+// their first day, named with their rule's line, and their rules written back unchanged.
 TEST(Ical, ReadsTheRscaleExamples) {
     Reading reading = readCalendar(fixture("rfc7529.ics"));
-    ASSERT_EQ(reading.events.size(), 2u);
+    ASSERT_EQ(reading.events.size(), 4u);
     EXPECT_EQ(startDays(reading.events[0], day(2024, 1, 1), day(2027, 12, 31)),
               (std::vector<std::string>{"2024-02-10", "2025-01-29", "2026-02-17", "2027-02-06"}));
-    EXPECT_EQ(startDays(reading.events[1], day(2012, 1, 1), day(2016, 12, 31)),
+    EXPECT_EQ(startDays(reading.events[1], day(2013, 1, 1), day(2016, 12, 31)), (std::vector<std::string>{"2013-09-06"}));
+    EXPECT_EQ(startDays(reading.events[2], day(2014, 1, 1), day(2017, 12, 31)), (std::vector<std::string>{"2014-02-08"}));
+    EXPECT_EQ(startDays(reading.events[3], day(2012, 1, 1), day(2016, 12, 31)),
               (std::vector<std::string>{"2012-02-29", "2013-03-01", "2014-03-01", "2015-03-01", "2016-02-29"}));
-    EXPECT_EQ(ruleLineOf(writeCalendar(reading.events)), "RRULE:RSCALE=CHINESE;FREQ=YEARLY");
-    ASSERT_EQ(reading.problems.size(), 2u);
-    EXPECT_EQ(reading.problems[0].line, 15);
-    EXPECT_NE(reading.problems[0].reason.find("ETHIOPIC"), std::string::npos);
-    EXPECT_EQ(reading.problems[1].line, 22);
+    std::string written = writeCalendar(reading.events);
+    EXPECT_EQ(ruleLineOf(written), "RRULE:RSCALE=CHINESE;FREQ=YEARLY");
+    for (const char* rule : {"RRULE:RSCALE=ETHIOPIC;FREQ=MONTHLY;BYMONTH=13",
+                             "RRULE:RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=5L;BYMONTHDAY=8;SKIP=FORWARD"})
+        EXPECT_NE(written.find(std::string("\r\n") + rule + "\r\n"), std::string::npos) << rule;
+    EXPECT_EQ(readCalendar(written).events, reading.events);
+    EXPECT_TRUE(reading.problems.empty());
+    ASSERT_EQ(reading.notices.size(), 2u);
+    EXPECT_EQ(reading.notices[0].line, 15);
+    EXPECT_NE(reading.notices[0].reason.find("ETHIOPIC"), std::string::npos);
+    EXPECT_EQ(reading.notices[1].line, 22);
+    EXPECT_NE(reading.notices[1].reason.find("HEBREW"), std::string::npos);
+}
+
+// A property that cannot be read, or an end before the start, is noticed by its line and
+// left out; the event is kept with the rest, a date that cannot be read kept as it came.
+// Without a readable start the event is refused.
+TEST(Ical, KeepsAnEventWithoutItsUnreadableParts) {
+    struct Case {
+        const char* body;  // from line 7, after BEGIN:VEVENT, UID and DTSTAMP
+        int line;
+        const char* reason;  // a part of the problem's text
+        std::vector<std::string> days;  // its starts in 2013-2025; none: refused
+        std::optional<DateTime> end;
+        const char* kept = nullptr;  // a line written back as it came
+    } cases[] = {
+        // Google's birthdays: an RDATE that is a date with a UTC mark
+        {"DTSTART;VALUE=DATE:20131210\r\nRRULE:FREQ=YEARLY;COUNT=2\r\nRDATE:20131210Z\r\n", 9, "RDATE",
+         {"2013-12-10", "2014-12-10"}, DateTime{day(2013, 12, 11)}, "RDATE:20131210Z"},
+        // the readable value of the line still excludes
+        {"DTSTART:20240101T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEXDATE:20240102T100000,2024XX03T100000\r\n", 9,
+         "EXDATE", {"2024-01-01", "2024-01-03"}, {}, "EXDATE:2024XX03T100000"},
+        {"DTSTART:20240101T100000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:soon\r\nEND:VALARM\r\n", 10,
+         "TRIGGER", {"2024-01-01"}, {}, "TRIGGER:soon"},
+        {"DTSTART:20240101T100000\r\nRDATE;VALUE=PERIOD:20240105T100000Z/PT1H,garbage\r\n", 8, "PERIOD",
+         {"2024-01-01", "2024-01-05"}, {}, "RDATE;VALUE=PERIOD:20240105T100000Z/PT1H,garbage"},
+        {"DTSTART:20240101T100000\r\nDTEND;TZID=Asia/Shanghai:42660074T153000\r\n", 8, "DTEND", {"2024-01-01"},
+         DateTime{day(2024, 1, 1), 10 * 60}},
+        {"DTSTART:20240101T100000\r\nDURATION:soon\r\n", 8, "DURATION", {"2024-01-01"},
+         DateTime{day(2024, 1, 1), 10 * 60}},
+        {"DTSTART:20240101T100000\r\nDTEND:20240101T090000\r\n", 8, "早于", {"2024-01-01"},
+         DateTime{day(2024, 1, 1), 10 * 60}},
+        {"DTSTART:20240101T100000\r\nDURATION:-PT1H\r\n", 8, "早于", {"2024-01-01"},
+         DateTime{day(2024, 1, 1), 10 * 60}},
+        {"DTSTART;VALUE=DATE:20240105\r\nDTEND;VALUE=DATE:20240103\r\n", 8, "早于", {"2024-01-05"},
+         DateTime{day(2024, 1, 6)}},
+        {"DTSTART:20240101T090000Z\r\nDTEND;TZID=America/New_York:20240101T035900\r\n", 8, "早于", {"2024-01-01"},
+         DateTime{day(2024, 1, 1), 9 * 60, 0, DateTime::Kind::Utc}},
+        {"DTSTART;VALUE=DATE:20140208\r\nRRULE:RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=5L;BYMONTHDAY=8\r\n", 8, "HEBREW",
+         {"2014-02-08"}, {}, "RRULE:RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=5L;BYMONTHDAY=8"},
+        {"DTSTART:2024XX01T100000\r\nRDATE:20240102T100000\r\n", 7, "DTSTART", {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string text = calendarOf(std::string("BEGIN:VEVENT\r\nUID:u\r\nDTSTAMP:20240101T000000Z\r\n") + c.body +
+                                      "SUMMARY:s\r\nEND:VEVENT\r\n");
+        Reading reading = readCalendar(text);
+        const std::vector<Problem>& named = c.days.empty() ? reading.problems : reading.notices;
+        EXPECT_EQ(reading.problems.size() + reading.notices.size(), 1u) << c.body;
+        ASSERT_EQ(named.size(), 1u) << c.body;
+        EXPECT_EQ(named[0].line, c.line) << c.body << named[0].reason;
+        EXPECT_NE(named[0].reason.find(c.reason), std::string::npos) << c.body << named[0].reason;
+        ASSERT_EQ(reading.events.size(), c.days.empty() ? 0u : 1u) << c.body;
+        if (c.days.empty())
+            continue;
+        const Event& event = reading.events[0];
+        EXPECT_EQ(event.details.title, "s") << c.body;
+        EXPECT_EQ(startDays(event, day(2013, 1, 1), day(2025, 12, 31)), c.days) << c.body;
+        if (c.end) {
+            EXPECT_EQ(event.details.end, *c.end) << c.body;
+        }
+        // What was kept goes out again, and reads as the same event.
+        std::string written = writeCalendar(reading.events);
+        EXPECT_EQ(readCalendar(written).events, reading.events) << c.body << written;
+        if (c.kept) {
+            EXPECT_NE(written.find(std::string("\r\n") + c.kept + "\r\n"), std::string::npos) << c.body << written;
+        }
+    }
+}
+
+// Components that are not events are noticed by kind and count, at the first one's line;
+// the events beside them are read.
+TEST(Ical, NamesTheComponentsItSkips) {
+    auto component = [](const char* kind) {
+        return std::string("BEGIN:") + kind + "\r\nUID:" + kind + "\r\nDTSTAMP:20240101T000000Z\r\nEND:" + kind +
+               "\r\n";  // four lines each
+    };
+    std::string text = calendarOf(component("VTODO") + component("VJOURNAL") +
+                                  "BEGIN:VEVENT\r\nUID:e\r\nDTSTART;VALUE=DATE:20240210\r\nEND:VEVENT\r\n" +
+                                  component("VTODO") + component("VFREEBUSY") + component("VAVAILABILITY") +
+                                  component("X-WIDGET"));
+    Reading reading = readCalendar(text);
+    ASSERT_EQ(reading.events.size(), 1u);
+    EXPECT_EQ(reading.events[0].uid, "e");
+    EXPECT_TRUE(reading.problems.empty());
+    std::vector<std::string> notices;
+    for (const Problem& p : reading.notices)
+        notices.push_back(std::to_string(p.line) + ": " + p.reason);
+    EXPECT_EQ(notices, (std::vector<std::string>{"4: 跳过 2 个待办（VTODO）", "8: 跳过 1 个日志（VJOURNAL）",
+                                                  "20: 跳过 1 个忙闲时间（VFREEBUSY）",
+                                                  "24: 跳过 1 个可用时间（VAVAILABILITY）",
+                                                  "28: 跳过 1 个组件（X-WIDGET）"}));
 }
 
 // A broken event is named by its line and left out; the others are read.
@@ -269,8 +375,6 @@ TEST(Ical, NamesTheLinesItCannotRead) {
         {"", 1},
         // a year libical cannot write back, a month that does not exist
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART;VALUE=DATE:99971102\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 4},
-        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\n"
-         "DTEND;TZID=Asia/Shanghai:42660074T153000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 5},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\nBEGIN;X=1\r\n"
          "END:VEVENT\r\nEND:VCALENDAR\r\n", 5},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\x08y\r\nDTSTART:20240101T100000\r\nEND:VEVENT\r\n"
@@ -281,8 +385,6 @@ TEST(Ical, NamesTheLinesItCannotRead) {
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:\xff\xfe\r\nDTSTART:20240101T100000\r\n"
          "END:VEVENT\r\nEND:VCALENDAR\r\n", 4},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:no start\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", 2},
-        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240101T100000\r\nDTEND:20240101T090000\r\n"
-         "END:VEVENT\r\nEND:VCALENDAR\r\n", 2},
     };
     for (const Case& c : texts) {
         Reading r = readCalendar(c.text);

@@ -120,7 +120,7 @@ void GoToDateDialog::buildWidgets() {
     pick->setObjectName(QStringLiteral("cmdPickDate"));
     pick->setArrowType(Qt::DownArrow);
     pick->setAccessibleName(QStringLiteral("选择日期"));
-    pick->setToolTip(QStringLiteral("选择日期 (Alt+↓)"));
+    pick->setToolTip(QStringLiteral("选择日期"));
     // Alt+Down or F4 in the entry opens it from the keyboard; the button is for the mouse.
     pick->setFocusPolicy(Qt::NoFocus);
     connect(pick, &QToolButton::clicked, this, &GoToDateDialog::openCalendar);

@@ -1,16 +1,21 @@
 // The date dialog driven from the keyboard as a user drives it, on the offscreen platform:
 // opened with Ctrl+G from either window, a Gregorian entry, lunar entries in leap months,
 // the day list of a 29-day month, and entries outside the range refused with the range
-// named while the main window stays as it was.
+// named while the main window stays as it was; what a screen reader is told of it.
 #include "ui/main/DateMoves.h"
 #include "ui/main/FontSource.h"
 #include "ui/main/GoToDateDialog.h"
+#include "ui/main/MonthPainter.h"
 #include "ui/main/PictureBox.h"
+#include "ui/main/SpokenControls.h"
 #include "ui/main/frmMain.h"
 #include "ui/model/Clock.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -93,8 +98,24 @@ template <typename T> T* part(const GoToDateDialog* dialog, const char* name) {
     return child;
 }
 
+// The line below the entries as it shows: the counterpart, or why the window cannot go
+// there (once the entry has settled).
 QString counterpart(const GoToDateDialog* dialog) {
-    return part<QLabel>(dialog, "lblCounterpart")->text();
+    for (const char* line : {"lblCounterpart", "lblRefusal"})
+        if (part<QLabel>(dialog, line)->isVisible())
+            return part<QLabel>(dialog, line)->text();
+    return {};
+}
+
+// What the dialog last told screen readers by itself, while its notification shows.
+QString told(const GoToDateDialog* dialog) {
+    auto* notice = dialog->findChild<QWidget*>(QStringLiteral("announcement"),
+                                               Qt::FindDirectChildrenOnly);
+    if (!notice || !notice->isVisible())
+        return {};
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(notice);
+    return iface && iface->role() == QAccessible::Notification ? iface->text(QAccessible::Name)
+                                                                : QString();
 }
 
 // From the dialog as it opens: the lunar way in by its access key, then the year typed.
@@ -131,6 +152,13 @@ private slots:
     void outsideTheRangeIsRefused();
     void reachedFromTheMenuTheTodayPictureAndTheInformationWindow();
     void theYearIsSelectedWhenTheDialogGetsTheKeysBack();
+    void aChangeIsToldOnceItSettles_data();
+    void aChangeIsToldOnceItSettles();
+    void theListsAreNamedByTheirLabelsAndReachedByTheirKeys_data();
+    void theListsAreNamedByTheirLabelsAndReachedByTheirKeys();
+    void theRefusalIsToldInTheThemesErrorColour_data();
+    void theRefusalIsToldInTheThemesErrorColour();
+    void theMonthToPickFromExistsOnlyWhileOpen();
 };
 
 void GoToTest::gregorianEntry() {
@@ -297,8 +325,8 @@ void GoToTest::outsideTheRangeIsRefused() {
     // The range as the window holds it, from its own limits.
     const QString first = QStringLiteral("%1年1月1日").arg(kFirstTableYear);
     const QString last = QStringLiteral("%1年12月31日").arg(kLastTableYear);
-    QVERIFY2(counterpart(dialog).contains(first) && counterpart(dialog).contains(last),
-             qPrintable(counterpart(dialog)));
+    QTRY_VERIFY2(counterpart(dialog).contains(first) && counterpart(dialog).contains(last),
+                 qPrintable(counterpart(dialog)));
 
     press(Qt::Key_Return);
     QMessageBox* box = nullptr;
@@ -385,6 +413,188 @@ void GoToTest::theYearIsSelectedWhenTheDialogGetsTheKeysBack() {
     QTRY_COMPARE(lunarYear->findChild<QLineEdit*>()->selectedText(), QStringLiteral("2024"));
     type(QStringLiteral("2066"));
     QCOMPARE(lunarYear->value(), 2066);
+}
+
+void GoToTest::aChangeIsToldOnceItSettles_data() {
+    QTest::addColumn<bool>("lunar");
+    QTest::addColumn<QString>("keys"); // typed one at a time, quicker than the entry settles
+    QTest::addColumn<QList<int>>("then");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("Up in the year")
+        << false << "" << QList<int>{Qt::Key_Up}
+        << "公历 2025年2月14日，农历 乙巳(蛇)年 正月十七 星期五";
+    QTest::newRow("a year typed") << false << "2031" << QList<int>{}
+                                  << "公历 2031年2月14日，农历 辛亥(猪)年 正月廿三 星期五";
+    // The year passes through 2, 20 and 202, outside the tables, on its way.
+    QTest::newRow("a lunar year typed, then its leap month")
+        << true << "2023" << QList<int>{Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down}
+        << "农历 2023年闰二月初五，公历 2023年3月26日 星期日";
+}
+
+// The new day is told once the entry rests, not at every key on the way there.
+void GoToTest::aChangeIsToldOnceItSettles() {
+    QFETCH(bool, lunar);
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, then);
+    QFETCH(QString, said);
+    auto window = startProgram();
+    GoToDateDialog* dialog = openDialog(*window);
+    QVERIFY(dialog);
+    if (lunar) {
+        press(Qt::Key_L, Qt::AltModifier);
+        press(Qt::Key_Tab);
+    }
+    const int quick = GoToDateDialog::kSettleMs / 3;
+    QTest::qWait(GoToDateDialog::kSettleMs * 2); // the dialog's opening told nothing
+    QCOMPARE(told(dialog), QString());
+    for (QChar digit : keys) {
+        type(digit);
+        QTest::qWait(quick);
+        QCOMPARE(told(dialog), QString());
+    }
+    for (int key : then) {
+        press(key);
+        QTest::qWait(quick);
+        QVERIFY2(told(dialog) != said, "told before the entry settled");
+    }
+    QTRY_COMPARE(told(dialog), said);
+    // Once: nothing more while the entry rests.
+    dialog->findChild<QWidget*>(QStringLiteral("announcement"))->hide();
+    QTest::qWait(GoToDateDialog::kSettleMs * 2);
+    QCOMPARE(told(dialog), QString());
+    press(Qt::Key_Escape);
+    QVERIFY(dialogGone(*window));
+}
+
+void GoToTest::theListsAreNamedByTheirLabelsAndReachedByTheirKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("nameAfterDown");
+    QTest::newRow("month") << int(Qt::Key_M) << "cboLunarMonth"
+                           << "lblLunarMonth"
+                           << "月 正月"
+                           << "月 二月";
+    QTest::newRow("day") << int(Qt::Key_D) << "cboLunarDay"
+                         << "lblLunarDay"
+                         << "日 初五"
+                         << "日 初六";
+}
+
+// Each list is heard with its label and its value, is labelled by its label, and its
+// label's access key takes the keys there and makes the lunar calendar the way in.
+void GoToTest::theListsAreNamedByTheirLabelsAndReachedByTheirKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, list);
+    QFETCH(QString, label);
+    auto window = startProgram();
+    GoToDateDialog* dialog = openDialog(*window);
+    QVERIFY(dialog);
+    auto* box = dialog->findChild<ChoiceBox*>(list);
+    QVERIFY(box);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    QTEST(iface->text(QAccessible::Name), "name");
+    QStringList labelledBy;
+    for (const auto& [other, relation] : iface->relations(QAccessible::Label))
+        labelledBy << other->object()->objectName();
+    QCOMPARE(labelledBy, QStringList{label});
+
+    QVERIFY(part<QRadioButton>(dialog, "optSolar")->isChecked());
+    press(key, Qt::AltModifier);
+    QCOMPARE(focusedName(), list);
+    QVERIFY(part<QRadioButton>(dialog, "optLunar")->isChecked());
+    press(Qt::Key_Down);
+    QTEST(iface->text(QAccessible::Name), "nameAfterDown");
+    press(Qt::Key_Escape);
+    QVERIFY(dialogGone(*window));
+}
+
+void GoToTest::theRefusalIsToldInTheThemesErrorColour_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// A refused entry shows why as a notification once the entry settles, in the theme's error
+// colour; an accepted one puts the counterpart back in its place.
+void GoToTest::theRefusalIsToldInTheThemesErrorColour() {
+    QFETCH(bool, dark);
+    auto window = startProgram();
+    GoToDateDialog* dialog = openDialog(*window);
+    QVERIFY(dialog);
+    if (dark) {
+        QPalette palette = dialog->palette();
+        palette.setColor(QPalette::Window, QColor(30, 30, 30));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dialog->setPalette(palette);
+    }
+    const QColor expected = (dark ? GridColours::dark : GridColours::light).errorText;
+    type(QStringLiteral("2150"));
+    auto* refusal = dialog->findChild<MessageLabel*>(QStringLiteral("lblRefusal"));
+    QVERIFY(refusal);
+    QTRY_VERIFY(refusal->isVisible());
+    QVERIFY(!part<QLabel>(dialog, "lblCounterpart")->isVisible());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(refusal);
+    QCOMPARE(iface->role(), QAccessible::Notification);
+    QCOMPARE(iface->text(QAccessible::Name), refusal->text());
+    QVERIFY(refusal->text().contains(QStringLiteral("%1年12月31日").arg(kLastTableYear)));
+    // The colour it is drawn in.
+    QImage shot(refusal->size(), QImage::Format_RGB32);
+    refusal->render(&shot);
+    bool found = false;
+    for (int y = 0; y < shot.height() && !found; ++y)
+        for (int x = 0; x < shot.width() && !found; ++x)
+            found = shot.pixelColor(x, y) == expected;
+    QVERIFY2(found, qPrintable(expected.name()));
+
+    type(QStringLiteral("2030"));
+    QTRY_VERIFY(!refusal->isVisible());
+    QCOMPARE(counterpart(dialog), QStringLiteral("农历 庚戌(狗)年 正月十二 星期四"));
+    press(Qt::Key_Escape);
+    QVERIFY(dialogGone(*window));
+}
+
+// No calendar is made before the user asks for one (a hidden one would send screen readers
+// focus events); Alt+Down opens the entry's month, Sunday first, and it is gone once a day
+// is chosen or it is left with Escape.
+void GoToTest::theMonthToPickFromExistsOnlyWhileOpen() {
+    auto window = startProgram();
+    GoToDateDialog* dialog = openDialog(*window);
+    QVERIFY(dialog);
+    QVERIFY(dialog->findChildren<QCalendarWidget*>().isEmpty());
+    type(QStringLiteral("2031"));
+    QVERIFY(dialog->findChildren<QCalendarWidget*>().isEmpty());
+
+    press(Qt::Key_Down, Qt::AltModifier);
+    auto* calendar = dialog->findChild<QCalendarWidget*>(QStringLiteral("calendarPopup"));
+    QVERIFY(calendar);
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2031, 2, 14));
+    QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(dialog->findChildren<QCalendarWidget*>().isEmpty());
+    QVERIFY(dialog->isVisible());
+    // (The offscreen platform leaves no window active once a popup closes; a window
+    // manager gives the keys back to the dialog, where they were.)
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(focusedName(), QStringLiteral("dtpSolar"));
+    QCOMPARE(part<QDateEdit>(dialog, "dtpSolar")->date(), QDate(2031, 2, 14));
+
+    press(Qt::Key_F4);
+    QTRY_VERIFY(dialog->findChild<QCalendarWidget*>(QStringLiteral("calendarPopup")));
+    press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(dialog->findChildren<QCalendarWidget*>().isEmpty());
+    QCOMPARE(part<QDateEdit>(dialog, "dtpSolar")->date(), QDate(2031, 2, 15));
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(focusedName(), QStringLiteral("dtpSolar"));
+    QTRY_COMPARE(told(dialog), QStringLiteral("公历 2031年2月15日，农历 辛亥(猪)年 正月廿四 星期六"));
+    press(Qt::Key_Escape);
+    QVERIFY(dialogGone(*window));
 }
 
 QTEST_MAIN(GoToTest)

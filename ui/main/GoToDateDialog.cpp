@@ -1,25 +1,33 @@
 #include "ui/main/GoToDateDialog.h"
 
+#include "ui/main/AccessibleControls.h"
 #include "ui/main/DateMoves.h"
+#include "ui/main/MonthPainter.h"
+#include "ui/main/SpokenControls.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <initializer_list>
+#include <utility>
 
 using GoToDate::LunarEntry;
 
@@ -43,6 +51,11 @@ GoToDate::Range goToRange() {
     return {QDate(kFirstTableYear, 1, 1), QDate(kLastTableYear, 12, 31)};
 }
 
+QString spokenEntry(const QString& shownEntry, bool lunar, const QString& counterpart) {
+    return (lunar ? QStringLiteral("农历 ") : QStringLiteral("公历 ")) + shownEntry + u'，' +
+           counterpart;
+}
+
 GoToDateDialog::GoToDateDialog(QDate start, const GoToDate::Range& range, Way way, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -50,6 +63,11 @@ GoToDateDialog::GoToDateDialog(QDate start, const GoToDate::Range& range, Way wa
     setObjectName(QStringLiteral("frmGoTo"));
     setWindowTitle(QStringLiteral("转到日期"));
     buildWidgets();
+    settle_ = new QTimer(this);
+    settle_->setObjectName(QStringLiteral("settle"));
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    connect(settle_, &QTimer::timeout, this, &GoToDateDialog::tellOutcome);
 
     dtpSolar_->setDate(start);
     setLunarEntry(GoToDate::lunarEntryOf(start).value_or(LunarEntry{start.year(), 1, false, 1}));
@@ -94,30 +112,49 @@ void GoToDateDialog::buildWidgets() {
     dtpSolar_->setObjectName(QStringLiteral("dtpSolar"));
     dtpSolar_->setDateRange(QDate(kEarliestYear, 1, 1), QDate(kLatestYear, 12, 31));
     dtpSolar_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    dtpSolar_->setCalendarPopup(true);
     dtpSolar_->setLocale(chineseLocale());
-    // Sunday first, as in the month grid.
-    dtpSolar_->calendarWidget()->setFirstDayOfWeek(Qt::Sunday);
+    // The month to pick a day from is a window of our own, made when it opens and gone
+    // when it closes: Qt's own popup, once made, stays hidden beside the entry and sends
+    // screen readers focus events from its table at every change of the date.
+    auto* pick = new QToolButton(this);
+    pick->setObjectName(QStringLiteral("cmdPickDate"));
+    pick->setArrowType(Qt::DownArrow);
+    pick->setAccessibleName(QStringLiteral("选择日期"));
+    pick->setToolTip(QStringLiteral("选择日期"));
+    // Alt+Down or F4 in the entry opens it from the keyboard; the button is for the mouse.
+    pick->setFocusPolicy(Qt::NoFocus);
+    connect(pick, &QToolButton::clicked, this, &GoToDateDialog::openCalendar);
 
     spnLunarYear_ = new QSpinBox(this);
     spnLunarYear_->setObjectName(QStringLiteral("spnLunarYear"));
     spnLunarYear_->setRange(kEarliestYear, kLatestYear);
     spnLunarYear_->setSuffix(QStringLiteral("年"));
-    cboLunarMonth_ = new QComboBox(this);
+    cboLunarMonth_ = new ChoiceBox(this);
     cboLunarMonth_->setObjectName(QStringLiteral("cboLunarMonth"));
-    cboLunarDay_ = new QComboBox(this);
+    cboLunarDay_ = new ChoiceBox(this);
     cboLunarDay_->setObjectName(QStringLiteral("cboLunarDay"));
-    // The radio buttons label the rows; a screen reader names each field by itself.
+    // The radio buttons label the rows; the entry and the year are named by themselves,
+    // the lists by their labels, which also take the keys to them.
     dtpSolar_->setAccessibleName(QStringLiteral("公历日期"));
     spnLunarYear_->setAccessibleName(QStringLiteral("农历年"));
-    cboLunarMonth_->setAccessibleName(QStringLiteral("农历月"));
-    cboLunarDay_->setAccessibleName(QStringLiteral("农历日"));
+    auto* lblMonth = new QLabel(QStringLiteral("月(&M)"), this);
+    lblMonth->setObjectName(QStringLiteral("lblLunarMonth"));
+    lblMonth->setBuddy(cboLunarMonth_);
+    auto* lblDay = new QLabel(QStringLiteral("日(&D)"), this);
+    lblDay->setObjectName(QStringLiteral("lblLunarDay"));
+    lblDay->setBuddy(cboLunarDay_);
 
+    // One line below the entries: the counterpart, or in its place why the window cannot
+    // go there. Each is wide enough for the longest text, so the dialog keeps its size.
+    const int lineWidth = fontMetrics().horizontalAdvance(GoToDate::outsideRangeText(range_));
     lblCounterpart_ = new QLabel(this);
     lblCounterpart_->setObjectName(QStringLiteral("lblCounterpart"));
-    // Wide enough for the longest text it shows, so the dialog keeps its size as it changes.
-    lblCounterpart_->setMinimumWidth(
-        fontMetrics().horizontalAdvance(GoToDate::outsideRangeText(range_)));
+    lblCounterpart_->setMinimumWidth(lineWidth);
+    lblRefusal_ = new MessageLabel(this);
+    lblRefusal_->setObjectName(QStringLiteral("lblRefusal"));
+    lblRefusal_->setMinimumWidth(lineWidth);
+    lblRefusal_->setStyleSheet(errorStyleSheet(palette()));
+    lblRefusal_->hide();
 
     buttons_ = new QDialogButtonBox(this);
     buttons_->setObjectName(QStringLiteral("buttons"));
@@ -127,15 +164,22 @@ void GoToDateDialog::buildWidgets() {
     QPushButton* cancel = buttons_->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
 
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(0);
+    dateRow->addWidget(dtpSolar_, 1);
+    dateRow->addWidget(pick);
     auto* grid = new QGridLayout(this);
     grid->addWidget(optSolar_, 0, 0);
-    grid->addWidget(dtpSolar_, 0, 1, 1, 3);
+    grid->addLayout(dateRow, 0, 1, 1, 5);
     grid->addWidget(optLunar_, 1, 0);
     grid->addWidget(spnLunarYear_, 1, 1);
-    grid->addWidget(cboLunarMonth_, 1, 2);
-    grid->addWidget(cboLunarDay_, 1, 3);
-    grid->addWidget(lblCounterpart_, 2, 0, 1, 4);
-    grid->addWidget(buttons_, 3, 0, 1, 4);
+    grid->addWidget(lblMonth, 1, 2);
+    grid->addWidget(cboLunarMonth_, 1, 3);
+    grid->addWidget(lblDay, 1, 4);
+    grid->addWidget(cboLunarDay_, 1, 5);
+    grid->addWidget(lblCounterpart_, 2, 0, 1, 6);
+    grid->addWidget(lblRefusal_, 2, 0, 1, 6);
+    grid->addWidget(buttons_, 3, 0, 1, 6);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     // Keyboard order: each way in, then its fields, then the buttons.
@@ -153,6 +197,14 @@ GoToDateDialog::Way GoToDateDialog::way() const {
 }
 
 bool GoToDateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dtpSolar_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 ||
+            (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)) {
+            openCalendar();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         (watched == dtpSolar_ ? optSolar_ : optLunar_)->setChecked(true);
         // The keys come back (the dialog shown, activated again): the year is selected, so
@@ -171,8 +223,40 @@ bool GoToDateDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The month of the entry's day, Sunday first as in the month grid; a day chosen there is
+// the entry's.
+void GoToDateDialog::openCalendar() {
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setObjectName(QStringLiteral("calendarPopup"));
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->setLocale(chineseLocale());
+    calendar->setFirstDayOfWeek(Qt::Sunday);
+    calendar->setDateRange(dtpSolar_->minimumDate(), dtpSolar_->maximumDate());
+    calendar->setSelectedDate(dtpSolar_->date());
+    const auto choose = [this, calendar](QDate day) {
+        dtpSolar_->setDate(day);
+        calendar->close();
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, choose);
+    connect(calendar, &QCalendarWidget::activated, this, choose);
+    // Below the entry, or above it where the screen ends first; never off the screen.
+    calendar->adjustSize();
+    const QRect entry(dtpSolar_->mapToGlobal(QPoint(0, 0)), dtpSolar_->size());
+    const QRect screen = dtpSolar_->screen()->availableGeometry();
+    QPoint at = entry.bottomLeft() + QPoint(0, 1);
+    if (at.y() + calendar->height() > screen.bottom())
+        at.setY(entry.top() - calendar->height());
+    at.setX(qBound(screen.left(), at.x(), screen.right() + 1 - calendar->width()));
+    at.setY(qMax(screen.top(), at.y()));
+    calendar->move(at);
+    calendar->show();
+    calendar->setFocus(Qt::PopupFocusReason);
+}
+
 // The entry of the way in was changed: the other one shows the same day, where it can.
 void GoToDateDialog::entryChanged() {
+    entryMoved_ = true;
     const GoToDate::Outcome now = outcome();
     if (now.day.isValid()) {
         if (way() == Way::Lunar) {
@@ -254,13 +338,43 @@ void GoToDateDialog::lunarDayChosen() {
     entryChanged();
 }
 
+// The counterpart is shown at once; a refusal, which is told as it shows, once the entry
+// has settled, so that a year passing through refused values on its way is not told.
 void GoToDateDialog::showOutcome() {
     const GoToDate::Outcome now = outcome();
-    lblCounterpart_->setText(now.accepted() ? now.counterpart : now.refusal);
-    QPalette palette = this->palette();
-    if (!now.accepted())
-        palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    lblCounterpart_->setPalette(palette);
+    lblCounterpart_->setText(now.counterpart);
+    lblCounterpart_->setVisible(now.accepted());
+    if (now.accepted())
+        lblRefusal_->hide();
+    settle_->start();
+}
+
+// The settled entry: a new day is told with its counterpart; a refusal shows and is told
+// when it is not the one already told.
+void GoToDateDialog::tellOutcome() {
+    const GoToDate::Outcome now = outcome();
+    const bool moved = std::exchange(entryMoved_, false);
+    if (!now.accepted()) {
+        lblCounterpart_->hide();
+        if (moved || !lblRefusal_->isVisible() || now.refusal != refusalTold_)
+            lblRefusal_->say(now.refusal);
+        refusalTold_ = now.refusal;
+        return;
+    }
+    refusalTold_.clear();
+    if (!moved)
+        return;
+    const bool lunar = way() == Way::Lunar;
+    const QString shown = lunar ? spnLunarYear_->text() + cboLunarMonth_->currentText() +
+                                      cboLunarDay_->currentText()
+                                : dtpSolar_->text();
+    announce(*this, spokenEntry(shown, lunar, now.counterpart));
+}
+
+void GoToDateDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && lblRefusal_)
+        lblRefusal_->setStyleSheet(errorStyleSheet(palette()));
 }
 
 void GoToDateDialog::accept() {

@@ -11,12 +11,14 @@
 #include <QDate>
 #include <QDialog>
 
-class QComboBox;
+class ChoiceBox;
+class MessageLabel;
 class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 
 class GoToDateDialog : public QDialog {
     Q_OBJECT
@@ -36,6 +38,10 @@ public:
     // and stays open.
     void accept() override;
 
+    // How long the entry must rest before what it comes to is told to screen readers: a
+    // year typed digit by digit, or a key held down, is told once.
+    static constexpr int kSettleMs = 300;
+
 private:
     void buildWidgets();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +54,9 @@ private:
     void lunarMonthChosen();
     void lunarDayChosen();
     void showOutcome();
+    void tellOutcome();
+    void openCalendar();
+    void changeEvent(QEvent* event) override;
 
     GoToDate::Range range_;
     QDate chosen_;
@@ -59,11 +68,20 @@ private:
     QRadioButton* optLunar_ = nullptr;
     QDateEdit* dtpSolar_ = nullptr;
     QSpinBox* spnLunarYear_ = nullptr;
-    QComboBox* cboLunarMonth_ = nullptr;
-    QComboBox* cboLunarDay_ = nullptr;
+    ChoiceBox* cboLunarMonth_ = nullptr;
+    ChoiceBox* cboLunarDay_ = nullptr;
     QLabel* lblCounterpart_ = nullptr;
+    MessageLabel* lblRefusal_ = nullptr;
+    // Restarted by every change; when it runs out, the settled entry is told.
+    QTimer* settle_ = nullptr;
+    bool entryMoved_ = false;
+    QString refusalTold_;
     QDialogButtonBox* buttons_ = nullptr;
 };
 
 // The days the window can go to: every day of the years the month moves stop at.
 GoToDate::Range goToRange();
+
+// What a screen reader is told of a settled entry: the entry as the dialog shows it, then
+// its counterpart ("公历 2031年10月1日，农历 辛亥(猪)年 八月十五 星期三").
+QString spokenEntry(const QString& shownEntry, bool lunar, const QString& counterpart);

@@ -52,6 +52,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(GOOD[:70])
         elif self.path == "/short/2027.json":  # says more than it sends, then hangs up
             self.send(GOOD[:70], length=len(GOOD))
+            self.wfile.flush()
+            # Hung up as TLS does (close_notify first): Qt 6.4 over OpenSSL 3.0.20 takes a
+            # bare end of the stream for a pause and waits out its timeout.
+            try:
+                self.connection.settimeout(2)
+                self.connection.unwrap()
+            except (OSError, ssl.SSLError):
+                pass
             self.close_connection = True
         elif self.path == "/slow/2027.json":
             time.sleep(4)

@@ -45,20 +45,22 @@ std::string helperProgram(const char* name) {
 
 // Asked on the terminal without echo.
 std::string askPassword() {
-    std::fputs("密码：", stderr);
-    std::fflush(stderr);
+    // Echo off before the prompt shows, and nothing typed thrown away: a password typed
+    // or pasted as soon as the prompt appears is neither echoed nor lost.
     termios old{};
     bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (quiet) {
         termios silent = old;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
+    std::fputs("密码：", stderr);
+    std::fflush(stderr);
     std::string password;
     for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';)
         password += static_cast<char>(c);
     if (quiet)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
     std::fputs("\n", stderr);
     return password;
 }

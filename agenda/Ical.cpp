@@ -597,8 +597,10 @@ bool EventReader::settleTimes() {
                           : instantOf(details.end) < instantOf(details.start);
     // An all-day event is written in days: an end within a day (a DATE-TIME DTEND beside
     // a DATE DTSTART) takes in that whole day.
-    if (details.allDay && (details.end.minute > 0 || details.end.second > 0))
-        details.end = DateTime{details.end.day + 1};
+    if (details.allDay) {
+        const bool withinADay = details.end.minute > 0 || details.end.second > 0;
+        details.end = DateTime{details.end.day + (withinADay ? 1 : 0)};  // a date, as it is written
+    }
     if (endsBefore) {
         // Read as if it had no end: a date-time lasts no time, a date its day.
         leaveOut(endLine_ ? endLine_ : block_.lines.front().number, "结束时间早于开始时间，按没有结束时间读入");

@@ -402,3 +402,24 @@ TEST(Ical, NamesTheLinesItCannotRead) {
         aroundLines.push_back(p.line);
     EXPECT_EQ(aroundLines, (std::vector<int>{1, 9}));
 }
+
+// An all-day event's end written as a time (a UTC midnight, or within a day) is a date, so
+// writing the event and reading it again gives the same event.
+TEST(Ical, AllDayEndsGivenAsTimesAreDates) {
+    const struct {
+        const char* end;
+        int64_t lastDayAfterStart;  // the end's day, counted from the start
+    } cases[] = {{"DTEND:20240213T000000Z", 3}, {"DTEND:20240212T083000Z", 3}, {"DTEND;VALUE=DATE:20240213", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        const Reading first = readCalendar(calendarOf(std::string("BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20240101T000000Z\r\n"
+                                                                  "DTSTART;VALUE=DATE:20240210\r\n") +
+                                                      c.end + "\r\nSUMMARY:s\r\nEND:VEVENT\r\n"));
+        ASSERT_EQ(first.events.size(), 1u);
+        const Details& details = first.events[0].details;
+        EXPECT_EQ(details.end, DateTime{details.start.day + c.lastDayAfterStart});
+        const Reading again = readCalendar(writeCalendar(first.events));
+        ASSERT_EQ(again.events.size(), 1u);
+        EXPECT_EQ(again.events[0], first.events[0]);
+    }
+}

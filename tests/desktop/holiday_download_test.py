@@ -52,14 +52,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(GOOD[:70])
         elif self.path == "/short/2027.json":  # says more than it sends, then hangs up
             self.send(GOOD[:70], length=len(GOOD))
-            self.wfile.flush()
-            # Hung up as TLS does (close_notify first): Qt 6.4 over OpenSSL 3.0.20 takes a
-            # bare end of the stream for a pause and waits out its timeout.
-            try:
-                self.connection.settimeout(2)
-                self.connection.unwrap()
-            except (OSError, ssl.SSLError):
-                pass
             self.close_connection = True
         elif self.path == "/slow/2027.json":
             time.sleep(4)
@@ -83,7 +75,7 @@ def certificates(folder: str):
     openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
             "-subj", "/CN=localhost")
     with open(os.path.join(folder, "names"), "w") as f:
-        f.write("subjectAltName=DNS:localhost\n")
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n")
     openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
             "-out", "server.pem", "-days", "800", "-extfile", "names")
 
@@ -95,7 +87,9 @@ with tempfile.TemporaryDirectory() as work:
     context.load_cert_chain(os.path.join(work, "server.pem"), os.path.join(work, "server.key"))
     server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"https://localhost:{server.server_address[1]}"
+    # By its address: where "localhost" is ::1 first (a fresh Debian's /etc/hosts), Qt 6.4
+    # tries that too and then waits out its timeout on a transfer cut short.
+    base = f"https://127.0.0.1:{server.server_address[1]}"
 
     home = os.path.join(work, "home")
     config = os.path.join(home, "config", "Calendar")

@@ -43,7 +43,15 @@ int importCommand(const QString& path) {
         say(stderr, QStringLiteral("无法读取标准输入：%1").arg(chineseReason(input.errorString())));
         return 2;
     }
-    return told(importCalendarBytes(input.readAll(), QStringLiteral("标准输入"), agendaStore()));
+    // One byte past the cap is enough to refuse it: an endless input is never held whole.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxImportBytes) {
+        const QByteArray part = input.read(kMaxImportBytes + 1 - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    return told(importCalendarBytes(bytes, QStringLiteral("标准输入"), agendaStore()));
 }
 
 int exportCommand(const QString& path, ExportForm form) {

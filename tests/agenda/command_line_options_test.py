@@ -89,6 +89,10 @@ with tempfile.TemporaryDirectory() as home:
     code, out, err = run(home, ["--import", "-"], b"")
     if code != 1 or out or err != "标准输入 是空文件，没有日程\n":
         failures.append(f"--import - of nothing: {code} {out!r} {err!r}")
+    # An input past the import's cap is refused, not held whole.
+    code, out, err = run(home, ["--import", "-"], b"x" * (100 * 1024 * 1024 + 1))
+    if code != 2 or out or "过大" not in err:
+        failures.append(f"--import - of too much: {code} {out!r} {err!r}")
 
     # In the order given: the first export sees the two events, the second four.
     before, after = os.path.join(home, "before.ics"), os.path.join(home, "after.ics")

@@ -111,6 +111,11 @@ with tempfile.TemporaryDirectory() as work:
         if today:
             env.update({"LD_PRELOAD": glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0],
                         "FAKETIME": f"@{today} 10:00:00", "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
+            # libfaketime also moves the clock of timed thread waits, so Qt's wait for its
+            # network thread to end can time out at once and leave that thread behind at
+            # exit: no leak of the program's, and the runs without faketime still check.
+            if "ASAN_OPTIONS" in env:
+                env["ASAN_OPTIONS"] += ":detect_leaks=0"
         r = subprocess.run([calendar, "--update-holidays", *([address] if address else [])], env=env,
                            capture_output=True, timeout=60)
         return r.returncode, r.stdout.decode(), r.stderr.decode()

@@ -1,6 +1,7 @@
 // The agenda in memory and what the windows say of it: loading a folder with a bad file,
 // the user's changes and their signals, import as the command line reports it, the lines
 // of a day with the notes SKIP and the sync leave, and the editor's form.
+#include "agenda/Ical.h"
 #include "ui/model/AgendaBook.h"
 #include "ui/model/AgendaText.h"
 #include "ui/model/EventForm.h"
@@ -277,6 +278,26 @@ TEST(AgendaText, theMonthMarksTheDaysWithEventsAndTheirTooltipsAndNamesListThem)
     EXPECT_TRUE(model.dayFacts(2).agenda.isEmpty());
     model.select(2025, 10, 1);
     EXPECT_EQ(model.dayFacts(6).agenda, QStringList{QStringLiteral("全天 中秋（农历，第 1 个）")});
+}
+
+// A rule every minute gives a day 1,440 occurrences: the day lists a bounded number and
+// counts the rest in one line.
+TEST(AgendaText, aDayListsABoundedNumberOfLines) {
+    QTemporaryDir dir;
+    AgendaBook book(dir.path());
+    const agenda::Reading read = agenda::readCalendar(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:m\r\n"
+        "DTSTAMP:20240101T000000Z\r\nDTSTART:20240301T000000\r\nRRULE:FREQ=MINUTELY\r\n"
+        "SUMMARY:每分\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_EQ(read.events.size(), 1u);
+    QString error;
+    ASSERT_TRUE(book.save(read.events[0], &error));
+    const AgendaMonth month(book, 2024, 3);
+    const std::vector<AgendaLine> lines = month.lines(2);
+    ASSERT_EQ(lines.size(), size_t(AgendaMonth::kMostLinesOfADay) + 1);
+    EXPECT_EQ(lines.front().text, QStringLiteral("00:00 每分"));
+    EXPECT_EQ(lines.back().text, QStringLiteral("……当天另有 1240 次日程，未一一列出"));
+    EXPECT_EQ(lines.back().uid, "m");
 }
 
 // Each day's lines from an expansion of that day alone, as the book gives it.

@@ -21,6 +21,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <set>
 #include <functional>
 
 namespace {
@@ -260,26 +261,42 @@ void AgendaActions::setDay(QDate day, const std::vector<AgendaLine>& lines) {
 }
 
 void AgendaActions::addEventItems(QMenu& menu) {
-    const auto add = [this, &menu](const QString& verb, const QString& key, auto act) {
-        if (dayLines_.size() == 1) {
-            const std::string uid = dayLines_.front().uid;
+    // One item per event, however often it comes that day (a rule every minute gives 1,440
+    // lines), and a bounded menu.
+    constexpr std::size_t kMostEvents = 30;
+    std::vector<const AgendaLine*> events;
+    std::set<std::string> seen;
+    std::size_t more = 0;
+    for (const AgendaLine& line : dayLines_) {
+        if (!seen.insert(line.uid).second)
+            continue;
+        if (events.size() < kMostEvents)
+            events.push_back(&line);
+        else
+            ++more;
+    }
+    const auto add = [this, &menu, &events, more](const QString& verb, const QString& key, auto act) {
+        if (events.size() == 1) {
+            const std::string uid = events.front()->uid;
             QAction* item = menu.addAction(
-                QStringLiteral("%1“%2”(&%3)…").arg(verb, eventItemText(dayLines_.front()), key));
+                QStringLiteral("%1“%2”(&%3)…").arg(verb, eventItemText(*events.front()), key));
             connect(item, &QAction::triggered, this, [this, uid, act] { (this->*act)(uid); });
             return;
         }
-        QMenu* events = menu.addMenu(QStringLiteral("%1(&%2)").arg(verb, key));
+        QMenu* submenu = menu.addMenu(QStringLiteral("%1(&%2)").arg(verb, key));
         int number = 0;
-        for (const AgendaLine& line : dayLines_) {
+        for (const AgendaLine* line : events) {
             ++number;
             // Numbered, so each can be picked with one key.
             const QString access = number < 10 ? QStringLiteral("&%1 ").arg(number) : QString();
-            QAction* item = events->addAction(access + eventItemText(line) + QStringLiteral("…"));
+            QAction* item = submenu->addAction(access + eventItemText(*line) + QStringLiteral("…"));
             connect(item, &QAction::triggered, this,
-                    [this, uid = line.uid, act] { (this->*act)(uid); });
+                    [this, uid = line->uid, act] { (this->*act)(uid); });
         }
+        if (more > 0)
+            submenu->addAction(QStringLiteral("还有 %1 个日程，见日程信息").arg(more))->setEnabled(false);
     };
-    if (dayLines_.empty())
+    if (events.empty())
         return;
     add(QStringLiteral("编辑日程"), QStringLiteral("E"), &AgendaActions::editEvent);
     add(QStringLiteral("删除日程"), QStringLiteral("D"), &AgendaActions::removeEvent);
@@ -318,7 +335,8 @@ void AgendaActions::updateDayItems() {
         }
         item->disconnect(this);
         item->setEnabled(!dayLines_.empty());
-        if (dayLines_.size() <= 1) {
+        // One event (however many of its lines the day has): an item; several: a submenu.
+        if (madeItems.isEmpty() || !madeItems.at(qsizetype(i))->menu()) {
             item->setText(madeItems.isEmpty() ? QString::fromUtf16(items[i].text)
                                               : madeItems.at(qsizetype(i))->text());
             if (!dayLines_.empty())

@@ -232,11 +232,17 @@ bool AgendaMonth::hasEvents(int day) const {
 
 std::vector<AgendaLine> AgendaMonth::lines(int day) const {
     const auto [from, to] = listed(day);
+    // Listed to a bound: a rule every second gives a day 86,400 lines, which no one reads
+    // and which would hold up every key.
+    const uint32_t* end = to - from > kMostLinesOfADay ? from + kMostLinesOfADay : to;
     std::vector<AgendaLine> lines;
-    lines.reserve(size_t(to - from));
-    for (const uint32_t* at = from; at != to; ++at) {
+    lines.reserve(size_t(end - from) + 1);
+    for (const uint32_t* at = from; at != end; ++at) {
         const agenda::Occurrence& o = occurrences_[*at];
         lines.push_back({occurrenceLine(o, first_ + day - 1), o.event->uid});
     }
+    if (end != to)
+        lines.push_back({QStringLiteral("……当天另有 %1 次日程，未一一列出").arg(to - end),
+                         occurrences_[*end].event->uid});
     return lines;
 }

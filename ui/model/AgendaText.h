@@ -46,6 +46,9 @@ struct AgendaLine {
 // month holds only until the book's next change.
 class AgendaMonth {
 public:
+    // The most lines a day lists; the rest are counted in one more line.
+    static constexpr std::ptrdiff_t kMostLinesOfADay = 200;
+
     AgendaMonth() = default;
     AgendaMonth(const AgendaBook& book, int year, int month);
 

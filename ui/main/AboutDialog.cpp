@@ -46,5 +46,7 @@ void showAboutDialog(QWidget* parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog->open();
+    // Beside the windows, as the accounts dialog: a window-modal one keeps the keys and
+    // the close button of the main window from the user while it is open.
+    dialog->show();
 }
